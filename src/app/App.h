@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace app
+{
+
+class MainWindow;
+
+// The application object: owns the main window for the lifetime of the program.
+class App : public juce::JUCEApplication
+{
+public:
+    App();
+    ~App() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+
+    // True when the program was started with "--no-load": settings are neither read nor written.
+    bool isNoLoad() const noexcept { return noLoad; }
+
+    static bool commandLineHasNoLoad (const juce::String& commandLine);
+
+private:
+    bool noLoad = false;
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tep::test
+{
+
+// Counts heap allocations made by the current thread while at least one guard is alive on it.
+// Audio-thread code is run inside a guard to show that it never allocates.
+class AllocationGuard
+{
+public:
+    AllocationGuard() noexcept;
+    ~AllocationGuard();
+
+    // Allocations seen on this thread since this guard was made.
+    std::size_t allocations() const noexcept;
+
+    AllocationGuard (const AllocationGuard&) = delete;
+    AllocationGuard& operator= (const AllocationGuard&) = delete;
+
+private:
+    std::size_t startCount;
+};
+
+// Allocations counted on the calling thread while a guard was alive.
+std::size_t allocationsOnThisThread() noexcept;
+
+} // namespace tep::test
+
+// Runs the statements and fails the test when they allocated on this thread.
+#define EXPECT_NO_ALLOCATION(...)                                                          \
+    do                                                                                     \
+    {                                                                                      \
+        ::tep::test::AllocationGuard tepAllocationGuard_;                                  \
+        __VA_ARGS__;                                                                       \
+        EXPECT_EQ (tepAllocationGuard_.allocations(), 0u) << "allocated on this thread";   \
+    } while (false)
