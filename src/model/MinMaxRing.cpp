@@ -1,0 +1,79 @@
+#include "model/MinMaxRing.h"
+
+#include <juce_core/juce_core.h>
+
+namespace tep
+{
+
+MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
+    : levels (numLevelsToKeep)
+{
+    jassert (numLevelsToKeep >= 1 && numLevelsToKeep <= 31);
+    jassert (capacity >= (1 << (numLevelsToKeep - 1)));
+
+    for (int i = 0; i < numLevelsToKeep; ++i)
+    {
+        auto& level = levels[i];
+        level.pairs = DynArray<Pair> (capacity >> i);
+        level.writePosition = level.pairs.size() - 1;
+    }
+
+    counter = 0;
+    mask = (uint32_t) ((1ull << numLevelsToKeep) - 1);
+
+    cursors = DynArray<Cursor> (numLevelsToKeep);
+    snapshotCursors();
+}
+
+void MinMaxRing::snapshotCursors() noexcept
+{
+    for (int i = 0; i < levels.size(); ++i)
+    {
+        const auto& level = levels[i];
+        auto& cursor = cursors[i];
+        cursor.pairs = level.pairs.view();
+        cursor.writePosition = level.writePosition;
+        cursor.readPosition = 0;
+    }
+}
+
+inline void MinMaxRing::pushSample (float x) noexcept
+{
+    const auto next = counter + 1;
+    const auto changed = (next ^ counter) & mask;
+    counter = next;
+
+    auto* level = levels.data();
+    {
+        const auto position = ++level->writePosition;
+        level->pairs[(int) (position % level->pairs.size())] = { x, x };
+    }
+
+    // Level k takes a pair every 2^k samples: exactly when bit k of the counter flips.
+    for (uint32_t bit = 2; (changed & bit) != 0; bit <<= 1)
+    {
+        const auto& below = *level;
+        const auto belowSize = below.pairs.size();
+        const auto a = below.pairs[(int) (below.writePosition % belowSize)];
+        const auto b = below.pairs[(int) ((below.writePosition - 1) % belowSize)];
+
+        ++level;
+        const auto position = ++level->writePosition;
+        level->pairs[(int) (position % level->pairs.size())] = { a.min < b.min ? a.min : b.min,
+                                                                 a.max < b.max ? b.max : a.max };
+    }
+}
+
+void MinMaxRing::push (int numSamples, const float* samples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        pushSample (samples[i]);
+}
+
+void MinMaxRing::pushBlock (const float* samples) noexcept
+{
+    for (int i = 0; i < 64; ++i)
+        pushSample (samples[i]);
+}
+
+} // namespace tep

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/DynArray.h"
+
+#include <cstdint>
+
+namespace tep
+{
+
+// The recent history of one signal at several time resolutions at once: level k holds one
+// (minimum, maximum) pair per 2^k samples, so a waveform view can draw any zoom level without
+// touching raw samples. One writer at a time, no lock; readers go through the cursors.
+class MinMaxRing
+{
+public:
+    struct Pair
+    {
+        float min = 0.0f;
+        float max = 0.0f;
+    };
+
+    struct Level
+    {
+        DynArray<Pair> pairs;
+        // Grows by one per stored pair; the newest pair is at writePosition mod size.
+        int64_t writePosition = 0;
+    };
+
+    // A reader's copy of a level's write state, viewing the level's storage.
+    struct Cursor
+    {
+        DynArray<Pair> pairs;
+        int64_t writePosition = 0;
+        int64_t readPosition = 0;
+    };
+
+    // Level i holds capacity >> i pairs. numLevels is at most 31 and capacity at least
+    // 2^(numLevels - 1), so that every level holds at least one pair.
+    MinMaxRing (int capacity, int numLevels);
+
+    MinMaxRing (MinMaxRing&&) noexcept = default;
+    MinMaxRing& operator= (MinMaxRing&&) noexcept = default;
+
+    // Appends samples. Audio thread: never allocates.
+    void push (int numSamples, const float* samples) noexcept;
+
+    // Appends exactly 64 samples.
+    void pushBlock (const float* samples) noexcept;
+
+    // Copies every level's write state into its cursor and rewinds the cursor's read position,
+    // for the thread that publishes snapshots to readers. Never allocates.
+    void snapshotCursors() noexcept;
+
+    int numLevels() const noexcept { return levels.size(); }
+
+    DynArray<Level> levels;
+    uint32_t counter = 0;
+    uint32_t mask = 0;
+    DynArray<Cursor> cursors;
+
+private:
+    void pushSample (float sample) noexcept;
+};
+
+} // namespace tep

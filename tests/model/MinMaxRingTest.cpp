@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "model/MinMaxRing.h"
+#include "support/AllocationGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tep
+{
+namespace
+{
+
+using Pair = MinMaxRing::Pair;
+
+Pair pairAt (const MinMaxRing::Level& level, int64_t position)
+{
+    const auto size = level.pairs.size();
+    return level.pairs[(int) (((position % size) + size) % size)];
+}
+
+void expectPair (Pair actual, Pair expected, const char* what)
+{
+    EXPECT_EQ (actual.min, expected.min) << what;
+    EXPECT_EQ (actual.max, expected.max) << what;
+}
+
+std::vector<float> testSignal (int length)
+{
+    std::vector<float> signal ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        signal[(size_t) i] = std::sin ((float) i * 0.37f) * 3.0f + std::sin ((float) i * 2.9f);
+    return signal;
+}
+
+TEST (MinMaxRing, FreshRingIsZeroedWithCursorsViewingItsLevels)
+{
+    MinMaxRing ring (100, 4);
+
+    ASSERT_EQ (ring.numLevels(), 4);
+    EXPECT_EQ (ring.counter, 0u);
+    EXPECT_EQ (ring.mask, 15u);
+
+    const int expectedSizes[] = { 100, 50, 25, 12 };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& level = ring.levels[i];
+        const auto& cursor = ring.cursors[i];
+
+        EXPECT_TRUE (level.pairs.isOwned());
+        EXPECT_EQ (level.pairs.size(), expectedSizes[i]);
+        EXPECT_EQ (level.writePosition, expectedSizes[i] - 1);
+        for (const auto& pair : level.pairs)
+            expectPair (pair, { 0.0f, 0.0f }, "fresh pair");
+
+        EXPECT_FALSE (cursor.pairs.isOwned());
+        EXPECT_EQ (cursor.pairs.data(), level.pairs.data());
+        EXPECT_EQ (cursor.pairs.size(), level.pairs.size());
+        EXPECT_EQ (cursor.writePosition, level.writePosition);
+        EXPECT_EQ (cursor.readPosition, 0);
+    }
+}
+
+TEST (MinMaxRing, MaskCoversOneBitPerLevel)
+{
+    struct Case { int capacity; int levels; uint32_t mask; };
+    for (const auto c : { Case { 1, 1, 1u }, Case { 8, 3, 7u }, Case { 8192, 14, 16383u } })
+        EXPECT_EQ (MinMaxRing (c.capacity, c.levels).mask, c.mask) << c.levels << " levels";
+}
+
+TEST (MinMaxRing, LevelsAfterAShortSequence)
+{
+    MinMaxRing ring (8, 3);
+    const float samples[] = { 1.0f, 5.0f, -2.0f, 4.0f };
+    ring.push (4, samples);
+
+    const auto& level0 = ring.levels[0];
+    const auto& level1 = ring.levels[1];
+    const auto& level2 = ring.levels[2];
+
+    EXPECT_EQ (level0.writePosition, 7 + 4);
+    expectPair (pairAt (level0, level0.writePosition), { 4.0f, 4.0f }, "level 0 newest");
+    expectPair (pairAt (level0, level0.writePosition - 3), { 1.0f, 1.0f }, "level 0 oldest");
+
+    EXPECT_EQ (level1.writePosition, 3 + 2);
+    expectPair (pairAt (level1, level1.writePosition - 1), { 1.0f, 5.0f }, "level 1 first");
+    expectPair (pairAt (level1, level1.writePosition), { -2.0f, 4.0f }, "level 1 second");
+    expectPair (pairAt (level1, level1.writePosition + 1), { 0.0f, 0.0f }, "level 1 unwritten");
+
+    EXPECT_EQ (level2.writePosition, 1 + 1);
+    expectPair (pairAt (level2, level2.writePosition), { -2.0f, 5.0f }, "level 2");
+    expectPair (pairAt (level2, level2.writePosition - 1), { 0.0f, 0.0f }, "level 2 unwritten");
+}
+
+// Every level against min/max taken straight from the samples: level k gets a pair each time
+// the counter reaches a multiple of 2^k, covering the last 2^k samples. Starting just below the
+// counter's wrap shows the cadence survives it.
+TEST (MinMaxRing, LevelsMatchMinMaxOfTheirWindows)
+{
+    struct Case { int capacity; int levels; uint32_t startCounter; };
+    const Case cases[] = {
+        { 64, 5, 0u },
+        { 100, 4, 0u },             // sizes that are not powers of two
+        { 64, 6, 0xFFFFFFC0u },     // wraps 64 samples in
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << ", levels " << c.levels
+                                         << ", start " << c.startCounter);
+
+        MinMaxRing ring (c.capacity, c.levels);
+        ring.counter = c.startCounter;
+
+        const auto signal = testSignal (1000);
+        // Uneven pieces, so pair boundaries fall inside and across pushes.
+        for (size_t done = 0, piece = 1; done < signal.size(); piece = piece % 13 + 3)
+        {
+            const auto n = std::min (piece, signal.size() - done);
+            ring.push ((int) n, signal.data() + done);
+            done += n;
+        }
+
+        EXPECT_EQ (ring.counter, c.startCounter + (uint32_t) signal.size());
+
+        for (int k = 0; k < c.levels; ++k)
+        {
+            const uint32_t span = 1u << k;
+            std::vector<Pair> expected;
+            for (size_t j = 0; j < signal.size(); ++j)
+            {
+                if (((c.startCounter + (uint32_t) j + 1) & (span - 1)) != 0)
+                    continue;
+
+                const auto first = signal.begin() + (std::ptrdiff_t) (j + 1 - span);
+                const auto last = signal.begin() + (std::ptrdiff_t) (j + 1);
+                expected.push_back ({ *std::min_element (first, last), *std::max_element (first, last) });
+            }
+
+            const auto& level = ring.levels[k];
+            const auto size = level.pairs.size();
+            ASSERT_EQ (level.writePosition, size - 1 + (int64_t) expected.size()) << "level " << k;
+
+            const auto kept = std::min ((size_t) size, expected.size());
+            for (size_t age = 0; age < kept; ++age)
+            {
+                const auto actual = pairAt (level, level.writePosition - (int64_t) age);
+                const auto& want = expected[expected.size() - 1 - age];
+                ASSERT_EQ (actual.min, want.min) << "level " << k << ", age " << age;
+                ASSERT_EQ (actual.max, want.max) << "level " << k << ", age " << age;
+            }
+        }
+    }
+}
+
+TEST (MinMaxRing, PushBlockMatchesPushOf64)
+{
+    MinMaxRing byBlock (256, 8);
+    MinMaxRing bySamples (256, 8);
+    const auto signal = testSignal (64 * 5);
+
+    for (int block = 0; block < 5; ++block)
+    {
+        byBlock.pushBlock (signal.data() + block * 64);
+        bySamples.push (64, signal.data() + block * 64);
+    }
+
+    EXPECT_EQ (byBlock.counter, bySamples.counter);
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto& a = byBlock.levels[k];
+        const auto& b = bySamples.levels[k];
+        ASSERT_EQ (a.writePosition, b.writePosition) << "level " << k;
+        for (int i = 0; i < a.pairs.size(); ++i)
+        {
+            ASSERT_EQ (a.pairs[i].min, b.pairs[i].min) << "level " << k << ", pair " << i;
+            ASSERT_EQ (a.pairs[i].max, b.pairs[i].max) << "level " << k << ", pair " << i;
+        }
+    }
+}
+
+TEST (MinMaxRing, SnapshotCopiesWriteStateIntoCursors)
+{
+    MinMaxRing ring (64, 4);
+    const auto signal = testSignal (64);
+    ring.pushBlock (signal.data());
+
+    // Readers see nothing new until a snapshot is taken.
+    EXPECT_EQ (ring.cursors[0].writePosition, 63);
+    ring.cursors[2].readPosition = 5;
+
+    ring.snapshotCursors();
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& cursor = ring.cursors[k];
+        EXPECT_FALSE (cursor.pairs.isOwned());
+        EXPECT_EQ (cursor.pairs.data(), ring.levels[k].pairs.data());
+        EXPECT_EQ (cursor.pairs.size(), ring.levels[k].pairs.size());
+        EXPECT_EQ (cursor.writePosition, ring.levels[k].writePosition);
+        EXPECT_EQ (cursor.readPosition, 0);
+    }
+}
+
+TEST (MinMaxRing, MovedRingKeepsCursorsOnItsStorage)
+{
+    MinMaxRing original (32, 3);
+    const auto* storage = original.levels[1].pairs.data();
+
+    MinMaxRing moved (std::move (original));
+    EXPECT_EQ (moved.levels[1].pairs.data(), storage);
+    EXPECT_EQ (moved.cursors[1].pairs.data(), storage);
+}
+
+TEST (MinMaxRing, PushingAndSnapshottingNeverAllocate)
+{
+    MinMaxRing ring (16384, 14);
+    const auto signal = testSignal (64 * 4);
+
+    EXPECT_NO_ALLOCATION (
+        ring.push (100, signal.data());
+        ring.pushBlock (signal.data() + 100);
+        ring.push (1, signal.data() + 200);
+        ring.snapshotCursors());
+}
+
+} // namespace
+} // namespace tep
