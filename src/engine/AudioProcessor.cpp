@@ -1,0 +1,62 @@
+#include "engine/AudioProcessor.h"
+
+#include "engine/XmlText.h"
+#include "model/Document.h"
+
+namespace tep
+{
+
+juce::ValueTree AudioProcessor::getState()
+{
+    auto& document = getDocument();
+    document.setModified (false);
+    return document.state;
+}
+
+std::optional<juce::String> AudioProcessor::setState (juce::ValueTree& newState)
+{
+    return getDocument().replaceState (newState);
+}
+
+void AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = getState().createCopy().createXml())
+        common::writeXmlText (*xml, destData);
+}
+
+void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
+    if (const auto xml = juce::parseXML (text))
+    {
+        auto tree = juce::ValueTree::fromXml (*xml);
+        setState (tree);
+    }
+}
+
+//==============================================================================
+void DynamicAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepare (maximumExpectedSamplesPerBlock, (float) sampleRate);
+}
+
+IODynBuffers<Float> DynamicAudioProcessor::wrap (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    return { buffer.getArrayOfWritePointers(), getTotalNumInputChannels(), getTotalNumOutputChannels(), buffer.getNumSamples() };
+}
+
+void DynamicAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.setNotClear();
+    process (wrap (buffer), midi);
+}
+
+void DynamicAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBypassed (wrap (buffer), midi);
+}
+
+} // namespace tep

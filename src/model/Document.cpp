@@ -1,0 +1,199 @@
+#include "model/Document.h"
+
+#include "model/FastMath.h"
+
+namespace tep
+{
+
+const juce::Identifier Document::idProperty { "id" };
+const juce::Identifier Document::valueProperty { "value" };
+
+namespace
+{
+bool isEntry (const juce::ValueTree& child)
+{
+    return child.hasType (ids::DATA) || child.hasType (ids::PARAM);
+}
+} // namespace
+
+Document::Document (juce::AudioProcessor& processorToUse,
+                    juce::UndoManager* undoManagerToUse,
+                    const juce::Identifier& stateType,
+                    juce::AudioProcessorValueTreeState::ParameterLayout parameters,
+                    const std::map<juce::Identifier, juce::var>& dataDefaults)
+    : juce::AudioProcessorValueTreeState (processorToUse, undoManagerToUse, stateType, std::move (parameters))
+{
+    // The map is ordered by the identifiers' text, so the entries come in ascending order.
+    for (const auto& [key, defaultValue] : dataDefaults)
+    {
+        juce::ValueTree data (ids::DATA);
+        data.setProperty (idProperty, key.toString(), nullptr);
+        data.setProperty (valueProperty, defaultValue, nullptr);
+        state.appendChild (data, nullptr);
+    }
+
+    if (undoManager != nullptr)
+        undoManager->addChangeListener (this);
+}
+
+Document::~Document()
+{
+    masterReference.clear();
+
+    if (undoManager != nullptr)
+        undoManager->removeChangeListener (this);
+}
+
+juce::ValueTree Document::findChildWithId (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.getProperty (idProperty).toString() == id)
+            return child;
+
+    return {};
+}
+
+std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
+{
+    if (newState.getType() != state.getType())
+        return "wrong tag: " + newState.getType().toString() + " (expected " + state.getType().toString() + ")";
+
+    // Parameter values reach the tree on a timer: bring it up to date so that entries carried
+    // over hold the parameters' current values, not older ones. (An undo or redo in progress
+    // would refuse the edits.)
+    if (undoManager == nullptr || ! undoManager->isPerformingUndoRedo())
+        copyState();
+
+    for (const auto& current : state)
+    {
+        if (! isEntry (current))
+            continue;
+
+        const auto id = current.getProperty (idProperty).toString();
+        const auto match = findChildWithId (newState, id);
+
+        if (! match.isValid())
+            newState.appendChild (current.createCopy(), nullptr);
+        else if (match.getType() != current.getType())
+            return "identifier " + id + " should be a " + current.getType().toString() + " but is a "
+                 + match.getType().toString() + ". Please report.";
+    }
+
+    juce::Array<juce::ValueTree> unknown;
+    for (const auto& incoming : newState)
+        if (isEntry (incoming) && ! findChildWithId (state, incoming.getProperty (idProperty).toString()).isValid())
+            unknown.add (incoming);
+
+    for (const auto& child : unknown)
+        newState.removeChild (child, nullptr);
+
+    return std::nullopt;
+}
+
+std::optional<juce::String> Document::replaceState (juce::ValueTree& newState)
+{
+    if (auto refusal = validateState (newState))
+        return refusal;
+
+    listeners.call ([this] (Listener& l) { l.stateAboutToBeReplaced (*this); });
+
+    // The value-tree state follows the redirection of its tree: it re-binds every parameter to
+    // the PARAM child with its id and takes the value from there. Unlike its replaceState this
+    // leaves the undo history alone.
+    state = newState;
+
+    listeners.call ([this] (Listener& l) { l.stateReplaced (*this); });
+
+    setModified (false);
+    return std::nullopt;
+}
+
+void Document::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (undoManager == nullptr || source != undoManager)
+        return;
+
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    setModified (undoManager->canUndo());
+}
+
+void Document::addListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    listeners.add (listener);
+    listener->stateAboutToBeReplaced (*this);
+    listener->stateReplaced (*this);
+}
+
+void Document::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void Document::setModified (bool isModified)
+{
+    if (isModified != modified)
+        listeners.call ([isModified] (Listener& l) { l.modifiedChanged (isModified); });
+
+    modified = isModified;
+}
+
+juce::Value Document::getValueById (const juce::String& id)
+{
+    return juce::Value (new ValueSource (*this, id));
+}
+
+void Document::setValueWithoutUndo (const juce::String& id, const juce::var& newValue)
+{
+    if (auto child = findChildWithId (state, id); child.isValid())
+        child.setProperty (valueProperty, newValue, nullptr);
+}
+
+//==============================================================================
+Document::ValueSource::ValueSource (Document& documentToUse, const juce::String& idToUse)
+    : document (&documentToUse), id (idToUse)
+{
+    // The immediate stateReplaced binds the value and starts listening to it.
+    documentToUse.addListener (this);
+}
+
+Document::ValueSource::~ValueSource()
+{
+    value.removeListener (this);
+
+    if (auto* d = document.get())
+        d->removeListener (this);
+}
+
+juce::var Document::ValueSource::getValue() const
+{
+    return value.getValue();
+}
+
+void Document::ValueSource::setValue (const juce::var& newValue)
+{
+    value.setValue (newValue);
+}
+
+void Document::ValueSource::stateReplaced (Document& d)
+{
+    const auto previous = value.getValue();
+    auto child = findChildWithId (d.state, id);
+
+    // Re-pointing the value calls its listeners; the users are told below, only on a real change.
+    value.removeListener (this);
+    value.referTo (child.isValid() ? child.getPropertyAsValue (valueProperty, d.undoManager, true) : juce::Value());
+    value.addListener (this);
+
+    if (! previous.equalsWithSameType (value.getValue()))
+        sendChangeMessage (true);
+}
+
+void Document::ValueSource::valueChanged (juce::Value&)
+{
+    sendChangeMessage (true);
+}
+
+} // namespace tep

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/Nocopy.h"
+#include "model/OrderedListenerList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <optional>
+
+namespace tep
+{
+
+// The whole state of one processor: a value-tree state whose tree holds one "PARAM" child per
+// parameter and one "DATA" child per other value, edited through the processor's undo manager.
+// Message thread only.
+class Document : public juce::AudioProcessorValueTreeState,
+                 public juce::ChangeListener,
+                 private Nocopy
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        virtual void stateAboutToBeReplaced (Document&) {}
+        virtual void stateReplaced (Document&) {}
+        virtual void modifiedChanged (bool isModified) {}
+    };
+
+    // A juce::Value on the "value" of the entry with the given id that stays connected when the
+    // document's tree is replaced. Setting it goes through the undo manager.
+    class ValueSource : public juce::Value::ValueSource,
+                        public Document::Listener,
+                        private juce::Value::Listener
+    {
+    public:
+        ValueSource (Document&, const juce::String& id);
+        ~ValueSource() override;
+
+        juce::var getValue() const override;
+        void setValue (const juce::var& newValue) override;
+
+        void stateReplaced (Document&) override;
+
+    private:
+        void valueChanged (juce::Value&) override;
+
+        // Weak so that a value outliving its document does not touch a dead object.
+        juce::WeakReference<Document> document;
+        juce::String id;
+        juce::Value value;
+    };
+
+    Document (juce::AudioProcessor& processor,
+              juce::UndoManager* undoManager,
+              const juce::Identifier& stateType,
+              juce::AudioProcessorValueTreeState::ParameterLayout parameters,
+              const std::map<juce::Identifier, juce::var>& dataDefaults);
+    ~Document() override;
+
+    // Adopts the incoming tree itself (not a copy) after validating it; the undo history is kept.
+    // Returns the refusal text, or nothing on success.
+    virtual std::optional<juce::String> replaceState (juce::ValueTree& newState);
+
+    // Normalises the incoming tree to this document's entries: missing entries are copied over
+    // from the current state, unknown ones are dropped. Returns the refusal text, if any.
+    virtual std::optional<juce::String> validateState (juce::ValueTree& newState);
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // Adds the listener once and brings it up to date at once, also when it was already there.
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    void setModified (bool isModified);
+    bool isModified() const noexcept { return modified; }
+
+    juce::Value getValueById (const juce::String& id);
+    void setValueWithoutUndo (const juce::String& id, const juce::var& newValue);
+
+    // The first child of the tree whose "id" is the given text, or an invalid tree.
+    static juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String& id);
+
+    // The value-tree state's own property names of a state entry.
+    static const juce::Identifier idProperty;
+    static const juce::Identifier valueProperty;
+
+private:
+    OrderedListenerList<Listener> listeners;
+    bool modified = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Document)
+};
+
+} // namespace tep
