@@ -9,6 +9,8 @@ namespace tep
 juce::ValueTree AudioProcessor::getState()
 {
     auto& document = getDocument();
+    // A save must not miss a change made in the last moments before it.
+    document.flushParameterValues();
     document.setModified (false);
     return document.state;
 }

@@ -6,11 +6,10 @@
 #include <new>
 #include <utility>
 
+#include "model/Float.h"
+
 namespace tep
 {
-
-// The sample type of the engine.
-using Float = float;
 
 // One block of blockSize frames of a processor's channels, as three channel sets over one storage:
 // all channels, the first numInputs of them and the first numOutputs of them. A processor reads

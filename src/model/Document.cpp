@@ -53,16 +53,19 @@ juce::ValueTree Document::findChildWithId (const juce::ValueTree& tree, const ju
     return {};
 }
 
+void Document::flushParameterValues()
+{
+    if (undoManager == nullptr || ! undoManager->isPerformingUndoRedo())
+        copyState();
+}
+
 std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
 {
     if (newState.getType() != state.getType())
         return "wrong tag: " + newState.getType().toString() + " (expected " + state.getType().toString() + ")";
 
-    // Parameter values reach the tree on a timer: bring it up to date so that entries carried
-    // over hold the parameters' current values, not older ones. (An undo or redo in progress
-    // would refuse the edits.)
-    if (undoManager == nullptr || ! undoManager->isPerformingUndoRedo())
-        copyState();
+    // Entries carried over must hold the parameters' current values, not older ones.
+    flushParameterValues();
 
     for (const auto& current : state)
     {

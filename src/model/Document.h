@@ -68,6 +68,11 @@ public:
     // from the current state, unknown ones are dropped. Returns the refusal text, if any.
     virtual std::optional<juce::String> validateState (juce::ValueTree& newState);
 
+    // Parameter values reach the tree on a timer: this copies them in now, so that a reader of the
+    // tree sees the parameters' current values. Does nothing while an undo or redo runs (the
+    // undo manager would refuse the edits).
+    void flushParameterValues();
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // Adds the listener once and brings it up to date at once, also when it was already there.

@@ -38,6 +38,14 @@ TEST_F (AudioProcessorStateTest, GetStateClearsModifiedAndReturnsTheLiveTree)
     EXPECT_EQ (tree, document.state);
 }
 
+TEST_F (AudioProcessorStateTest, GetStateHoldsAParameterChangedJustBefore)
+{
+    // No message loop runs between the change and the read: the tree's own copy is not due yet.
+    processor.setPlain ("gain", 7.5f);
+    const auto tree = processor.getState();
+    EXPECT_FLOAT_EQ ((float) Document::findChildWithId (tree, "gain")["value"], 7.5f);
+}
+
 TEST_F (AudioProcessorStateTest, ByteFormRoundTrip)
 {
     document.setValueWithoutUndo ("count", 42);
