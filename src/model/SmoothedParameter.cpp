@@ -1,0 +1,109 @@
+#include "model/SmoothedParameter.h"
+
+namespace tep
+{
+
+SmoothedParameter::SmoothedParameter (const juce::Identifier& id, const juce::String& name,
+                                      juce::NormalisableRange<float> rangeIn, float defaultValueIn,
+                                      float smoothingSecondsIn)
+    : juce::RangedAudioParameter (juce::ParameterID { id.toString(), 0 }, name,
+                                  juce::AudioProcessorParameterWithIDAttributes()),
+      Notifier::PooledTimerListener<30> ({}),
+      range (std::move (rangeIn)),
+      defaultValue (defaultValueIn),
+      normalisedDefault (range.convertTo0to1 (range.snapToLegalValue (defaultValueIn))),
+      smoothingSeconds (smoothingSecondsIn),
+      value (normalisedDefault),
+      smoothedValue (normalisedDefault),
+      stage1 (normalisedDefault),
+      stage2 (normalisedDefault)
+{
+    // Sees its own gestures.
+    addListener (this);
+    subscribe (notifier, false);
+    startPolling();
+}
+
+SmoothedParameter::~SmoothedParameter()
+{
+    removeListener (this);
+    stopPolling();
+    // The notifier is a member and goes before the listener base: leave it while it exists.
+    unsubscribeAll();
+}
+
+void SmoothedParameter::setValue (float newValue)
+{
+    value.store (newValue);
+}
+
+float SmoothedParameter::getDefaultValue() const
+{
+    return normalisedDefault;
+}
+
+const juce::NormalisableRange<float>& SmoothedParameter::getNormalisableRange() const
+{
+    return range;
+}
+
+void SmoothedParameter::notifierCallback()
+{
+    sendValueChangedMessageToListeners (getValue());
+}
+
+void SmoothedParameter::parameterValueChanged (int, float)
+{
+}
+
+void SmoothedParameter::parameterGestureChanged (int, bool gestureIsStarting)
+{
+    if (gestureIsStarting)
+    {
+        currentCoefficient.store (coefficient.load());
+        holdBlocks.store (0);
+    }
+    else
+    {
+        holdBlocks.store (holdSmoothingTimes * smoothingBlocks.load());
+    }
+}
+
+void SmoothedParameter::prepare (float sampleRate)
+{
+    blocksPerSecond = sampleRate * (1.0f / (float) blockSize);
+    smoothingBlocks.store ((int32_t) (smoothingSeconds * blocksPerSecond));
+    coefficient.store (1.0f / (1.0f + smoothingSeconds * blocksPerSecond));
+}
+
+void SmoothedParameter::jumpTo (float normalisedValue) noexcept
+{
+    pendingJump.store (normalisedValue);
+}
+
+void SmoothedParameter::advanceSmoothing() noexcept
+{
+    // Counts on below zero without effect until the next gesture starts.
+    if (holdBlocks.fetch_sub (1) == 1)
+        currentCoefficient.store (1.0f);
+
+    if (const auto jump = pendingJump.take())
+        stage1 = stage2 = *jump;
+
+    const auto c = currentCoefficient.load();
+    const auto v = value.load();
+    if (c == 1.0f)
+    {
+        // s + (v - s) rounds away from v in about one case out of six: without smoothing the
+        // smoothed value must be the value itself.
+        stage1 = stage2 = v;
+    }
+    else
+    {
+        stage1 += (v - stage1) * c;
+        stage2 += (stage1 - stage2) * c;
+    }
+    smoothedValue.store (stage2);
+}
+
+} // namespace tep

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/AtomicOptionalFloat.h"
+#include "model/Notifier.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace tep
+{
+
+// Base of the program's parameters. It keeps two normalised values: the value, which setters,
+// MIDI, snapshots and randomisation change, and the smoothed value, which only the audio
+// thread's per-block advance writes and the units read. Smoothing runs only during a change
+// gesture and for a hold time after it; otherwise the smoothed value follows the value at once.
+// Changes made on the audio thread reach the parameter's listeners through its own notifier,
+// polled at 30 Hz.
+class SmoothedParameter : public juce::RangedAudioParameter,
+                          public juce::AudioProcessorParameter::Listener,
+                          public Notifier::PooledTimerListener<30>
+{
+public:
+    ~SmoothedParameter() override;
+
+    // A plain store of the normalised value.
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    const juce::NormalisableRange<float>& getNormalisableRange() const override;
+
+    // Tells the framework's listeners about values changed on the audio thread.
+    void notifierCallback() override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    // Switches smoothing on at a gesture's start and starts the hold at its end.
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // Sets the time constants for a sample rate. Before processing starts.
+    void prepare (float sampleRate);
+
+    // Makes the next block take this normalised value as its smoothed value without gliding.
+    void jumpTo (float normalisedValue) noexcept;
+
+    float getSmoothedValue() const noexcept { return smoothedValue.load(); }
+    float getBlocksPerSecond() const noexcept { return blocksPerSecond; }
+    float getSmoothingSeconds() const noexcept { return smoothingSeconds; }
+
+    // Blocks of 64 samples.
+    static constexpr int blockSize = 64;
+    // Smoothing goes on for this many smoothing times after a gesture ends.
+    static constexpr int holdSmoothingTimes = 16;
+
+protected:
+    SmoothedParameter (const juce::Identifier& id, const juce::String& name,
+                       juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds);
+
+    // One block of the two cascaded one-pole stages, after the hold countdown and a pending jump.
+    void advanceSmoothing() noexcept;
+
+    const juce::NormalisableRange<float> range;
+    const float defaultValue;
+    const float normalisedDefault;
+    const float smoothingSeconds;
+
+    std::atomic<float> value;
+    std::atomic<int32_t> smoothingBlocks { 1 };
+    float blocksPerSecond = 0.0f;
+    std::atomic<float> smoothedValue;
+    std::atomic<float> coefficient { 1.0f };
+    std::atomic<float> currentCoefficient { 1.0f };
+    std::atomic<int32_t> holdBlocks { 0 };
+    AtomicOptionalFloat pendingJump;
+
+    // Audio thread only.
+    float stage1;
+    float stage2;
+
+    // Raised whenever the audio thread changes the value.
+    Notifier notifier;
+};
+
+} // namespace tep

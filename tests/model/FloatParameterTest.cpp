@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "model/ProbeParameter.h"
+#include "support/AllocationGuard.h"
+#include "support/ParameterHost.h"
+
+#include <limits>
+
+namespace tep
+{
+namespace
+{
+
+using Event = test::RecordingRampListener::Event;
+using Events = std::vector<Event>;
+constexpr auto interrupted = test::RecordingRampListener::interrupted;
+constexpr auto started = test::RecordingRampListener::started;
+constexpr auto ended = test::RecordingRampListener::ended;
+
+constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+float smoothstep (float p)
+{
+    return p * p * (3.0f - 2.0f * p);
+}
+
+class FloatParameterRamp : public ::testing::Test
+{
+protected:
+    FloatParameterRamp()
+    {
+        p.prepare (48000.0f);
+        p.setRampListener (&listener);
+    }
+
+    void advance (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+            p.advanceBlock();
+    }
+
+    test::ProbeParameter p;
+    test::RecordingRampListener listener;
+};
+
+} // namespace
+
+TEST_F (FloatParameterRamp, FollowsTheSmoothstepAndEndsExactlyOnTheTarget)
+{
+    // From 0.25 to 0.75 in four blocks.
+    p.startRamp (75.0f, 0.25f);
+    EXPECT_EQ (listener.take(), (Events { started }));
+    EXPECT_EQ (p.willChangeCalls, 1);
+    EXPECT_EQ (p.lastWillChange, 75.0f);
+
+    for (const auto position : { 0.25f, 0.5f, 0.75f })
+    {
+        p.advanceBlock();
+        EXPECT_FLOAT_EQ (p.getValue(), 0.25f + 0.5f * smoothstep (position)) << position;
+        EXPECT_TRUE (listener.take().empty());
+    }
+    p.advanceBlock();
+    EXPECT_EQ (p.getValue(), 0.75f);
+    EXPECT_EQ (listener.take(), (Events { ended }));
+
+    advance (10);
+    EXPECT_EQ (p.getValue(), 0.75f);
+    EXPECT_TRUE (listener.take().empty());
+}
+
+TEST_F (FloatParameterRamp, InfiniteStepLandsOnTheTargetAtTheNextBlock)
+{
+    const auto step = 1.0f / (0.0f * p.getBlocksPerSecond());
+    ASSERT_EQ (step, infinity);
+    p.startRamp (33.3f, step);
+    p.advanceBlock();
+    EXPECT_EQ (p.getValue(), p.convertTo0to1 (33.3f));
+    EXPECT_EQ (listener.take(), (Events { started, ended }));
+}
+
+TEST_F (FloatParameterRamp, OutsideChangeEndsTheRampWhereTheValueWasSet)
+{
+    p.startRamp (100.0f, 0.1f);
+    advance (2);
+    p.setValue (0.4f);
+    p.setValue (0.5f);
+    EXPECT_EQ (listener.take(), (Events { started, interrupted })) << "only the first change interrupts";
+
+    p.advanceBlock();
+    EXPECT_EQ (p.getValue(), 0.5f);
+    EXPECT_EQ (listener.take(), (Events { ended }));
+    advance (20);
+    EXPECT_EQ (p.getValue(), 0.5f);
+    EXPECT_TRUE (listener.take().empty());
+}
+
+TEST_F (FloatParameterRamp, SettingTheSameValueEndsTheRampWithoutInterrupting)
+{
+    p.startRamp (100.0f, 0.1f);
+    p.advanceBlock();
+    const auto reached = p.getValue();
+    p.setValue (reached);
+    p.advanceBlock();
+    EXPECT_EQ (p.getValue(), reached);
+    EXPECT_EQ (listener.take(), (Events { started, ended }));
+}
+
+TEST_F (FloatParameterRamp, NewRampReplacesTheRunningOneFromWhereItIs)
+{
+    p.startRamp (100.0f, 0.25f);
+    p.advanceBlock();
+    const auto reached = p.getValue();
+
+    p.startRamp (0.0f, 0.5f);
+    EXPECT_EQ (listener.take(), (Events { started, ended, started }));
+    p.advanceBlock();
+    EXPECT_FLOAT_EQ (p.getValue(), reached - reached * smoothstep (0.5f));
+    p.advanceBlock();
+    EXPECT_EQ (p.getValue(), 0.0f);
+    EXPECT_EQ (listener.take(), (Events { ended }));
+}
+
+TEST_F (FloatParameterRamp, TargetWithinThresholdOrNoStepStartsNothingButConsumesOneShots)
+{
+    struct Case { const char* what; float plainTarget; float step; };
+    const Case cases[] = {
+        { "same value", 25.0f, 0.1f },
+        { "within 0.00001", 25.0005f, 0.1f },
+        { "zero step", 80.0f, 0.0f },
+        { "negative step", 80.0f, -0.1f },
+    };
+    for (const auto& c : cases)
+    {
+        p.setValue (0.25f);
+        listener.take();
+        p.startRamp (c.plainTarget, c.step);
+        EXPECT_TRUE (listener.take().empty()) << c.what;
+        EXPECT_EQ (p.rampStep.load(), 0.0f) << c.what;
+        EXPECT_EQ (p.willChangeCalls, 0) << c.what;
+        EXPECT_FALSE (p.touched.load()) << c.what;
+    }
+
+    p.pendingStart.store (0.5f);
+    p.pendingTarget.store (0.500001f);
+    p.pendingStep.store (0.1f);
+    p.startRamp (90.0f, 0.1f);
+    EXPECT_TRUE (listener.take().empty());
+    EXPECT_FALSE (p.pendingStart.load().has_value());
+    EXPECT_FALSE (p.pendingTarget.load().has_value());
+    EXPECT_FALSE (p.pendingStep.load().has_value());
+
+    // touched was cleared: the next outside change interrupts again.
+    p.setValue (0.3f);
+    EXPECT_EQ (listener.take(), (Events { interrupted }));
+}
+
+TEST_F (FloatParameterRamp, OneShotOverridesReplaceStartTargetAndStep)
+{
+    p.pendingStart.store (1.0f);
+    p.pendingTarget.store (0.0f);
+    p.pendingStep.store (infinity);
+    p.startRamp (60.0f, 0.001f);
+    EXPECT_EQ (p.lastWillChange, 60.0f) << "the ramp tells the plain target it was given";
+    p.advanceBlock();
+    EXPECT_EQ (p.getValue(), 0.0f);
+    EXPECT_EQ (listener.take(), (Events { started, ended }));
+
+    // Consumed: the next ramp uses its own arguments.
+    p.startRamp (60.0f, 0.5f);
+    advance (2);
+    EXPECT_EQ (p.getValue(), 0.6f);
+}
+
+TEST_F (FloatParameterRamp, NullListenerPutsBackTheDummy)
+{
+    p.setRampListener (nullptr);
+    p.startRamp (100.0f, infinity);
+    p.advanceBlock();
+    p.setValue (0.1f);
+    EXPECT_TRUE (listener.take().empty());
+}
+
+TEST_F (FloatParameterRamp, ApproachMovesByItsRateAndNeverLeavesZeroToOne)
+{
+    p.setApproach (0.85f, 0.1f);
+    p.advanceBlock();
+    EXPECT_FLOAT_EQ (p.getValue(), 0.25f + 0.6f * 0.1f);
+
+    struct Case { float target; float rate; };
+    const Case cases[] = { { 2.0f, 0.5f }, { -1.0f, 0.9f }, { 0.5f, 3.0f }, { 0.9f, 100.0f },
+                           { infinity, 0.1f }, { -infinity, 0.1f }, { 0.3f, infinity },
+                           { 0.25f, infinity } };
+    for (const auto& c : cases)
+    {
+        p.setValue (0.25f);
+        p.setApproach (c.target, c.rate);
+        for (int i = 0; i < 50; ++i)
+        {
+            p.advanceBlock();
+            ASSERT_GE (p.getValue(), 0.0f) << c.target << " " << c.rate;
+            ASSERT_LE (p.getValue(), 1.0f) << c.target << " " << c.rate;
+        }
+    }
+
+    // A running ramp takes precedence; ending the approach leaves the value alone.
+    p.setValue (0.5f);
+    p.setApproach (1.0f, 0.5f);
+    p.startRamp (0.0f, 0.25f);
+    p.advanceBlock();
+    EXPECT_LT (p.getValue(), 0.5f);
+    p.endApproach();
+    advance (10);
+    EXPECT_EQ (p.getValue(), 0.0f);
+}
+
+TEST (FloatParameterAudioPath, BlocksRampsAndSettersDoNotAllocate)
+{
+    test::ParameterHost host;
+    auto& p = host.add (std::make_unique<test::ProbeParameter>());
+    test::RecordingRampListener listener;
+    p.setRampListener (&listener);
+    p.prepare (48000.0f);
+    p.beginChangeGesture();
+    p.endChangeGesture();
+
+    EXPECT_NO_ALLOCATION ({
+        p.startRamp (90.0f, 0.01f);
+        for (int i = 0; i < 50; ++i)
+            p.advanceBlock();
+        p.setValue (0.2f);
+        p.jumpTo (0.2f);
+        p.setApproach (0.7f, 0.05f);
+        for (int i = 0; i < 200; ++i)
+            p.advanceBlock();
+        p.startRamp (10.0f, infinity);
+        p.advanceBlock();
+    });
+    EXPECT_EQ (p.getValue(), 0.1f);
+    EXPECT_EQ (listener.take(), (Events { started, interrupted, ended, started, ended }));
+}
+
+TEST (FloatParameter, ValueTextIsThePlainNumber)
+{
+    test::ProbeParameter p;
+    EXPECT_EQ (p.getText (0.5f, 2), "50");
+    EXPECT_EQ (p.getValueForText ("75"), 0.75f);
+    EXPECT_EQ (p.getDefaultValue(), 0.25f);
+    EXPECT_EQ (p.getValue(), 0.25f);
+    EXPECT_EQ (p.getSmoothedValue(), 0.25f);
+    EXPECT_EQ (p.getParameterID(), "probe");
+    EXPECT_EQ (p.getDescription(), "A parameter under test");
+}
+
+} // namespace tep

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include "support/AllocationGuard.h"
+
+#include <vector>
+
+namespace tep::test
+{
+namespace
+{
+// Keeps the allocation observable so the optimiser cannot drop it.
+float* volatile sink = nullptr;
+} // namespace
+
+TEST (AllocationGuard, CatchesAnAllocation)
+{
+    EXPECT_NONFATAL_FAILURE (EXPECT_NO_ALLOCATION ({
+                                 std::vector<float> buffer (256);
+                                 sink = buffer.data();
+                             }),
+                             "allocated on this thread");
+    sink = nullptr;
+}
+
+} // namespace tep::test
