@@ -1,16 +1,48 @@
 #include "model/FloatParameter.h"
 
+#include "model/Formatters.h"
+#include "model/RandomSeed.h"
+
 #include <cmath>
 
 namespace tep
 {
 
+namespace
+{
+
+std::set<float> makeSnapValues (std::initializer_list<float> values, std::optional<float> origin)
+{
+    std::set<float> result (values);
+    if (origin.has_value())
+        result.insert (*origin);
+    return result;
+}
+
+} // namespace
+
+juce::String FloatParameter::numberText (float plainValue)
+{
+    return formatNumber (2, plainValue, 0.0f);
+}
+
+float FloatParameter::leadingNumber (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+
 FloatParameter::FloatParameter (const juce::Identifier& id, const juce::String& name, juce::String descriptionIn,
-                                juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds)
+                                juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds,
+                                const ToText& toTextIn, const FromText& fromTextIn,
+                                std::optional<float> originIn, std::initializer_list<float> snapValuesIn)
     : SmoothedParameter (id, name, std::move (range), defaultValue, smoothingSeconds),
       description (std::move (descriptionIn)),
+      origin (originIn),
+      snapValues (makeSnapValues (snapValuesIn, originIn)),
       rampStart (normalisedDefault),
-      rampTarget (normalisedDefault)
+      rampTarget (normalisedDefault),
+      toText (toTextIn),
+      fromText (fromTextIn)
 {
 }
 
@@ -28,18 +60,54 @@ void FloatParameter::setValue (float newValue)
     value.store (newValue);
 }
 
+int FloatParameter::getNumSteps() const
+{
+    if (range.interval > 0.0f)
+        return (int) ((range.end - range.start) / range.interval) + 1;
+
+    return juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
 juce::String FloatParameter::getText (float normalisedValue, int) const
 {
-    return juce::String (convertFrom0to1 (normalisedValue));
+    return valueToText (convertFrom0to1 (normalisedValue));
 }
 
 float FloatParameter::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 (text.getFloatValue());
+    return convertTo0to1 (textToValue (text));
 }
 
 void FloatParameter::valueWillChange (float)
 {
+}
+
+juce::String FloatParameter::valueToText (float plainValue) const
+{
+    return toText (plainValue);
+}
+
+float FloatParameter::textToValue (const juce::String& text) const
+{
+    return fromText (text);
+}
+
+void FloatParameter::randomize (float amount, float seconds)
+{
+    rampListener.load()->rampInterrupted();
+
+    // amount times a uniform number in -1 to 1
+    const auto draw = (float) (int32_t) drawRandom() * (1.0f / 2147483648.0f);
+    auto r = value.load() + amount * draw;
+
+    // One reflection keeps the target inside 0 to 1 for amounts up to 1.
+    if (r < 0.0f)
+        r = -r;
+    else if (r >= 1.0f)
+        r = 2.0f - r;
+
+    // Unprepared (no blocks per second) or no time: an infinite step lands at the next block.
+    startRamp (convertFrom0to1 (r), 1.0f / (blocksPerSecond * seconds));
 }
 
 void FloatParameter::advanceBlock()

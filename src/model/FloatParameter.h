@@ -4,6 +4,10 @@
 #include "model/SmoothedParameter.h"
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <set>
 
 namespace tep
 {
@@ -35,18 +39,38 @@ public:
         void rampEnded() override {}
     };
 
+    // Conversions between plain values and texts.
+    using ToText = std::function<juce::String (float)>;
+    using FromText = std::function<float (const juce::String&)>;
+
+    // A number with at most two decimals.
+    static juce::String numberText (float plainValue);
+    // The number at the start of the text (C locale, leading white space skipped), 0 when none.
+    static float leadingNumber (const juce::String& text);
+
+    // The origin, when given, is also a snap value. Empty text functions are accepted; converting
+    // through them throws std::bad_function_call.
     FloatParameter (const juce::Identifier& id, const juce::String& name, juce::String description,
-                    juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds);
+                    juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds,
+                    const ToText& toText = numberText, const FromText& fromText = leadingNumber,
+                    std::optional<float> origin = {}, std::initializer_list<float> snapValues = {});
 
     float getValue() const override;
     // Marks the value as touched, so that the next block ends a running ramp where it is.
     void setValue (float newValue) override;
-    // A plain number until the value kinds bring their own texts.
+    int getNumSteps() const override;
+    // The text of the plain value; the maximum length is ignored.
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;
 
     // Called when a ramp starts, with the plain target.
     virtual void valueWillChange (float plainTarget);
+    virtual juce::String valueToText (float plainValue) const;
+    virtual float textToValue (const juce::String& text) const;
+
+    // Ramps over the given time to a random value at most amount (0 to 1, normalised) away from
+    // the current one, reflected at the ends of the range. Message or audio thread.
+    void randomize (float amount, float seconds);
 
     // Audio thread, once per 64-sample block before the block is processed: moves the value
     // along a running ramp or approach, then smooths it. Never locks or allocates.
@@ -66,12 +90,17 @@ public:
     void endApproach() noexcept;
 
     const juce::String& getDescription() const noexcept { return description; }
+    // Plain values: where controls draw the value from, and where they snap while dragging.
+    const std::optional<float>& getOrigin() const noexcept { return origin; }
+    const std::set<float>& getSnapValues() const noexcept { return snapValues; }
 
     // Targets closer than this to the start start no ramp.
     static constexpr float rampThreshold = 0.00001f;
 
 protected:
     const juce::String description;
+    const std::optional<float> origin;
+    const std::set<float> snapValues;
 
     // Ramp state, normalised. A step of 0 means no ramp runs.
     std::atomic<float> rampStart;
@@ -82,6 +111,11 @@ protected:
     AtomicOptionalFloat pendingStart;
     AtomicOptionalFloat pendingTarget;
     AtomicOptionalFloat pendingStep;
+    // A voice switch posts the one-shots of its linked parameters.
+    friend class ActiveParameter;
+
+    const ToText toText;
+    const FromText fromText;
 
     // Set by an outside change of the value, cleared by startRamp.
     std::atomic<bool> touched { false };

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "model/ProbeParameter.h"
+#include "model/RandomSeed.h"
 #include "support/AllocationGuard.h"
 #include "support/ParameterHost.h"
 
+#include <cmath>
+#include <functional>
 #include <limits>
 
 namespace tep
@@ -22,6 +25,19 @@ constexpr auto infinity = std::numeric_limits<float>::infinity();
 float smoothstep (float p)
 {
     return p * p * (3.0f - 2.0f * p);
+}
+
+// Sets the shared seed so that the next draw is the given fraction (-1 to 1) of full scale.
+void makeNextDraw (float fraction)
+{
+    // Inverse of the LCG multiplier modulo 2^32, by Newton's iteration.
+    uint32_t inverse = 1664525u;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - 1664525u * inverse;
+
+    const auto wanted = (uint32_t) (int32_t) std::lround ((double) fraction * 2147483648.0);
+    randomSeed.store ((wanted - 1013904223u) * inverse);
+    ASSERT_EQ (nextRandom (randomSeed.load()), wanted);
 }
 
 class FloatParameterRamp : public ::testing::Test
@@ -213,6 +229,66 @@ TEST_F (FloatParameterRamp, ApproachMovesByItsRateAndNeverLeavesZeroToOne)
     EXPECT_EQ (p.getValue(), 0.0f);
 }
 
+TEST_F (FloatParameterRamp, RandomizeReflectsOnceAndSnapsToTheRange)
+{
+    struct Case { const char* what; float interval; float start; float draw; float amount; float target; };
+    const Case cases[] = {
+        { "reflects at the top", 0.0f, 0.9f, 0.3f, 1.0f, 0.8f },
+        { "reflects at the bottom", 0.0f, 0.1f, -0.3f, 1.0f, 0.2f },
+        { "scaled by the amount", 0.0f, 0.5f, 0.5f, 0.5f, 0.75f },
+        { "full downward draw", 0.0f, 0.5f, -1.0f, 1.0f, 0.5f },
+        { "snaps to the step", 10.0f, 0.5f, 0.13f, 1.0f, 0.6f },
+    };
+    for (const auto& c : cases)
+    {
+        FloatParameter q ("q", "Q", {}, { 0.0f, 100.0f, c.interval }, 25.0f, 0.0f);
+        q.prepare (48000.0f);
+        q.setValue (c.start);
+        makeNextDraw (c.draw);
+        const auto seed = randomSeed.load();
+
+        q.randomize (c.amount, 0.0f);
+        EXPECT_EQ (randomSeed.load(), nextRandom (seed)) << c.what << ": one draw";
+        q.advanceBlock();
+        EXPECT_NEAR (q.getValue(), c.target, 1.0e-6f) << c.what;
+    }
+}
+
+TEST_F (FloatParameterRamp, RandomizeRampsOverTheGivenTimeAndTellsTheListener)
+{
+    makeNextDraw (0.5f);
+    p.randomize (1.0f, 0.1f); // 75 blocks at 48 kHz
+    EXPECT_EQ (listener.take(), (Events { interrupted, started }));
+
+    advance (70);
+    EXPECT_LT (p.getValue(), 0.75f);
+    advance (10);
+    EXPECT_NEAR (p.getValue(), 0.75f, 1.0e-6f);
+    EXPECT_EQ (listener.take(), (Events { ended }));
+
+    // Not prepared: lands at the next block whatever the time.
+    test::ProbeParameter unprepared;
+    makeNextDraw (0.5f);
+    unprepared.randomize (1.0f, 10.0f);
+    unprepared.advanceBlock();
+    EXPECT_NEAR (unprepared.getValue(), 0.75f, 1.0e-6f);
+}
+
+TEST_F (FloatParameterRamp, RandomizeWithoutAmountStartsNoRampButInterruptsAndClearsTouched)
+{
+    p.setValue (0.4f);
+    listener.take();
+    ASSERT_TRUE (p.touched.load());
+
+    p.randomize (0.0f, 0.5f);
+    EXPECT_EQ (listener.take(), (Events { interrupted }));
+    EXPECT_EQ (p.rampStep.load(), 0.0f);
+    EXPECT_FALSE (p.touched.load());
+    EXPECT_EQ (p.willChangeCalls, 0);
+    advance (5);
+    EXPECT_EQ (p.getValue(), 0.4f);
+}
+
 TEST (FloatParameterAudioPath, BlocksRampsAndSettersDoNotAllocate)
 {
     test::ParameterHost host;
@@ -237,13 +313,73 @@ TEST (FloatParameterAudioPath, BlocksRampsAndSettersDoNotAllocate)
     });
     EXPECT_EQ (p.getValue(), 0.1f);
     EXPECT_EQ (listener.take(), (Events { started, interrupted, ended, started, ended }));
+
+    EXPECT_NO_ALLOCATION ({
+        p.randomize (0.5f, 0.01f);
+        for (int i = 0; i < 20; ++i)
+            p.advanceBlock();
+    });
+}
+
+TEST (FloatParameter, NumStepsCountTheIntervalsOfTheRange)
+{
+    struct Case { juce::NormalisableRange<float> range; int steps; };
+    const Case cases[] = {
+        { { 0.0f, 1.0f, 1.0f }, 2 },
+        { { 0.0f, 1.0f, 0.0f }, 2147483647 },
+        { { 0.0f, 10.0f, 0.5f }, 21 },
+        { { -1.0f, 1.0f, 0.3f }, 7 }, // truncated
+    };
+    for (const auto& c : cases)
+    {
+        FloatParameter p ("p", "P", {}, c.range, 0.0f, 0.0f);
+        EXPECT_EQ (p.getNumSteps(), c.steps) << c.range.interval;
+    }
+}
+
+TEST (FloatParameter, SnapValuesHoldTheOriginOnce)
+{
+    FloatParameter withOrigin ("a", "A", {}, { -1.0f, 1.0f }, 0.0f, 0.0f, FloatParameter::numberText,
+                               FloatParameter::leadingNumber, 0.0f, { -1.0f, 1.0f });
+    EXPECT_EQ (withOrigin.getOrigin(), std::optional<float> (0.0f));
+    EXPECT_EQ (withOrigin.getSnapValues(), (std::set<float> { -1.0f, 0.0f, 1.0f }));
+
+    FloatParameter originListed ("b", "B", {}, { -1.0f, 1.0f }, 0.0f, 0.0f, FloatParameter::numberText,
+                                 FloatParameter::leadingNumber, 1.0f, { -1.0f, 1.0f, 1.0f });
+    EXPECT_EQ (originListed.getSnapValues(), (std::set<float> { -1.0f, 1.0f }));
+
+    FloatParameter plain ("c", "C", {}, { -1.0f, 1.0f }, 0.0f, 0.0f);
+    EXPECT_FALSE (plain.getOrigin().has_value());
+    EXPECT_TRUE (plain.getSnapValues().empty());
+}
+
+TEST (FloatParameter, TextsGoThroughTheStoredFunctionsOnSnappedPlainValues)
+{
+    std::vector<float> seen;
+    FloatParameter p ("p", "P", {}, { 0.0f, 10.0f, 0.5f }, 0.0f, 0.0f,
+                      [&] (float v) { seen.push_back (v); return juce::String ("a text much longer than the limit"); },
+                      [] (const juce::String& t) { return t.length() == 1 ? 3.3f : 42.0f; });
+
+    EXPECT_EQ (p.getText (0.33f, 4), "a text much longer than the limit");
+    EXPECT_EQ (seen, (std::vector<float> { 3.5f }));
+    EXPECT_EQ (p.getValueForText ("x"), 0.35f) << "snapped to the interval";
+    EXPECT_EQ (p.getValueForText ("out of range"), 1.0f) << "clamped to the range";
+
+    FloatParameter empty ("e", "E", {}, { 0.0f, 1.0f }, 0.0f, 0.0f, {}, {});
+    EXPECT_THROW (empty.getText (0.5f, 10), std::bad_function_call);
+    EXPECT_THROW (empty.getValueForText ("1"), std::bad_function_call);
+    EXPECT_THROW (empty.valueToText (0.5f), std::bad_function_call);
+    EXPECT_THROW (empty.textToValue ("1"), std::bad_function_call);
 }
 
 TEST (FloatParameter, ValueTextIsThePlainNumber)
 {
     test::ProbeParameter p;
     EXPECT_EQ (p.getText (0.5f, 2), "50");
+    EXPECT_EQ (p.getText (0.123456f, 2), "12.35");
     EXPECT_EQ (p.getValueForText ("75"), 0.75f);
+    EXPECT_EQ (p.getValueForText (" 12.5e1 dB"), 1.0f);
+    EXPECT_EQ (p.getValueForText ("-"), 0.0f);
     EXPECT_EQ (p.getDefaultValue(), 0.25f);
     EXPECT_EQ (p.getValue(), 0.25f);
     EXPECT_EQ (p.getSmoothedValue(), 0.25f);
