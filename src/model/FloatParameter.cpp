@@ -7,7 +7,7 @@ namespace tep
 
 FloatParameter::FloatParameter (const juce::Identifier& id, const juce::String& name, juce::String descriptionIn,
                                 juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds)
-    : SmoothedParameter (id, name, std::move (range), defaultValue, smoothingSeconds),
+    : MappableParameter (id, name, std::move (range), defaultValue, smoothingSeconds),
       description (std::move (descriptionIn)),
       rampStart (normalisedDefault),
       rampTarget (normalisedDefault)
