@@ -35,7 +35,7 @@ FloatParameter::FloatParameter (const juce::Identifier& id, const juce::String& 
                                 juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds,
                                 const ToText& toTextIn, const FromText& fromTextIn,
                                 std::optional<float> originIn, std::initializer_list<float> snapValuesIn)
-    : SmoothedParameter (id, name, std::move (range), defaultValue, smoothingSeconds),
+    : MappableParameter (id, name, std::move (range), defaultValue, smoothingSeconds),
       description (std::move (descriptionIn)),
       origin (originIn),
       snapValues (makeSnapValues (snapValuesIn, originIn)),

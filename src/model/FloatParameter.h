@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/AtomicOptionalFloat.h"
-#include "model/SmoothedParameter.h"
+#include "model/MappableParameter.h"
 
 #include <atomic>
 #include <functional>
@@ -15,7 +15,7 @@ namespace tep
 // The program's float parameter. Besides the smoothing of its base it moves its own value on the
 // audio thread: along a snapshot ramp (smoothstep from a start to a target) or, while a slider
 // is dragged elastically, by a fixed fraction of the remaining distance per block.
-class FloatParameter : public SmoothedParameter
+class FloatParameter : public MappableParameter
 {
 public:
     // Observer of the parameter's ramps. Called on the thread that causes the event, so
