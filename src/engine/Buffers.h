@@ -11,6 +11,27 @@
 namespace tep
 {
 
+// The samples of one channel for one block. A block's channels lie one after another as
+// these, which is how a unit is handed one channel of an IOBuffers.
+template <typename SampleType, int blockSize>
+struct Buffer
+{
+    SampleType samples[blockSize];
+
+    static constexpr int size() noexcept { return blockSize; }
+
+    SampleType* data() noexcept { return samples; }
+    const SampleType* data() const noexcept { return samples; }
+
+    SampleType& operator[] (int index) noexcept { return samples[index]; }
+    const SampleType& operator[] (int index) const noexcept { return samples[index]; }
+
+    SampleType* begin() noexcept { return samples; }
+    SampleType* end() noexcept { return samples + blockSize; }
+    const SampleType* begin() const noexcept { return samples; }
+    const SampleType* end() const noexcept { return samples + blockSize; }
+};
+
 // One block of blockSize frames of a processor's channels, as three channel sets over one storage:
 // all channels, the first numInputs of them and the first numOutputs of them. A processor reads
 // its inputs and writes its outputs in the same channels. Copies are views that own nothing, so
@@ -25,6 +46,12 @@ struct IOBuffers
         SampleType* samples = nullptr; // channel c starts at samples + blockSize * c
 
         SampleType* operator[] (int channel) const noexcept { return samples + (std::ptrdiff_t) blockSize * channel; }
+
+        Buffer<SampleType, blockSize>& buffer (int channel) const noexcept
+        {
+            static_assert (sizeof (Buffer<SampleType, blockSize>) == sizeof (SampleType) * blockSize);
+            return *reinterpret_cast<Buffer<SampleType, blockSize>*> ((*this)[channel]);
+        }
     };
 
     Channels all, inputs, outputs;

@@ -20,6 +20,7 @@ TEST (IOBuffers, OwningBlockSharesOneZeroedStorage)
     EXPECT_EQ (block.inputs.samples, block.all.samples);
     EXPECT_EQ (block.outputs.samples, block.all.samples);
     EXPECT_EQ (block.all[2], block.all.samples + 128);
+    EXPECT_EQ (block.outputs.buffer (2).data(), block.all[2]);
     for (int i = 0; i < 3 * 64; ++i)
         EXPECT_EQ (block.all.samples[i], 0.0f);
 }
