@@ -16,7 +16,6 @@ void countAllocation() noexcept
 
 void* allocate (std::size_t size)
 {
-    countAllocation();
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -24,7 +23,6 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    countAllocation();
     const auto align = (std::size_t) alignment;
     const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
     if (auto* p = std::aligned_alloc (align, rounded))
@@ -58,6 +56,58 @@ std::size_t allocationsOnThisThread() noexcept
 }
 
 } // namespace tep::test
+
+// The C allocation functions are replaced too, so that allocations made inside C libraries (FFTW's
+// work buffers, for one) are counted as well; operator new reaches them through std::malloc.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+
+void* malloc (std::size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    auto* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return 12; // ENOMEM
+    *result = p;
+    return 0;
+}
+}
 
 // Replacing the global allocation functions makes every new/delete of the test program countable.
 void* operator new (std::size_t size) { return allocate (size); }

@@ -3,6 +3,7 @@
 
 #include "support/AllocationGuard.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace tep::test
@@ -18,6 +19,17 @@ TEST (AllocationGuard, CatchesAnAllocation)
     EXPECT_NONFATAL_FAILURE (EXPECT_NO_ALLOCATION ({
                                  std::vector<float> buffer (256);
                                  sink = buffer.data();
+                             }),
+                             "allocated on this thread");
+    sink = nullptr;
+}
+
+TEST (AllocationGuard, CatchesAnAllocationInsideCCode)
+{
+    EXPECT_NONFATAL_FAILURE (EXPECT_NO_ALLOCATION ({
+                                 void* p = std::malloc (64);
+                                 sink = static_cast<float*> (p);
+                                 std::free (p);
                              }),
                              "allocated on this thread");
     sink = nullptr;
