@@ -128,7 +128,8 @@ TEST (CopyOnWriteList, ReaderSeesWholeListsAndNeverFreesElements)
         std::atomic<bool> writerDone { false };
         std::atomic<bool> readerStarted { false };
         std::atomic<long> borrows { 0 };
-        int tornLists = 0, outOfOrder = 0, nothingBorrowed = 0, generationsSeen = 0;
+        int tornLists = 0, outOfOrder = 0, nothingBorrowed = 0;
+        std::atomic<int> generationsSeen { 0 };
         std::size_t readerAllocations = 0;
 
         std::thread reader ([&]
@@ -169,10 +170,10 @@ TEST (CopyOnWriteList, ReaderSeesWholeListsAndNeverFreesElements)
         while (! readerStarted.load())
             std::this_thread::yield();
 
-        // Bounded in time: enough rounds on both sides, or two seconds, whichever comes first.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        // Bounded in time: enough rounds on both sides, or ten seconds on a very busy machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
         int generation = 0;
-        while ((generation < 3000 || borrows.load() < 30000) && std::chrono::steady_clock::now() < deadline)
+        while ((generation < 3000 || borrows.load() < 30000 || generationsSeen.load() < 2) && std::chrono::steady_clock::now() < deadline)
         {
             ++generation;
             auto& copy = list.beginWrite();
@@ -187,7 +188,7 @@ TEST (CopyOnWriteList, ReaderSeesWholeListsAndNeverFreesElements)
 
         EXPECT_GE (generation, 3000);
         EXPECT_GE (borrows.load(), 30000);
-        EXPECT_GT (generationsSeen, 1) << "the reader ran alongside the writer";
+        EXPECT_GT (generationsSeen.load(), 1) << "the reader ran alongside the writer";
         EXPECT_EQ (tornLists, 0);
         EXPECT_EQ (outOfOrder, 0);
         EXPECT_EQ (nothingBorrowed, 0);
