@@ -44,6 +44,14 @@ public:
                 --pass->next;
     }
 
+    // Removes every listener; calls in progress call no further one.
+    void clear()
+    {
+        listeners.clear();
+        for (auto* pass = passes; pass != nullptr; pass = pass->outer)
+            pass->next = 0;
+    }
+
     bool contains (const ListenerType* listener) const
     {
         return std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
