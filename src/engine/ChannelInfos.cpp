@@ -1,6 +1,7 @@
 #include "engine/ChannelInfos.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tep
 {
@@ -42,6 +43,38 @@ juce::Colour ChannelInfos::getColour (int channel) const
 juce::String ChannelInfos::getName (int channel) const
 {
     return "Channel " + juce::String (channel + 1);
+}
+
+juce::Colour ChannelInfos::blendedColour (int index, int period, float spread) const
+{
+    const auto n = numChannels;
+    if (n < 1)
+        return juce::Colours::black;
+
+    const auto target = index % n;
+    const auto weight = [&] (int channel) {
+        const auto position = period != 0 ? channel % period : channel;
+        return position == target ? 1.0f : spread * spread;
+    };
+
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += weight (i);
+
+    const auto scale = 255.0f * std::pow (sum, (float) (n - 1) / (float) (-5 - (n - 1)));
+
+    int red = 0, green = 0, blue = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        // A zero weight contributes nothing (and must not meet an infinite scale).
+        const auto w = weight (i) > 0.0f ? (int) (scale * weight (i)) : 0;
+        const auto c = getColour (i);
+        red = std::min (255, red + (c.getRed() * w) / 256);
+        green = std::min (255, green + (c.getGreen() * w) / 256);
+        blue = std::min (255, blue + (c.getBlue() * w) / 256);
+    }
+
+    return juce::Colour ((juce::uint8) red, (juce::uint8) green, (juce::uint8) blue, (juce::uint8) 255);
 }
 
 } // namespace tep

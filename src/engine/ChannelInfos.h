@@ -22,6 +22,12 @@ public:
 
     int getNumChannels() const noexcept { return numChannels; }
 
+    // The colour of an item spread over the channels: the channels whose index modulo period (the
+    // index itself when period is 0) equals the item's index modulo the channel count count fully,
+    // the others with spread squared. The sum is darkened by a power law so that many channels do
+    // not simply add up to white. Opaque; black without channels.
+    juce::Colour blendedColour (int index, int period, float spread) const;
+
     // The colour of a channel: the hue walks the circle in bit-reversed order, so that neighbouring
     // channels differ strongly.
     static juce::Colour colourForChannel (int channel);

@@ -21,6 +21,8 @@ const juce::Identifier midi { "midi" };
 const juce::Identifier locked { "locked" };
 const juce::Identifier MODULATION { "MODULATION" };
 const juce::Identifier name { "name" };
+const juce::Identifier source { "source" };
+const juce::Identifier scale { "scale" };
 } // namespace ids
 
 const juce::String infinitySymbol = juce::String::fromUTF8 ("\xe2\x88\x9e");

@@ -33,6 +33,8 @@ extern const juce::Identifier midi;
 extern const juce::Identifier locked;
 extern const juce::Identifier MODULATION;
 extern const juce::Identifier name;
+extern const juce::Identifier source;
+extern const juce::Identifier scale;
 } // namespace ids
 
 // "∞" and "µ" in UTF-8.

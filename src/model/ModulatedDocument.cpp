@@ -1,5 +1,10 @@
 #include "model/ModulatedDocument.h"
 
+#include "model/FastMath.h"
+#include "model/ModulatedParameter.h"
+
+#include <algorithm>
+
 namespace tep
 {
 
@@ -28,7 +33,185 @@ std::optional<juce::String> ModulatedDocument::replaceState (juce::ValueTree& ne
 
 void ModulatedDocument::rebuildConnections()
 {
-    // Empty until parameters carry modulation connections: there is nothing to rebind yet.
+    droppedConnections.clear();
+
+    for (auto child : state)
+    {
+        if (! child.hasType (ids::PARAM))
+            continue;
+
+        auto* parameter = dynamic_cast<ModulatedParameter*> (getParameter (child.getProperty (idProperty).toString()));
+        if (parameter == nullptr)
+            continue;
+
+        Connections fresh (child, undoManager, &sources, this);
+
+        // The old links go without touching the tree they came from: that tree has left the
+        // document (or is this one, whose connections must survive), and no undo step is wanted.
+        parameter->disconnectAll();
+
+        parameter->connections.removeListener (parameter);
+        parameter->connections = std::move (fresh);
+        parameter->connections.addListener (parameter);
+        parameter->connectAll();
+    }
+}
+
+//==============================================================================
+ModulatedDocument::Connections::Connections (const juce::ValueTree& paramNode, juce::UndoManager* undoManagerToUse,
+                                             ModulationSources* sourcesToUse, ModulatedDocument* reportTo)
+    : node (paramNode), undoManager (undoManagerToUse), sources (sourcesToUse), document (reportTo)
+{
+    for (const auto& child : node)
+        wired.push_back (resolve (child, false) != nullptr);
+
+    node.addListener (this);
+}
+
+ModulatedDocument::Connections::~Connections()
+{
+    node.removeListener (this);
+}
+
+ModulatedDocument::Connections& ModulatedDocument::Connections::operator= (Connections&& other) noexcept
+{
+    if (this != &other)
+    {
+        node.removeListener (this);
+        other.node.removeListener (&other);
+
+        node = std::exchange (other.node, juce::ValueTree());
+        undoManager = std::exchange (other.undoManager, nullptr);
+        sources = std::exchange (other.sources, nullptr);
+        document = std::exchange (other.document, nullptr);
+        listeners = std::move (other.listeners);
+        wired = std::move (other.wired);
+        other.wired.clear();
+
+        node.addListener (this);
+    }
+
+    return *this;
+}
+
+void ModulatedDocument::Connections::addListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    if (listeners == nullptr)
+        listeners = std::make_unique<OrderedListenerList<Listener>>();
+
+    listeners->add (listener);
+}
+
+void ModulatedDocument::Connections::removeListener (Listener* listener)
+{
+    if (listeners != nullptr)
+        listeners->remove (listener);
+}
+
+ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree& child, bool report) const
+{
+    if (! child.hasType (ids::MODULATION))
+        return nullptr;
+
+    const auto hasId = child.hasProperty (ids::source);
+    const auto id = (int) child.getProperty (ids::source);
+
+    // A negative or missing id names no source; it must not fall back on any other one.
+    ModulationSource* source = nullptr;
+    if (hasId && id >= 0 && sources != nullptr)
+        source = sources->findSourceById (id);
+
+    if (source == nullptr && report && document != nullptr)
+    {
+        const auto parameterId = node.getProperty (Document::idProperty).toString();
+        auto* parameter = document->getParameter (parameterId);
+        const auto parameterName = parameter != nullptr ? parameter->getName (100) : parameterId;
+
+        document->reportDroppedConnection (
+            "The modulation of " + parameterName + " by "
+            + (hasId ? "source " + child.getProperty (ids::source).toString() : juce::String ("no source"))
+            + " was dropped: there is no such modulation source.");
+    }
+
+    return source;
+}
+
+int ModulatedDocument::Connections::wiredIndex (int childIndex) const
+{
+    const auto end = wired.begin() + std::clamp (childIndex, 0, (int) wired.size());
+    return (int) std::count (wired.begin(), end, true);
+}
+
+void ModulatedDocument::Connections::forEach (const std::function<void (int, ModulationSource&, Connection)>& function)
+{
+    std::vector<juce::ValueTree> children;
+    std::vector<ModulationSource*> found;
+    wired.clear();
+
+    for (const auto& child : node)
+    {
+        auto* source = resolve (child, true);
+        children.push_back (child);
+        found.push_back (source);
+        wired.push_back (source != nullptr);
+    }
+
+    int index = 0;
+    for (size_t k = 0; k < children.size(); ++k)
+        if (found[k] != nullptr)
+            function (index++, *found[k], Connection { children[k], undoManager });
+}
+
+void ModulatedDocument::Connections::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != node)
+        return;
+
+    const auto childIndex = node.indexOf (child);
+    if (childIndex < 0)
+        return;
+
+    auto* source = resolve (child, true);
+
+    if ((int) wired.size() < childIndex)
+        wired.resize ((size_t) childIndex, false);
+
+    wired.insert (wired.begin() + childIndex, source != nullptr);
+
+    if (source == nullptr || listeners == nullptr)
+        return;
+
+    const auto index = wiredIndex (childIndex);
+    const Connection connection { child, undoManager };
+    listeners->call ([&] (Listener& l) { l.connectionAdded (*source, connection, index); });
+}
+
+void ModulatedDocument::Connections::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int formerIndex)
+{
+    if (parent != node || formerIndex < 0 || formerIndex >= (int) wired.size())
+        return;
+
+    const auto wasWired = wired[(size_t) formerIndex];
+    const auto index = wiredIndex (formerIndex);
+    wired.erase (wired.begin() + formerIndex);
+
+    if (wasWired && listeners != nullptr)
+        listeners->call ([index] (Listener& l) { l.connectionRemoved (index); });
+}
+
+void ModulatedDocument::Connections::valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex)
+{
+    // The links keep their order; only the bookkeeping of which children are wired follows.
+    if (parent != node || oldIndex < 0 || newIndex < 0 || oldIndex >= (int) wired.size()
+        || newIndex >= (int) wired.size())
+        return;
+
+    const bool flag = wired[(size_t) oldIndex];
+    wired.erase (wired.begin() + oldIndex);
+    wired.insert (wired.begin() + newIndex, flag);
 }
 
 } // namespace tep

@@ -10,6 +10,7 @@ class ModulationSources
 {
 public:
     virtual ~ModulationSources() = default;
+    // Null when no source has that id: a connection is never wired to a source it does not name.
     virtual ModulationSource* findSourceById (int id) = 0;
 };
 

@@ -2,6 +2,9 @@
 
 #include "engine/ChannelInfos.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tep
 {
 
@@ -45,6 +48,52 @@ TEST (ChannelInfos, OneChannel)
 
     // Asking past the end answers with the same rule instead of reading outside the table.
     EXPECT_EQ (infos.getColour (2).getARGB(), ChannelInfos (4).getColour (2).getARGB());
+}
+
+} // namespace tep
+
+namespace tep
+{
+
+TEST (ChannelInfos, BlendedColourOfOneChannelIsThatChannelScaledBy255Over256)
+{
+    const ChannelInfos infos (1);
+    const auto c = infos.getColour (0);
+
+    for (const float spread : { 0.0f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (spread);
+        const auto blended = infos.blendedColour (3, 2, spread);
+        EXPECT_EQ (blended.getRed(), c.getRed() * 255 / 256);
+        EXPECT_EQ (blended.getGreen(), c.getGreen() * 255 / 256);
+        EXPECT_EQ (blended.getBlue(), c.getBlue() * 255 / 256);
+        EXPECT_EQ (blended.getAlpha(), 255);
+    }
+}
+
+TEST (ChannelInfos, BlendedColourWeighsTheMatchingChannels)
+{
+    EXPECT_EQ (ChannelInfos (0).blendedColour (0, 0, 1.0f), juce::Colour (0xff000000));
+
+    const ChannelInfos infos (4);
+    const auto scaled = [] (juce::Colour c, float scale) {
+        const auto w = (int) scale;
+        return juce::Colour ((juce::uint8) std::min (255, c.getRed() * w / 256),
+                             (juce::uint8) std::min (255, c.getGreen() * w / 256),
+                             (juce::uint8) std::min (255, c.getBlue() * w / 256));
+    };
+
+    // Spread 0, period 2: item 1 lights channels 1 and 3, darkened by 2^(-3/8).
+    const auto scale = 255.0f * std::pow (2.0f, -3.0f / 8.0f);
+    const auto one = scaled (infos.getColour (1), scale);
+    const auto three = scaled (infos.getColour (3), scale);
+    const auto expected = juce::Colour ((juce::uint8) std::min (255, one.getRed() + three.getRed()),
+                                        (juce::uint8) std::min (255, one.getGreen() + three.getGreen()),
+                                        (juce::uint8) std::min (255, one.getBlue() + three.getBlue()));
+    EXPECT_EQ (infos.blendedColour (1, 2, 0.0f), expected);
+
+    // Spread 0 and no matching channel (a negative index): black, not garbage.
+    EXPECT_EQ (infos.blendedColour (-1, 0, 0.0f), juce::Colour (0xff000000));
 }
 
 } // namespace tep

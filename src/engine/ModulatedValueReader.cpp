@@ -1,0 +1,176 @@
+#include "engine/ModulatedValueReader.h"
+
+#include "model/ModulatedParameter.h"
+#include "model/RecursionSentinel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tep
+{
+
+namespace
+{
+constexpr float noValue = -std::numeric_limits<float>::infinity();
+
+// Sum of every instance's value times its connection's scale, in list order.
+inline float modulationSum (const ModulatedValueReader::InstanceList* list, float blockRate)
+{
+    float sum = 0.0f;
+
+    if (list != nullptr)
+        for (const auto& instance : *list)
+            sum = std::fma (instance->getNextValue (blockRate), instance->link.scale.load(), sum);
+
+    return sum;
+}
+} // namespace
+
+ModulatedValueReader::ModulatedValueReader (ModulatedParameter& parameterToRead)
+    : parameter (&parameterToRead),
+      readsSwitch (parameterToRead.isBoolean()),
+      last (readsSwitch ? 0.0f : noValue)
+{
+    for (const auto& link : parameter->links)
+        connect (*link);
+
+    parameter->readers.push_back (this);
+    ++parameter->activeReaders;
+}
+
+ModulatedValueReader::ModulatedValueReader (ModulatedValueReader&& other)
+    : parameter (other.parameter),
+      readsSwitch (other.readsSwitch),
+      active (other.active.load()),
+      last (other.last.load())
+{
+    {
+        auto& theirs = other.instances.beginWrite();
+        auto& mine = instances.beginWrite();
+        mine.swap (theirs);
+        instances.endWrite();
+        other.instances.endWrite();
+    }
+
+    auto& readers = parameter->readers;
+    if (const auto found = std::find (readers.begin(), readers.end(), &other); found != readers.end())
+        *found = this;
+
+    if (active.load())
+        ++parameter->activeReaders;
+}
+
+ModulatedValueReader::~ModulatedValueReader()
+{
+    std::erase (parameter->readers, this);
+
+    if (active.load())
+        --parameter->activeReaders;
+    // The list's destructor waits for a read in progress and releases the instances.
+}
+
+void ModulatedValueReader::connect (ModulationSource::ParameterLink& link)
+{
+    // A source without a processor makes no instance now; it gets one when its processor exists.
+    auto* processor = link.source != nullptr ? link.source->getModulationProcessor() : nullptr;
+    if (processor == nullptr)
+        return;
+
+    const RecursionSentinel sentinel (parameter->connecting);
+
+    // Making the instance may build readers inside it, which connect in turn: a loop anywhere
+    // below throws out of here.
+    std::shared_ptr<ModulationSource::Instance> instance = processor->createInstance (link);
+    if (instance == nullptr)
+        return;
+
+    instance->setActive (active.load());
+
+    auto& list = instances.beginWrite();
+    try
+    {
+        list.push_back (std::move (instance));
+    }
+    catch (...)
+    {
+        instances.endWrite();
+        throw;
+    }
+    instances.endWrite();
+}
+
+void ModulatedValueReader::disconnect (ModulationSource::ParameterLink& link)
+{
+    auto& list = instances.beginWrite();
+    std::erase_if (list, [&link] (const auto& instance) { return &instance->link == &link; });
+    // The removed instances go with the old list, here on the message thread.
+    instances.endWrite();
+}
+
+float ModulatedValueReader::getValue (float blockRate)
+{
+    const auto base = parameter->getSmoothedValue();
+
+    float sum;
+    {
+        const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
+        sum = modulationSum (list.get(), blockRate);
+    }
+
+    // Written so that NaN ends at 0.
+    auto x = base + sum;
+    x = x > 0.0f ? x : 0.0f;
+    x = x < 1.0f ? x : 1.0f;
+
+    const auto value = parameter->convertFrom0to1 (x);
+
+    if (value != last.load())
+        parameter->notify();
+
+    last.store (value);
+    return value;
+}
+
+bool ModulatedValueReader::getBoolValue (float blockRate)
+{
+    const auto on = parameter->convertFrom0to1 (parameter->getValue()) > 0.0f;
+
+    float sum;
+    {
+        const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
+        sum = modulationSum (list.get(), blockRate);
+    }
+
+    const auto result = on != (sum > 0.0f);
+    const auto stored = result ? 1.0f : 0.0f;
+
+    if (stored != last.load())
+        parameter->notify();
+
+    last.store (stored);
+    return result;
+}
+
+void ModulatedValueReader::setActive (bool shouldBeActive)
+{
+    if (! shouldBeActive && ! readsSwitch)
+        last.store (noValue);
+
+    if (active.load() == shouldBeActive)
+        return;
+
+    active.store (shouldBeActive);
+    parameter->activeReaders += shouldBeActive ? 1 : -1;
+
+    {
+        const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
+        if (list)
+            for (const auto& instance : *list)
+                instance->setActive (shouldBeActive);
+    }
+
+    parameter->notify();
+}
+
+} // namespace tep

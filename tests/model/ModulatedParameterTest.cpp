@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include "engine/ModulationTestSupport.h"
+#include "model/FastMath.h"
+
+namespace tep
+{
+namespace
+{
+
+using test::ModulatedHost;
+using test::SourceProbe;
+using test::TestSources;
+
+class ModulationConnections : public ::testing::Test
+{
+protected:
+    juce::ValueTree gainNode() { return host.node ("gain"); }
+
+    ModulatedValueReader& addReader (ModulatedParameter& parameter)
+    {
+        readers.push_back (std::make_unique<ModulatedValueReader> (parameter));
+        return *readers.back();
+    }
+
+    static juce::ValueTree connectionNode (int source, double scale)
+    {
+        juce::ValueTree node (ids::MODULATION);
+        node.setProperty (ids::source, source, nullptr);
+        node.setProperty (ids::scale, scale, nullptr);
+        return node;
+    }
+
+    Globals globals;
+    juce::UndoManager& undoManager = globals.undoManager;
+    SourceProbe probe;
+    TestSources sources { globals, probe };
+    ModulatedHost host { sources, &undoManager };
+    ModulatedParameter& gain = host.param ("gain");
+    // Declared last: readers go before the parameters they read.
+    std::vector<std::unique_ptr<ModulatedValueReader>> readers;
+};
+
+TEST_F (ModulationConnections, ConnectingMakesANodeALinkAndOneInstancePerReader)
+{
+    auto& a = sources.add (0);
+    addReader (gain);
+    addReader (gain);
+
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, false));
+
+    ASSERT_EQ (gainNode().getNumChildren(), 1);
+    const auto child = gainNode().getChild (0);
+    EXPECT_TRUE (child.hasType (ids::MODULATION));
+    EXPECT_EQ ((int) child[ids::source], 0);
+    EXPECT_EQ ((double) child[ids::scale], 1.0);
+    EXPECT_EQ (undoManager.getUndoDescription(), "connect Modulation 1 (Test Source) to Gain");
+
+    ASSERT_EQ (gain.getLinks().size(), 1u);
+    auto* first = gain.getLinks()[0].get();
+    EXPECT_EQ (first->source, &a);
+    EXPECT_EQ (first->scale.load(), 1.0f);
+    EXPECT_EQ (a.getLinks(), std::vector<ModulationSource::ParameterLink*> { first });
+    EXPECT_EQ (probe.liveFor (first), 2);
+
+    // The same source again, with the depth at 0: a second node, link and instance per reader.
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, true));
+    ASSERT_EQ (gain.getLinks().size(), 2u);
+    auto* second = gain.getLinks()[1].get();
+    EXPECT_EQ ((double) gainNode().getChild (1)[ids::scale], 0.0);
+    EXPECT_EQ (second->scale.load(), 0.0f);
+    EXPECT_EQ (probe.liveFor (second), 2);
+    EXPECT_EQ (probe.liveTotal(), 4);
+
+    // Undo takes the node and its instances away; redo brings them back with the stored depth.
+    undoManager.undo();
+    EXPECT_EQ (gainNode().getNumChildren(), 1);
+    ASSERT_EQ (gain.getLinks().size(), 1u);
+    EXPECT_EQ (probe.liveTotal(), 2);
+
+    undoManager.redo();
+    ASSERT_EQ (gain.getLinks().size(), 2u);
+    EXPECT_EQ (gain.getLinks()[1]->scale.load(), 0.0f);
+    EXPECT_EQ (probe.liveFor (gain.getLinks()[1].get()), 2);
+    EXPECT_EQ (probe.liveTotal(), 4);
+}
+
+TEST_F (ModulationConnections, RemovingAConnectionReleasesItsInstances)
+{
+    auto& a = sources.add (0);
+    auto& b = sources.add (1);
+    addReader (gain);
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, false));
+    ASSERT_TRUE (connectModulation (gain.connections, b, gain, true, false));
+    auto* toB = gain.getLinks()[1].get();
+
+    gain.disconnect (*gain.getLinks()[0], true);
+
+    EXPECT_EQ (undoManager.getUndoDescription(), "disconnect Gain from Modulation 1 (Test Source)");
+    ASSERT_EQ (gainNode().getNumChildren(), 1);
+    EXPECT_EQ ((int) gainNode().getChild (0)[ids::source], 1);
+    ASSERT_EQ (gain.getLinks().size(), 1u);
+    EXPECT_EQ (gain.getLinks()[0].get(), toB);
+    EXPECT_TRUE (a.getLinks().empty());
+    EXPECT_EQ (probe.liveTotal(), 1);
+    EXPECT_EQ (probe.liveFor (toB), 1);
+
+    undoManager.undo();
+    ASSERT_EQ (gain.getLinks().size(), 2u);
+    EXPECT_EQ (gain.getLinks()[0]->source, &a);
+    EXPECT_EQ (probe.liveTotal(), 2);
+}
+
+TEST_F (ModulationConnections, ConnectionsToASourceWithoutProcessorGetInstancesOnceItHasOne)
+{
+    auto& a = sources.add (0, false);
+    addReader (gain);
+    addReader (gain);
+
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, false));
+    ASSERT_EQ (gain.getLinks().size(), 1u);
+    EXPECT_EQ (probe.liveTotal(), 0);
+
+    TestSources::prepare (a, 48000.0f);
+    EXPECT_EQ (probe.liveFor (gain.getLinks()[0].get()), 2);
+}
+
+TEST_F (ModulationConnections, ALinkFollowsItsNodesScaleThroughUndoAndRedo)
+{
+    auto& a = sources.add (0);
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, false));
+    auto& link = *gain.getLinks()[0];
+
+    undoManager.beginNewTransaction ("depth");
+    link.scaleValue = -0.5;
+    EXPECT_EQ (link.scale.load(), -0.5f);
+
+    undoManager.undo();
+    EXPECT_EQ (link.scale.load(), 1.0f);
+    undoManager.redo();
+    EXPECT_EQ (link.scale.load(), -0.5f);
+}
+
+TEST_F (ModulationConnections, AChildInsertedInTheMiddleGetsItsLinkAtTheSameIndex)
+{
+    sources.add (0);
+    sources.add (1);
+    sources.add (2);
+    auto node = gainNode();
+    node.appendChild (connectionNode (0, 1.0), &undoManager);
+    node.appendChild (connectionNode (1, 1.0), &undoManager);
+    node.addChild (connectionNode (2, 1.0), 1, &undoManager);
+
+    ASSERT_EQ (gain.getLinks().size(), 3u);
+    EXPECT_EQ (gain.getLinks()[0]->source->getId(), 0);
+    EXPECT_EQ (gain.getLinks()[1]->source->getId(), 2);
+    EXPECT_EQ (gain.getLinks()[2]->source->getId(), 1);
+}
+
+// Source A drives B's level; B's instances (fed by A) reach the unit through its gain. Connecting
+// B back to A's level would close a loop.
+class ModulationLoops : public ModulationConnections,
+                        public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (ModulationLoops, ALoopIsRefusedWithoutTrace)
+{
+    const auto withUndo = GetParam();
+
+    auto& a = sources.add (0);
+    auto& b = sources.add (1);
+    auto& levelA = TestSources::level (a);
+    auto& levelB = TestSources::level (b);
+    addReader (gain);
+
+    ASSERT_TRUE (connectModulation (gain.connections, b, gain, true, false));
+    ASSERT_TRUE (connectModulation (levelB.connections, a, levelB, true, false));
+    // gain's reader holds an instance of B, whose level reader holds an instance of A.
+    ASSERT_EQ (probe.liveTotal(), 2);
+
+    // Something to redo: a refused connection must not cost it.
+    undoManager.beginNewTransaction ("other edit");
+    host.document.state.setProperty ("mark", 1, &undoManager);
+    undoManager.undo();
+    ASSERT_TRUE (undoManager.canRedo());
+    const auto undoDescription = undoManager.getUndoDescription();
+
+    EXPECT_FALSE (connectModulation (levelA.connections, b, levelA, withUndo, false));
+
+    EXPECT_TRUE (levelA.loopDetected);
+    EXPECT_EQ (Document::findChildWithId (a.getDocument().state, "level").getNumChildren(), 0);
+    EXPECT_TRUE (levelA.getLinks().empty());
+    EXPECT_EQ (b.getLinks().size(), 1u);
+    // Only the two instances of the accepted connections are left.
+    EXPECT_EQ (probe.liveTotal(), 2);
+    EXPECT_EQ (probe.liveFor (gain.getLinks()[0].get()), 1);
+    EXPECT_EQ (probe.liveFor (levelB.getLinks()[0].get()), 1);
+
+    if (withUndo)
+    {
+        EXPECT_EQ (undoManager.getUndoDescription(), undoDescription);
+        EXPECT_EQ (undoManager.getRedoDescription(), "other edit");
+    }
+
+    // Nothing stays marked as connecting: new readers connect as usual.
+    addReader (gain);
+    EXPECT_EQ (probe.liveTotal(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P (WithAndWithoutUndo, ModulationLoops, ::testing::Bool());
+
+TEST_F (ModulationConnections, UnknownOrInvalidSourcesAreDroppedAndReported)
+{
+    struct Case
+    {
+        const char* name;
+        bool withSource;
+    };
+
+    for (const auto& c : { Case { "no sources at all", false }, Case { "source 0 only", true } })
+    {
+        SCOPED_TRACE (c.name);
+        sources.sources.clear();
+        if (c.withSource)
+            sources.add (0);
+
+        auto state = host.document.state.createCopy();
+        auto node = Document::findChildWithId (state, "gain");
+        node.removeAllChildren (nullptr);
+        node.appendChild (connectionNode (0, 1.0), nullptr);
+        node.appendChild (connectionNode (7, 1.0), nullptr);
+        node.appendChild (connectionNode (-1, 1.0), nullptr);
+        node.appendChild (juce::ValueTree (ids::MODULATION).setProperty (ids::scale, 1.0, nullptr), nullptr);
+        node.appendChild (connectionNode (0, 0.5), nullptr);
+
+        ASSERT_FALSE (host.document.replaceState (state).has_value());
+
+        // Never wired to another source, and the nodes stay as they were.
+        EXPECT_EQ (gainNode().getNumChildren(), 5);
+        const auto& dropped = host.document.getDroppedConnections();
+        if (! c.withSource)
+        {
+            EXPECT_TRUE (gain.getLinks().empty());
+            EXPECT_EQ (dropped.size(), 5);
+            continue;
+        }
+
+        ASSERT_EQ (gain.getLinks().size(), 2u);
+        EXPECT_EQ (gain.getLinks()[0]->scale.load(), 1.0f);
+        EXPECT_EQ (gain.getLinks()[1]->scale.load(), 0.5f);
+        ASSERT_EQ (dropped.size(), 3);
+        EXPECT_TRUE (dropped[0].contains ("Gain") && dropped[0].contains ("7")) << dropped[0];
+        EXPECT_TRUE (dropped[1].contains ("-1")) << dropped[1];
+        EXPECT_TRUE (dropped[2].contains ("no source")) << dropped[2];
+
+        // Removing a dropped child leaves the links alone; removing a wired one takes its own link.
+        gainNode().removeChild (1, &undoManager);
+        ASSERT_EQ (gain.getLinks().size(), 2u);
+        gainNode().removeChild (3, &undoManager);
+        ASSERT_EQ (gain.getLinks().size(), 1u);
+        EXPECT_EQ (gain.getLinks()[0]->scale.load(), 1.0f);
+
+        // A node made later by an edit is dropped and reported the same way.
+        gainNode().appendChild (connectionNode (9, 1.0), &undoManager);
+        EXPECT_EQ (gain.getLinks().size(), 1u);
+        EXPECT_EQ (dropped.size(), 4);
+        EXPECT_TRUE (dropped[3].contains ("9")) << dropped[3];
+    }
+}
+
+TEST_F (ModulationConnections, ReplacingTheStateLeavesExactlyTheNewConnections)
+{
+    auto& a = sources.add (0);
+    auto& b = sources.add (1);
+    addReader (gain);
+    addReader (gain);
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, false));
+    const auto oldState = host.document.state;
+    const auto undoDescription = undoManager.getUndoDescription();
+
+    auto state = host.document.state.createCopy();
+    auto node = Document::findChildWithId (state, "gain");
+    node.removeAllChildren (nullptr);
+    node.appendChild (connectionNode (1, 0.5), nullptr);
+    node.appendChild (connectionNode (1, 0.25), nullptr);
+    Document::findChildWithId (state, "steps").appendChild (connectionNode (0, 1.0), nullptr);
+
+    ASSERT_FALSE (host.document.replaceState (state).has_value());
+
+    ASSERT_EQ (gain.getLinks().size(), 2u);
+    EXPECT_EQ (gain.getLinks()[0]->source, &b);
+    EXPECT_EQ (gain.getLinks()[0]->scale.load(), 0.5f);
+    EXPECT_EQ (gain.getLinks()[1]->scale.load(), 0.25f);
+    EXPECT_EQ (probe.liveFor (gain.getLinks()[0].get()), 2);
+    EXPECT_EQ (probe.liveFor (gain.getLinks()[1].get()), 2);
+    EXPECT_EQ (host.param ("steps").getLinks().size(), 1u);
+    EXPECT_EQ (a.getLinks().size(), 1u);
+    EXPECT_EQ (probe.liveTotal(), 4);
+    EXPECT_TRUE (host.document.getDroppedConnections().isEmpty());
+
+    // The tree that was left is not edited, and the history gains nothing.
+    EXPECT_EQ (Document::findChildWithId (oldState, "gain").getNumChildren(), 1);
+    EXPECT_EQ (undoManager.getUndoDescription(), undoDescription);
+
+    // The new node is followed from now on.
+    gainNode().removeChild (0, &undoManager);
+    ASSERT_EQ (gain.getLinks().size(), 1u);
+    EXPECT_EQ (gain.getLinks()[0]->scale.load(), 0.25f);
+    EXPECT_EQ (probe.liveTotal(), 2);
+}
+
+TEST_F (ModulationConnections, ConnectionsWithoutANodeReportSuccessAndChangeNothing)
+{
+    auto& a = sources.add (0);
+    ModulatedDocument::Connections unbound;
+    EXPECT_TRUE (connectModulation (unbound, a, gain, true, false));
+    EXPECT_TRUE (gain.getLinks().empty());
+    EXPECT_FALSE (undoManager.canUndo());
+}
+
+} // namespace
+} // namespace tep
