@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "UnitHost.h"
+#include "files/FactoryPresets.h"
+
+namespace tep
+{
+namespace
+{
+
+using common::UnitDocument;
+
+TEST (FactoryPresets, GainUnitSnapshotsComeFromTheEmbeddedPatch)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<FloatParameter> ("echo", "Echo", "", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f, 0.0f));
+    layout.add (std::make_unique<FloatParameter> ("gain", "Gain", "", juce::NormalisableRange<float> (-60.0f, 24.0f), 0.0f, 0.0f));
+    layout.add (std::make_unique<FloatParameter> ("muffle", "Muffle", "", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f, 0.0f));
+    layout.add (std::make_unique<FloatParameter> ("trim", "Trim", "", juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f, 0.0f));
+    juce::UndoManager undoManager;
+    test::UnitHost host (&undoManager, "TEPGain", std::move (layout));
+
+    struct Row
+    {
+        int n;
+        float echo, gain, muffle, trim;
+    };
+    for (const auto& row : { Row { 0, 0.0f, -6.000001430511475f, 0.5f, 1.430511474609375e-6f },
+                             Row { 3, 1.0f, -23.99999809265137f, 0.0f, 1.430511474609375e-6f },
+                             Row { 7, 1.0f, -23.99999809265137f, 1.0f, 19.99999809265137f } })
+    {
+        const auto& preset = host.document.getFactoryPreset (row.n);
+        ASSERT_EQ (preset.parameters.size(), 4u) << row.n;
+        EXPECT_EQ (preset.parameters[0], std::make_pair (juce::Identifier ("echo"), row.echo));
+        EXPECT_EQ (preset.parameters[1], std::make_pair (juce::Identifier ("gain"), row.gain));
+        EXPECT_EQ (preset.parameters[2], std::make_pair (juce::Identifier ("muffle"), row.muffle));
+        EXPECT_EQ (preset.parameters[3], std::make_pair (juce::Identifier ("trim"), row.trim));
+    }
+
+    // Without a user snapshot the factory one is recalled (number 6 is snapshot 5); a written
+    // one takes its place.
+    host.controller.recall (6, 1.0f);
+    host.advanceBlocks (1);
+    EXPECT_NEAR (host.plain ("gain"), -6.0f, 1e-4f);
+    EXPECT_FLOAT_EQ (host.plain ("echo"), 1.0f);
+
+    host.setPlain ("gain", 10.0f);
+    host.document.writePreset (5);
+    host.controller.recall (5, 1.0f);
+    host.advanceBlocks (1);
+    EXPECT_NEAR (host.plain ("gain"), -12.0f, 1e-4f);
+    host.controller.recall (6, 1.0f);
+    host.advanceBlocks (1);
+    EXPECT_NEAR (host.plain ("gain"), 10.0f, 1e-4f);
+}
+
+TEST (FactoryPresets, MissingTypesAreEmptyAndThePlayerNeverSetsItsSource)
+{
+    juce::UndoManager undoManager;
+    test::UnitHost host (&undoManager);
+    for (int n = 0; n < UnitDocument::numPresets; ++n)
+        EXPECT_TRUE (host.document.getFactoryPreset (n).parameters.empty() && host.document.getFactoryPreset (n).data.empty());
+
+    // An empty record recalls nothing.
+    host.controller.recall (1, 1.0f);
+    EXPECT_EQ (host.controller.activeRamps.load(), 0);
+
+    const auto root = juce::ValueTree::fromXml (R"(<TEPTools><units>
+        <TEPPlay><presets><preset_2>
+          <PARAM id="gain" value="3.0"/><DATA id="source" value="/somewhere/a.wav"/><DATA id="colour" value="blue"/>
+        </preset_2></presets></TEPPlay></units></TEPTools>)");
+    ASSERT_TRUE (root.isValid());
+
+    const auto player = common::readFactoryUnitPreset (root, host.document, "TEPPlay", 2);
+    ASSERT_EQ (player.data.size(), 1u);
+    EXPECT_EQ (player.data[0].first, juce::Identifier ("colour"));
+    EXPECT_EQ (player.parameters.size(), 1u);
+    // The held tree is left as it was.
+    EXPECT_TRUE (Document::findChildWithId (root.getChild (0).getChild (0).getChild (0).getChild (0), "source").isValid());
+    EXPECT_TRUE (common::readFactoryUnitPreset (root, host.document, "TEPPlay", 3).parameters.empty());
+}
+
+} // namespace
+} // namespace tep
