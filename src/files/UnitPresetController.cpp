@@ -8,16 +8,6 @@ namespace tep::common
 namespace
 {
 const juce::String presetId { "preset" };
-
-// The parameter's own change signal, polled on the message thread, which then tells the
-// parameter's listeners (the tree among them). Raising it is safe on any thread.
-struct ParameterNotifier : SmoothedParameter
-{
-    static void raise (SmoothedParameter& parameter) noexcept
-    {
-        (parameter.*(&ParameterNotifier::notifier)).notify();
-    }
-};
 } // namespace
 
 UnitPresetController::UnitPresetController (juce::AudioProcessor& unit, UnitDocument& documentToUse)
@@ -63,7 +53,7 @@ void UnitPresetController::rampInterrupted()
     {
         // Stored without the host and without undo; the notifier brings the tree along.
         presetParameter->SmoothedParameter::setValue (0.0f);
-        ParameterNotifier::raise (*presetParameter);
+        presetParameter->notifyValueChanged();
     }
 
     currentIndex.store (-1);

@@ -13,10 +13,14 @@ MappableParameter::MappableParameter (const juce::Identifier& id, const juce::St
                                       float smoothingSeconds)
     : SmoothedParameter (id, name, std::move (range), defaultValue, smoothingSeconds)
 {
+    locked.addListener (this);
 }
 
 MappableParameter::~MappableParameter()
 {
+    locked.removeListener (this);
+    node.removeListener (this);
+
     if (automationTarget != nullptr)
         automationTarget->detach();
 
@@ -136,6 +140,7 @@ void MappableParameter::reset()
         node.removeProperty (ids::midi, undoManager);
 
     locked = false;
+    updateLockedFlag();
 
     const auto target = getDefaultValue();
     beginChangeGesture();
@@ -147,10 +152,24 @@ void MappableParameter::reset()
 void MappableParameter::bind (const juce::ValueTree& paramNode, juce::UndoManager* undoManagerToUse,
                               MappedDocument* owner)
 {
+    node.removeListener (this);
     node = paramNode;
+    node.addListener (this);
     undoManager = undoManagerToUse;
     document = owner;
     locked.referTo (node.getPropertyAsValue (ids::locked, undoManager, true));
+    updateLockedFlag();
+}
+
+void MappableParameter::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == ids::locked && tree == node)
+        lockedFlag.store ((bool) tree.getProperty (ids::locked));
+}
+
+void MappableParameter::valueChanged (juce::Value&)
+{
+    updateLockedFlag();
 }
 
 } // namespace tep

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "model/OrderedListenerList.h"
 #include "model/SmoothedParameter.h"
 
@@ -15,7 +17,9 @@ class MidiControl;
 // The layer of a parameter that ties it to its "PARAM" node in a document's state and to what it
 // is mapped to: the lock, a MIDI control, an automation slot and a MIDI learn in progress. Until a
 // mapped document binds it, it is a plain value holder. Message thread only.
-class MappableParameter : public SmoothedParameter
+class MappableParameter : public SmoothedParameter,
+                          private juce::ValueTree::Listener,
+                          private juce::Value::Listener
 {
 public:
     // Told when the lock, the mappings or the learn state may have changed.
@@ -90,7 +94,8 @@ public:
 
     // Undoable once bound; the controls listen to it.
     juce::Value& getLockedValue() noexcept { return locked; }
-    bool isLocked() const { return (bool) locked.getValue(); }
+    // Any thread: a copy of the lock that the audio thread can read without touching the tree.
+    bool isLocked() const noexcept { return lockedFlag.load(); }
 
 protected:
     MappableParameter (const juce::Identifier& id, const juce::String& name,
@@ -98,6 +103,12 @@ protected:
 
 private:
     void removeMappingProperty (const juce::Identifier& property, const char* transactionName, bool newTransaction);
+
+    // Keep lockedFlag equal to the lock: at once for edits of the node (undo included), and for a
+    // lock set while unbound.
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueChanged (juce::Value&) override;
+    void updateLockedFlag() { lockedFlag.store ((bool) locked.getValue()); }
 
     juce::ValueTree node;
     MappedDocument* document = nullptr;
@@ -108,6 +119,7 @@ private:
     MidiControl* midiControl = nullptr;
     AssignmentLearner* assignmentLearner = nullptr;
     juce::Value locked { juce::var (false) };
+    std::atomic<bool> lockedFlag { false };
 };
 
 } // namespace tep

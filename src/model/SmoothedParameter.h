@@ -40,6 +40,10 @@ public:
     // Makes the next block take this normalised value as its smoothed value without gliding.
     void jumpTo (float normalisedValue) noexcept;
 
+    // Any thread, never blocks: the framework's listeners hear about the current value at the next
+    // 30 Hz poll. For changes made to the value directly, off the message thread.
+    void notifyValueChanged() noexcept { notifier.notify(); }
+
     float getSmoothedValue() const noexcept { return smoothedValue.load(); }
     float getBlocksPerSecond() const noexcept { return blocksPerSecond; }
     float getSmoothingSeconds() const noexcept { return smoothingSeconds; }

@@ -152,6 +152,24 @@ TEST_F (MappableParameterTest, ResetUnmapsUnlocksAndMovesToTheDefaultInOneGestur
     EXPECT_TRUE (gain.isLocked());
 }
 
+TEST_F (MappableParameterTest, LockCopyForTheAudioThreadFollowsEveryEditAtOnce)
+{
+    // No message loop runs here: the copy must not wait for an asynchronous value notification.
+    undoManager.beginNewTransaction ("lock");
+    gain.getLockedValue() = true;
+    EXPECT_TRUE (gain.isLocked());
+
+    EXPECT_TRUE (undoManager.undo());
+    EXPECT_FALSE (gain.isLocked());
+    EXPECT_TRUE (undoManager.redo());
+    EXPECT_TRUE (gain.isLocked());
+
+    auto replacement = host.document.state.createCopy();
+    replacement.getChildWithProperty (Document::idProperty, "gain").setProperty (ids::locked, false, nullptr);
+    ASSERT_FALSE (host.document.replaceState (replacement).has_value());
+    EXPECT_FALSE (gain.isLocked());
+}
+
 TEST (MappableParameterUnbound, WorksAsAValueHolder)
 {
     test::ParameterHost host;
