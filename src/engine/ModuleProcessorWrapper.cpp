@@ -78,7 +78,7 @@ void ModuleProcessorWrapper::prepare (float sampleRate)
         }
         else
         {
-            processor = description.createProcessor ({ sampleRate, numInputs, numOutputs }, getDocument(), juce::File());
+            processor = description.createProcessor ({ sampleRate, numInputs, numOutputs }, getDocument(), getProcessorFile());
 
             if (processor == nullptr)
             {
@@ -90,6 +90,7 @@ void ModuleProcessorWrapper::prepare (float sampleRate)
             {
                 prepareParameters (sampleRate);
                 setLatencySamples (processor->getLatencySamples());
+                processorCreated (sampleRate);
 
                 // Set before the calls, so that a listener added from one of them is not told the
                 // layout is unsupported.

@@ -74,6 +74,11 @@ protected:
     // Prepares the wrapper's parameters for the rate and collects those that process advances.
     void prepareParameters (float sampleRate);
 
+    // The file handed to the module's factory; none by default.
+    virtual juce::File getProcessorFile() const { return {}; }
+    // In prepare, after a new processor was made and its latency set, before the listeners hear of it.
+    virtual void processorCreated (float sampleRate) { juce::ignoreUnused (sampleRate); }
+
     ModuleDescription description;
     // Made on first use: most wrappers never get a listener while no editor is shown.
     std::unique_ptr<OrderedListenerList<Listener>> listeners;
