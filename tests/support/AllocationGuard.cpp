@@ -1,5 +1,7 @@
 #include "support/AllocationGuard.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,6 +9,21 @@ namespace
 {
 thread_local int activeGuards = 0;
 thread_local std::size_t guardedAllocations = 0;
+thread_local std::size_t allocationLimit = SIZE_MAX;
+
+bool refused (std::size_t size) noexcept
+{
+    if (size <= allocationLimit)
+        return false;
+
+    errno = ENOMEM;
+    return true;
+}
+
+bool refused (std::size_t count, std::size_t size) noexcept
+{
+    return refused (size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
+}
 
 void countAllocation() noexcept
 {
@@ -55,6 +72,17 @@ std::size_t allocationsOnThisThread() noexcept
     return guardedAllocations;
 }
 
+AllocationLimit::AllocationLimit (std::size_t maxBytes) noexcept
+    : previousLimit (allocationLimit)
+{
+    allocationLimit = maxBytes;
+}
+
+AllocationLimit::~AllocationLimit()
+{
+    allocationLimit = previousLimit;
+}
+
 } // namespace tep::test
 
 // The C allocation functions are replaced too, so that allocations made inside C libraries (FFTW's
@@ -69,30 +97,40 @@ void* __libc_memalign (std::size_t, std::size_t);
 void* malloc (std::size_t size)
 {
     countAllocation();
+    if (refused (size))
+        return nullptr;
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size)
 {
     countAllocation();
+    if (refused (count, size))
+        return nullptr;
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* p, std::size_t size)
 {
     countAllocation();
+    if (refused (size))
+        return nullptr;
     return __libc_realloc (p, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size)
 {
     countAllocation();
+    if (refused (size))
+        return nullptr;
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size)
 {
     countAllocation();
+    if (refused (size))
+        return nullptr;
     return __libc_memalign (alignment, size);
 }
 
@@ -101,6 +139,8 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size)
     countAllocation();
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return 22; // EINVAL
+    if (refused (size))
+        return 12; // ENOMEM
     auto* p = __libc_memalign (alignment, size);
     if (p == nullptr)
         return 12; // ENOMEM

@@ -26,6 +26,21 @@ private:
 // Allocations counted on the calling thread while a guard was alive.
 std::size_t allocationsOnThisThread() noexcept;
 
+// While alive, allocations of more than maxBytes made by the current thread fail, as when memory
+// runs out: malloc and its kin return null, operator new throws std::bad_alloc.
+class AllocationLimit
+{
+public:
+    explicit AllocationLimit (std::size_t maxBytes) noexcept;
+    ~AllocationLimit();
+
+    AllocationLimit (const AllocationLimit&) = delete;
+    AllocationLimit& operator= (const AllocationLimit&) = delete;
+
+private:
+    std::size_t previousLimit;
+};
+
 } // namespace tep::test
 
 // Runs the statements and fails the test when they allocated on this thread.

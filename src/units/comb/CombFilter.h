@@ -1,0 +1,175 @@
+#pragma once
+
+#include "engine/Buffers.h"
+#include "engine/ModulatedValueReader.h"
+#include "model/DynArray.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace tep
+{
+
+class ActiveParameter;
+class Document;
+
+namespace comb
+{
+
+// What one filter does during one block, read from its parameters once per block.
+struct FilterParameters
+{
+    float gain = 0.0f;                // linear; 0 silences the filter for the block
+    float spread = 0.0f;              // 0 to 1
+    float loopGain = 0.0f;            // applied to the loop output before it re-enters the loop
+    float period = 0.0f;              // loop-line delay in samples
+    float highPassFrequency = 0.0f;   // frequency / sample rate
+    float dampingFrequency = 0.0f;    // frequency / sample rate
+    float resonance = 0.0f;           // of the damping filter
+    float allpassCoefficient = 0.0f;
+    float allpassDelay = 0.0f;        // samples
+    float tapPosition = 0.0f;         // 0 to 0.4945
+    float preDelay = 0.0f;            // samples
+};
+
+// Power-of-two lengths of the three lines of a channel state. They are sized for the longest
+// delays the parameters allow at a sample rate (the lowest pitch, the longest pre-delay) and never
+// longer than 2^18 samples: beyond that a delay wraps round its line.
+struct LineLengths
+{
+    uint32_t preDelay = 0;
+    uint32_t loop = 0;
+    uint32_t allpass = 0;
+
+    uint32_t total() const noexcept { return preDelay + loop + allpass; }
+
+    // lowestPitch in semitones (0 = 8.175799 Hz), longestPreDelay in seconds.
+    static LineLengths forSampleRate (float sampleRate, float lowestPitch, float longestPreDelay);
+
+    static constexpr uint32_t longest = 1u << 18;
+};
+
+// Returns d, or the whole number nearest to it when that moves the pitch by less than 0.02
+// semitone. Whole-number delays need no interpolation and sound cleaner.
+float snapDelay (float d) noexcept;
+
+// The channel weights of the sounding filter at list position k of M on N channels: 1 on the
+// channels it owns, spread² on the others, scaled so that the squares sum to 2.
+void computeChannelWeights (int k, int M, float spread, int N, float* weights) noexcept;
+
+// One comb filter: a one-pole high-pass and a pre-delay feeding a loop made of a delay line, a
+// state-variable band-pass centred on the filter's frequency and a dispersion allpass, read at two
+// taps inside the loop.
+class CombFilter
+{
+public:
+    // The filter on one channel. Ramped values are moved one step before each sample uses them.
+    struct ChannelState
+    {
+        uint32_t blockSize = 64;
+        float* preDelayLine = nullptr;
+        uint32_t preDelayMask = 0;
+        uint64_t preDelayWrite = 0;
+        float* loopLine = nullptr;
+        uint32_t loopMask = 0;
+        uint64_t loopWrite = 0;
+        float g = 0.0314275f; // the damping filter's prewarped cutoff for 0.01 × the sample rate
+        float k = 1.0f;
+        float h = 0.9686026f;
+        float s1 = 0.0f;
+        float s2 = 0.0f;
+        float* allpassLine = nullptr;
+        uint32_t allpassMask = 0;
+        uint64_t allpassWrite = 0;
+        float highPassState = 0.0f;
+        float highPassCoefficient = 0.0f;
+        float loopOutput = 0.0f;
+        float period = 100.0f, periodStep = 0.0f;
+        float resonance = 1.0f, resonanceStep = 0.0f;
+        float gain = 0.0f, gainStep = 0.0f;
+        float allpassCoefficient = 0.0f, allpassCoefficientStep = 0.0f;
+        float allpassDelay = 0.0f, allpassDelayStep = 0.0f;
+        float tapPosition = 0.0f, tapPositionStep = 0.0f;
+        float preDelay = 0.0f, preDelayStep = 0.0f;
+
+        // Points the state at its lines (zeroed, lengths as given, laid out one after another)
+        // and starts each write position so that the first sample lands at index 0.
+        void attach (float* lines, const LineLengths& lengths) noexcept;
+
+        // Sets the ramps of the next block towards p, the gain towards p.gain × weight.
+        void prepareBlock (const FilterParameters& p, float weight) noexcept;
+        // Runs one block of input through the filter and adds its output to out.
+        void processBlock (const FilterParameters& p, const float* in, float* out) noexcept;
+    };
+
+    // The values the editor draws, rewritten every block; relaxed atomics, read on any thread.
+    struct ShownValues
+    {
+        std::atomic<float> pitch;          // semitones, transposition included
+        std::atomic<float> decay;          // seconds, decay scale included
+        std::atomic<float> gain;           // dB, global gain included
+        std::atomic<float> damping;
+        std::atomic<float> inharmonicity;
+        std::atomic<float> position;
+    };
+
+    // Looks its parameters up by identifier; they must exist with their kinds (std::invalid_argument
+    // otherwise). Allocates its lines: std::bad_alloc when they cannot be had. Message thread.
+    CombFilter (ProcessorSettings settings, Document& document, int index);
+    ~CombFilter();
+
+    CombFilter (const CombFilter&) = delete;
+    CombFilter& operator= (const CombFilter&) = delete;
+
+    // Switches every reader, in order. Audio thread.
+    void setActive (bool on);
+
+    // Runs the filter on every channel with a weight other than 0, adding into the outputs.
+    // Audio thread.
+    void process (const FilterParameters& p, int k, int M, const Buffer<Float, 64>* scratch,
+                  IOBuffers<Float, 64>& block) noexcept;
+
+    const ShownValues& getShownValues() const noexcept { return shown; }
+    const LineLengths& getLineLengths() const noexcept { return lengths; }
+    ChannelState& getChannelState (int channel) noexcept { return channels[channel]; }
+    float getWeight (int channel) const noexcept { return weights[channel]; }
+
+private:
+    friend FilterParameters readFilterParameters (CombFilter& filter);
+
+    enum Reader
+    {
+        pitch,
+        decay,
+        gain,
+        decayScale,
+        transpose,
+        damping,
+        inharmonicity,
+        position,
+        spread,
+        globalGain,
+        preDelay,
+        numReaders
+    };
+
+    float sampleRate;
+    uint32_t channelCount;
+    std::array<ModulatedValueReader, numReaders> readers;
+    ActiveParameter* active;
+    bool wasActive = false;
+    ShownValues shown;
+    LineLengths lengths;
+    std::unique_ptr<float[]> lines;
+    DynArray<ChannelState> channels;
+    DynArray<float> weights;
+};
+
+// The filter's parameters for the next block; switches its readers when "active_" changed.
+// Audio thread.
+FilterParameters readFilterParameters (CombFilter& filter);
+
+} // namespace comb
+} // namespace tep

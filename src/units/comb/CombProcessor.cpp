@@ -1,0 +1,70 @@
+#include "units/comb/CombProcessor.h"
+
+#include <algorithm>
+#include <new>
+
+namespace tep::comb
+{
+
+Processor::Processor (ProcessorSettings settings, Document& documentToUse)
+    : document (documentToUse),
+      scratch (std::max (settings.numInputs, 0)),
+      filters (makeFilters (settings, documentToUse, std::make_index_sequence<numFilters>())),
+      mixer (settings.sampleRate, settings.numInputs, settings.numOutputs, documentToUse, ids::drywet),
+      wet ([this] (IOBuffers<Float, 64>& block) { processWet (block); })
+{
+}
+
+Processor::~Processor() = default;
+
+std::unique_ptr<ModuleProcessor> Processor::create (ProcessorSettings settings, Document& document)
+{
+    try
+    {
+        return std::make_unique<Processor> (settings, document);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
+{
+    mixer.process (buffers, wet);
+}
+
+void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
+{
+    // Inputs and outputs may share memory: keep the input before the outputs are cleared.
+    const auto numInputs = std::min ((int) block.inputs.numChannels, scratch.size());
+    for (int c = 0; c < numInputs; ++c)
+        std::copy_n (block.inputs[c], 64, scratch[c].data());
+
+    for (int c = 0; c < block.outputs.numChannels; ++c)
+        std::fill_n (block.outputs[c], 64, 0.0f);
+
+    struct Sounding
+    {
+        int index;
+        FilterParameters parameters;
+    };
+
+    std::array<Sounding, numFilters> sounding;
+    int numSounding = 0;
+
+    for (int i = 0; i < numFilters; ++i)
+    {
+        const auto p = readFilterParameters (filters[(size_t) i]);
+        if (p.gain > 0.0f)
+            sounding[(size_t) numSounding++] = { i, p };
+    }
+
+    for (int k = 0; k < numSounding; ++k)
+    {
+        const auto& s = sounding[(size_t) k];
+        filters[(size_t) s.index].process (s.parameters, k, numSounding, scratch.data(), block);
+    }
+}
+
+} // namespace tep::comb

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "engine/ModuleProcessorWrapper.h"
+#include "model/BoolParameter.h"
+#include "model/ModulatedParameter.h"
+#include "model/ValueTraits.h"
+#include "units/comb/CombHost.h"
+
+#include <optional>
+
+namespace tep
+{
+namespace
+{
+
+using test::CombHost;
+
+TEST (CombDescription, Record)
+{
+    const auto& d = comb::description;
+    EXPECT_EQ (d.id.toString(), "TEPComb");
+    EXPECT_EQ (d.name, "TEP Comb");
+    EXPECT_EQ (d.description, "Advanced comb filter bank with digital waveguides features");
+    EXPECT_TRUE (d.makeData().empty());
+    EXPECT_TRUE (d.nonPresetIds.empty());
+    EXPECT_FLOAT_EQ (d.editorAspectRatio, 0.9f);
+    EXPECT_EQ (d.editorMinimumBounds, juce::Rectangle<int> (0, 0, 150, 150));
+    EXPECT_EQ (d.editorMaximumBounds, juce::Rectangle<int> (0, 0, 6000, 6000));
+    EXPECT_EQ (d.outputRange.minimum, 0.0f);
+    EXPECT_EQ (d.outputRange.maximum, 0.0f);
+
+    struct Layout
+    {
+        int inputs, outputs;
+        bool supported;
+    };
+
+    // As many outputs as inputs, at least one.
+    const Layout layouts[] = { { 1, 1, true }, { 2, 2, true }, { 16, 16, true }, { 0, 0, false },
+                               { 2, 1, false }, { 1, 2, false }, { 0, 2, false } };
+    for (const auto& l : layouts)
+        EXPECT_EQ (d.isBusesLayoutSupported (ModuleProcessorWrapper::makeBusesLayout (l.inputs, l.outputs)), l.supported)
+            << l.inputs << " in, " << l.outputs << " out";
+}
+
+TEST (CombDescription, ParameterLayout)
+{
+    CombHost host;
+    const auto& parameters = host.getParameters();
+    ASSERT_EQ (parameters.size(), 73);
+
+    struct Row
+    {
+        juce::String id, name, description;
+        float start, end, interval, skew, defaultValue, smoothing;
+        std::optional<float> origin;
+    };
+
+    std::vector<Row> rows = {
+        { "drywet", "Mix", "Crossfade between the dry and wet signal", 0, 1, 0, 1, 0.5f, 0.01f, {} },
+        { "spread", "Spread",
+          "Channel-locality of each comb filter's processes. At 0%, each comb filter processes only the channels it is "
+          "assigned to; at 100%, each comb filter processes all channels in parallel (multi-mono).",
+          0, 1, 0, 1, 0.5f, 0.01f, {} },
+        { "damping", "Damp", "Amount of high frequencies attenuation as signal decays", 0, 1, 0, 1, 0, 0.01f, {} },
+        { "inharmonicity", "Warp", "Warps the partials frequencies produced by comb filtering", 0, 1, 0, 1, 0, 0.01f, {} },
+        { "position", "Phase",
+          "Position of the output taps: at 0% it is a regular comb filter; at 100%, only the odd harmonics resonate",
+          0, 1, 0, 1, 0, 0.01f, {} },
+        { "global_gain", "Gain", "Gain of each comb filter", -120, 12, 0, 4, 0, 0.01f, 0.0f },
+        { "predelay", "Predelay", "Pre-delay of each comb filter", 0, 0.4f, 0, 0.5f, 0, 0.01f, {} },
+    };
+
+    for (int i = 0; i < comb::numFilters; ++i)
+    {
+        const auto n = juce::String (i);
+        rows.push_back ({ "active_" + n, "Active", "Filter " + juce::String (i + 1) + " Active", 0, 1, 1, 100000, 0, 0, {} });
+        rows.push_back ({ "pitch_" + n, "Pitch", "Pitch of the filter", 0, 120, 0, 1, 69, 0.01f, {} });
+        rows.push_back ({ "decay_" + n, "Decay", "Decay time of the filter", 0, 20, 0, 0.25f, 1, 0.01f, {} });
+        rows.push_back ({ "gain_" + n, "Gain", "Gain of the filter", -120, 12, 0, 4, 0, 0.01f, 0.0f });
+    }
+
+    rows.push_back ({ "transpose", "Transposition", "Global transposition of all filters", -36, 36, 0.01f, 1, 0, 0.01f, 0.0f });
+    rows.push_back ({ "decay_scale", "Decay Scale", "Global scaling of the decay parameters for all comb filters", 0, 4, 0,
+                      0.5f, 1, 0.01f, 1.0f });
+
+    ASSERT_EQ (rows.size(), (size_t) parameters.size());
+
+    for (size_t k = 0; k < rows.size(); ++k)
+    {
+        const auto& row = rows[k];
+        auto* p = dynamic_cast<FloatParameter*> (parameters[(int) k]);
+        ASSERT_NE (p, nullptr) << row.id;
+        EXPECT_EQ (p->getParameterID(), row.id) << k;
+        EXPECT_EQ (p->getName (100), row.name) << row.id;
+        EXPECT_EQ (p->getDescription(), row.description) << row.id;
+
+        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ (range.start, row.start) << row.id;
+        EXPECT_EQ (range.end, row.end) << row.id;
+        EXPECT_EQ (range.interval, row.interval) << row.id;
+        EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
+        EXPECT_FALSE (range.symmetricSkew) << row.id;
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue) << row.id;
+        EXPECT_FLOAT_EQ (p->getSmoothingSeconds(), row.smoothing) << row.id;
+        EXPECT_EQ (p->getOrigin(), row.origin) << row.id;
+
+        // Only the switches are not modulatable.
+        const auto isSwitch = row.id.startsWith ("active_");
+        EXPECT_EQ (dynamic_cast<ActiveParameter*> (p) != nullptr, isSwitch) << row.id;
+        EXPECT_EQ (dynamic_cast<ModulatedFloatParameter*> (p) != nullptr, ! isSwitch) << row.id;
+    }
+
+    // The layout makes no "DATA" entries.
+    EXPECT_FALSE (host.document.state.getChildWithName ("DATA").isValid());
+}
+
+TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
+{
+    CombHost host;
+    host.set ("transpose", 12.0f);
+    host.set ("decay_scale", 2.0f);
+
+    auto& pitch = host.param ("pitch_4");
+    auto& decay = host.param ("decay_4");
+    EXPECT_EQ (pitch.getText (pitch.convertTo0to1 (69.0f), 100), valueTexts::pitchText (81.0f));
+    EXPECT_NEAR (valueTexts::timeValue (decay.getText (decay.convertTo0to1 (1.5f), 100)), 3.0f, 1.0e-3f);
+
+    // Typed texts are taken as what sounds.
+    EXPECT_NEAR (decay.getValueForText (valueTexts::timeText (3.0f)), decay.convertTo0to1 (1.5f), 1.0e-4f);
+}
+
+TEST (CombDescription, ARecallSwitchingAFilterOnFadesItsGainAndJumpsPitchAndDecay)
+{
+    CombHost host;
+    for (auto* p : host.getParameters())
+        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
+
+    auto& active = host.param ("active_2");
+    auto& gain = host.param ("gain_2");
+    auto& pitch = host.param ("pitch_2");
+    auto& decay = host.param ("decay_2");
+    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
+
+    // A snapshot recall over eight blocks, the switch first.
+    const auto step = 0.125f;
+    active.startRamp (1.0f, step);
+    gain.startRamp (6.0f, step);
+    pitch.startRamp (80.0f, step);
+    decay.startRamp (5.0f, step);
+    host.advanceParameters();
+
+    EXPECT_EQ (plain (active), 1.0f);
+    EXPECT_FLOAT_EQ (plain (pitch), 80.0f);
+    EXPECT_FLOAT_EQ (plain (decay), 5.0f);
+    EXPECT_LT (plain (gain), -60.0f);
+
+    for (int b = 0; b < 8; ++b)
+        host.advanceParameters();
+    EXPECT_FLOAT_EQ (plain (gain), 6.0f);
+}
+
+} // namespace
+} // namespace tep
