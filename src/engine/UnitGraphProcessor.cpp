@@ -1,0 +1,137 @@
+#include "engine/UnitGraphProcessor.h"
+
+#include "engine/ModuleRegistry.h"
+
+#include <algorithm>
+
+namespace tep::common
+{
+
+UnitGraphProcessor::UnitGraphProcessor (Globals& globalsToUse, ModulationSources& sourcesToUse,
+                                        const FileManager& fileManagerToUse)
+    : ModuleGraphProcessor (globalsToUse, sourcesToUse, "units", *this),
+      sources (sourcesToUse),
+      fileManager (fileManagerToUse)
+{
+}
+
+// The scratch block goes first, then the units with the base's list, on this thread.
+UnitGraphProcessor::~UnitGraphProcessor() = default;
+
+UnitProcessorWrapper* UnitGraphProcessor::createModule (int index, const ModuleDescription* description,
+                                                        std::optional<int>)
+{
+    if (description == nullptr)
+        return nullptr;
+
+    auto unit = std::make_shared<UnitProcessorWrapper> (*description, globals, fileManager, sources);
+
+    // The editor builds the unit's panel now and gets the processor through the unit's own
+    // listener when it is prepared below.
+    callListeners ([&] (Listener& l) { l.moduleAdded (index, unit.get()); });
+
+    // Prepared before the audio thread can reach it.
+    prepareModule (*unit, getNumChainChannels());
+
+    auto& list = modules.beginWrite();
+    list.insert (list.begin() + std::clamp (index, 0, (int) list.size()), unit);
+    modules.endWrite();
+
+    return unit.get();
+}
+
+void UnitGraphProcessor::removeModule (int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) getModules().size()))
+        return;
+
+    callListeners ([index] (Listener& l) { l.moduleRemoved (index); });
+
+    // No copy of the list is kept here: ending the write frees the list the audio thread may have
+    // held, and with it the last owner of the unit, on this thread.
+    auto& list = modules.beginWrite();
+    if (juce::isPositiveAndBelow (index, (int) list.size()))
+        list.erase (list.begin() + index);
+    modules.endWrite();
+}
+
+void UnitGraphProcessor::moveModule (int from, int to)
+{
+    callListeners ([from, to] (Listener& l) { l.moduleMoved (from, to); });
+
+    auto& list = modules.beginWrite();
+    if (juce::isPositiveAndBelow (from, (int) list.size()))
+    {
+        auto unit = std::move (list[(size_t) from]);
+        list.erase (list.begin() + from);
+        list.insert (list.begin() + std::clamp (to, 0, (int) list.size()), std::move (unit));
+    }
+    modules.endWrite();
+}
+
+const ModuleDescription* UnitGraphProcessor::findModuleDescription (const juce::Identifier& type)
+{
+    for (const auto* description : getUnitDescriptions())
+        if (description->id == type)
+            return description;
+
+    return nullptr;
+}
+
+std::optional<juce::String> UnitGraphProcessor::attachModuleState (int index, juce::ValueTree state)
+{
+    const auto current = getModules();
+    if (! juce::isPositiveAndBelow (index, (int) current.size()))
+        return "no unit at position " + juce::String (index);
+
+    // Outside the list's lock: the unit's document tells its listeners while it adopts the state,
+    // and one of them reading the chain would wait for itself.
+    return current[(size_t) index]->setState (state);
+}
+
+void UnitGraphProcessor::prepare (float)
+{
+    const auto numChannels = getNumChainChannels();
+
+    scratch = {};
+    scratch = IOBuffers<Float, 64> (numChannels, numChannels);
+
+    for (const auto& unit : getModules())
+        prepareModule (*unit, numChannels);
+}
+
+void UnitGraphProcessor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi)
+{
+    constexpr int blockSize = 64;
+    const auto numChannels = scratch.all.numChannels;
+    const auto numInputs = buffers.inputs.numChannels;
+    const auto numOutputs = buffers.outputs.numChannels;
+
+    if (numChannels > 0)
+    {
+        // Through the scratch block, since inputs and outputs share their channels.
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear (scratch.all[c], blockSize);
+
+        // With i mod N == c mod I: every input lands once, and chain channels beyond the inputs
+        // repeat them cyclically.
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numInputs; ++i)
+                if (i % numChannels == c % numInputs)
+                    juce::FloatVectorOperations::add (scratch.all[c], buffers.inputs[i], blockSize);
+
+        for (int c = 0; c < std::min (numChannels, numOutputs); ++c)
+            juce::FloatVectorOperations::copy (buffers.outputs[c], scratch.all[c], blockSize);
+    }
+
+    const CopyOnWriteList<ModuleList>::ScopedBorrow list (modules);
+    if (! list)
+        return;
+
+    // In series and in place: each unit reads what the one before it wrote.
+    const auto chain = IOBuffers<Float, 64>::view (buffers.outputs.samples, numOutputs, numOutputs);
+    for (const auto& unit : *list)
+        unit->process (chain, midi);
+}
+
+} // namespace tep::common
