@@ -99,6 +99,8 @@ void GraphDocument::Modules::removeModule (int index)
     if (! juce::isPositiveAndBelow (index, tree.getNumChildren()))
         return;
 
+    // Before the transaction: the values belong to the edits that made them.
+    delegate->flushModuleState (index);
     beginTransaction ("remove module " + tree.getChild (index).getType().toString());
     tree.removeChild (index, document.undoManager);
 }

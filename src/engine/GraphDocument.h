@@ -40,6 +40,9 @@ public:
             virtual const ModuleDescription* findModuleDescription (const juce::Identifier& type) = 0;
             // Makes the module at index adopt the node as its state; returns its refusal, if any.
             virtual std::optional<juce::String> attachModuleState (int index, juce::ValueTree node) = 0;
+            // Copies the module's parameter values into its node now: they reach the tree on a timer,
+            // and a removal must take the current values into the undo history.
+            virtual void flushModuleState (int index) {}
         };
 
         Modules (GraphDocument& owner, Delegate& delegateToUse);

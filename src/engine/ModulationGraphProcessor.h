@@ -36,6 +36,7 @@ public:
     // Without an id, the source takes the smallest id no other source has.
     ModulationSource* createModule (int index, const ModuleDescription* description, std::optional<int> id) override;
     void removeModule (int index) override;
+    void flushModuleState (int index) override { flushModuleParameterValues (index); }
     void moveModule (int from, int to) override;
     const ModuleDescription* findModuleDescription (const juce::Identifier& type) override;
     std::optional<juce::String> attachModuleState (int index, juce::ValueTree state) override;

@@ -58,4 +58,11 @@ ModuleGraphProcessor::ModuleList ModuleGraphProcessor::getModules()
     return copy;
 }
 
+void ModuleGraphProcessor::flushModuleParameterValues (int index)
+{
+    const auto list = getModules();
+    if (juce::isPositiveAndBelow (index, (int) list.size()))
+        list[(size_t) index]->getDocument().flushParameterValues();
+}
+
 } // namespace tep::common

@@ -68,6 +68,9 @@ public:
     // A copy of the current list, safe to read while the audio thread runs. Message thread.
     ModuleList getModules();
 
+    // Copies the parameter values of the module at index into its node (see Delegate::flushModuleState).
+    void flushModuleParameterValues (int index);
+
 protected:
     template <typename Callback>
     void callListeners (Callback&& callback)

@@ -30,6 +30,7 @@ public:
     UnitProcessorWrapper* createModule (int index, const ModuleDescription* description, std::optional<int> id) override;
     // The unit is destroyed here, on the message thread, once the audio thread has let go of it.
     void removeModule (int index) override;
+    void flushModuleState (int index) override { flushModuleParameterValues (index); }
     void moveModule (int from, int to) override;
     const ModuleDescription* findModuleDescription (const juce::Identifier& type) override;
     std::optional<juce::String> attachModuleState (int index, juce::ValueTree state) override;

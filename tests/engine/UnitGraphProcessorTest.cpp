@@ -270,6 +270,20 @@ TEST_F (UnitGraphProcessorTest, EditsAreSingleNamedStepsThatTheChainFollowsThrou
     expectChainMirrorsTree();
 }
 
+TEST_F (UnitGraphProcessorTest, RemovalKeepsAValueChangedJustBeforeForItsUndo)
+{
+    appendUnit (1.0f);
+    appendUnit (2.0f);
+    undoManager.beginNewTransaction ("move slider");
+    // No message loop runs: the value has not reached the tree on its own yet.
+    setPlain (1, "gain", 5.0f);
+
+    modules.removeModule (1);
+    EXPECT_EQ (undoManager.getUndoDescription(), "remove module TEPTestUnit");
+    undoManager.undo();
+    EXPECT_EQ (gains(), (std::vector { 1.0f, 5.0f }));
+}
+
 TEST_F (UnitGraphProcessorTest, UnknownTypesAreRefusedAndLeaveTheChainAsItWas)
 {
     appendUnit (2.0f);
