@@ -18,6 +18,28 @@ constexpr int fileBufferSize = 32768;
 
 // Stands in for channels a block lacks.
 const Float silence[framesPerBlock] = {};
+
+// The speaker layout of a recording. The framework's 7.0 and 7.1 sets name rear channels that its
+// WAV writer cannot describe, so those two use the WAV speakers back and side instead (the usual
+// 7.1 mask); the channels stay in the engine's order.
+juce::AudioChannelSet wavChannelLayout (int numChannels)
+{
+    if (numChannels != 7 && numChannels != 8)
+        return juce::AudioChannelSet::canonicalChannelSet (numChannels);
+
+    using C = juce::AudioChannelSet;
+    juce::AudioChannelSet layout;
+    layout.addChannel (C::left);
+    layout.addChannel (C::right);
+    layout.addChannel (C::centre);
+    if (numChannels == 8)
+        layout.addChannel (C::LFE);
+    layout.addChannel (C::leftSurround);
+    layout.addChannel (C::rightSurround);
+    layout.addChannel (C::leftSurroundSide);
+    layout.addChannel (C::rightSurroundSide);
+    return layout;
+}
 } // namespace
 
 //==============================================================================
@@ -212,7 +234,7 @@ std::optional<juce::String> RecordProcessor::startRecording()
         return failure;
 
     std::unique_ptr<juce::AudioFormatWriter> fileWriter (
-        wavFormat.createWriterFor (stream.get(), (double) fileRate, juce::AudioChannelSet::canonicalChannelSet (numChannels),
+        wavFormat.createWriterFor (stream.get(), (double) fileRate, wavChannelLayout (numChannels),
                                    bitsPerSample, {}, 0));
     if (fileWriter == nullptr)
     {
