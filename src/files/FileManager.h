@@ -1,25 +1,148 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/AudioProcessor.h"
+#include "model/Document.h"
+#include "model/Nocopy.h"
+#include "model/OrderedListenerList.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+#include <memory>
 
 namespace tep::common
 {
 
-// The program's patch files. So far it only keeps the current patch file, which units hand to
-// their processors (a unit may refer to files next to the patch). Message thread.
-class FileManager
+// The extension of patch files, without the dot.
+extern const char* const patchFileExtension;
+
+// The drag-and-drop test: exactly one path, with the patch extension (in any letter case).
+bool isSinglePatchFile (const juce::StringArray& paths);
+
+// Ties the running patch to files: the current patch file, the folders the choosers and the
+// recorder use, the recent files and the initial state that "New" and failed loads return to.
+// Saves the processor's state as a patch file and loads one into it, asking first whether unsaved
+// changes should be saved. Message thread only.
+class FileManager : private Nocopy,
+                    private Document::Listener
 {
 public:
-    FileManager() = default;
-    FileManager (const FileManager&) = delete;
-    FileManager& operator= (const FileManager&) = delete;
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
 
-    // No file for a patch that was never saved or loaded.
+        virtual void currentFileChanged (const juce::File& newFile) {}
+        virtual void recordingDirectoryChanged (const juce::File& newFolder) {}
+        virtual void recentFilesChanged() {}
+        virtual void documentModifiedChanged (bool isModified) {}
+    };
+
+    // The dialogs the file manager opens, all asynchronous. The defaults show the framework's
+    // alerts and choosers over the processor's editor; tests put their own in place.
+    struct Dialogs
+    {
+        enum Answer
+        {
+            cancel = 0,
+            yes = 1,
+            no = 2
+        };
+
+        // A warning with a single "OK" button.
+        std::function<void (const juce::String& title, const juce::String& text)> showError;
+        // The "Unsaved changes" question; the answer arrives later (cancel also when the box is closed).
+        std::function<void (const juce::String& text, std::function<void (Answer)> answer)> askToSave;
+        // A file chooser; the chosen file arrives later, an empty file when the user cancelled.
+        std::function<void (const juce::String& title,
+                            const juce::File& startingPlace,
+                            const juce::String& pattern,
+                            bool forSaving,
+                            std::function<void (const juce::File&)> chosen)>
+            chooseFile;
+    };
+
+    // Restores the recent files and the recording folder from the settings and starts following
+    // the processor's document. The processor outlives the file manager.
+    FileManager (juce::PropertySet& settings, AudioProcessor& processor);
+    ~FileManager() override;
+
+    // Keeps a deep copy of the tree: the state of a new patch.
+    void setInitialState (const juce::ValueTree& state);
+    const juce::ValueTree& getInitialState() const noexcept { return initialState; }
+
     const juce::File& getCurrentFile() const noexcept { return currentFile; }
-    void setCurrentFile (const juce::File& file) { currentFile = file; }
+    const juce::File& getDefaultFolder() const noexcept { return defaultFolder; }
+    const juce::File& getRecordingDirectory() const noexcept { return recordingDirectory; }
+    const juce::RecentlyOpenedFilesList& getRecentFiles() const noexcept { return recentFiles; }
+
+    // Adds the listener once and brings it up to date at once: current file, modified flag,
+    // recent files, recording folder, in that order.
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    // Also decides the default folder and the recording folder (next to the file when it lies
+    // in a writable folder outside the patch libraries, else the Desktop).
+    void setCurrentFile (const juce::File& file);
+    void setRecordingDirectory (const juce::File& folder);
+
+    static juce::File getFactoryPatchFolder();
+    static juce::File getUserPatchFolder();
+    static bool isInPatchLibrary (const juce::File& file);
+
+    // Writes the processor's state to the file; an error is shown when that fails.
+    void saveStateToFile (const juce::File& file);
+    void askUserToSaveState (std::function<void()> continuation = {});
+    // Saves to the current file unless it is missing or belongs to a patch library, in which
+    // case it asks for a file.
+    void saveCurrentFile (std::function<void()> continuation = {});
+    // Runs the continuation at once when nothing is unsaved, otherwise after the user's answer
+    // (not at all when the user cancels).
+    void askToSaveBeforeClosing (std::function<void()> continuation);
+
+    void loadStateFromFile (const juce::File& file);
+    void askUserToLoadState();
+
+    void resetCurrentFile (std::function<void()> continuation);
+    void resetToInitialState();
+
+    void addToRecentFiles (const juce::File& file);
+    // One item per existing recent file (the whole path when showFullPaths is set, else the
+    // name), ticked when it is the current file.
+    void addRecentFilesToMenu (juce::PopupMenu& menu, bool showFullPaths);
+    juce::PopupMenu makeRecentFilesMenu();
+    void clearRecentFiles();
+
+    Dialogs& getDialogs() noexcept { return dialogs; }
+
+    static const juce::Identifier currentFileKey;
+    static const juce::Identifier recentFilesKey;
+    static const juce::Identifier recordingDirectoryKey;
 
 private:
+    void modifiedChanged (bool isModified) override;
+
+    void load (const juce::File& file);
+    std::optional<juce::String> readAndInstall (const juce::File& file);
+    bool writeText (const juce::File& file, const juce::MemoryBlock& text) const;
+    bool isSavableInPlace (const juce::File& file) const;
+    void storeRecentFiles();
+
+    juce::Component* getEditor() const;
+    Dialogs makeDefaultDialogs();
+
     juce::File currentFile;
+    juce::File defaultFolder;
+    juce::File recordingDirectory;
+    juce::PropertySet& settings;
+    AudioProcessor& processor;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::RecentlyOpenedFilesList recentFiles;
+    juce::ValueTree initialState;
+    OrderedListenerList<Listener> listeners;
+    Dialogs dialogs;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FileManager)
 };
 
 } // namespace tep::common

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/TestProcessor.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/UnitGraphProcessor.h"
 #include "support/AllocationGuard.h"
@@ -214,7 +215,10 @@ protected:
     ModuleDescription unitType = makeAffineUnitDescription (probe);
     Globals globals;
     NoSources sources;
-    common::FileManager fileManager;
+    // The file manager only supplies the current patch file here.
+    juce::PropertySet settings;
+    test::TestProcessor patch { nullptr };
+    common::FileManager fileManager { settings, patch };
     juce::MidiBuffer midi;
     std::unique_ptr<UnitGraphProcessor> chain = std::make_unique<UnitGraphProcessor> (globals, sources, fileManager);
     GraphDocument::Modules& modules = chain->getDocument().getModules();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/TestProcessor.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "model/BoolParameter.h"
 #include "model/FastMath.h"
@@ -143,7 +144,10 @@ protected:
 
     UnitProbe probe;
     Globals globals;
-    common::FileManager fileManager;
+    // The file manager only supplies the current patch file here.
+    juce::PropertySet settings;
+    test::TestProcessor patch { nullptr };
+    common::FileManager fileManager { settings, patch };
     NoSources sources;
     juce::MidiBuffer midi;
     std::unique_ptr<UnitProcessorWrapper> unit =

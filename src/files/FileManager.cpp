@@ -1,0 +1,482 @@
+#include "files/FileManager.h"
+
+#include "engine/XmlText.h"
+
+#include <limits>
+
+namespace tep::common
+{
+
+const char* const patchFileExtension = "teptools";
+
+const juce::Identifier FileManager::currentFileKey { "currentFile" };
+const juce::Identifier FileManager::recentFilesKey { "recentFiles" };
+const juce::Identifier FileManager::recordingDirectoryKey { "recordingDirectory" };
+
+namespace
+{
+constexpr int restoredRecentFilesMax = 10;
+constexpr int recentFilesMax = 12;
+
+const char* const libraryPath = "OLU TEP/TEP Tools Quenda/Patches";
+
+juce::File desktop()
+{
+    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+}
+
+juce::String patternOfPatchFiles()
+{
+    return juce::String ("*.") + patchFileExtension;
+}
+
+// The XDG data folders: relative entries are ignored, as the base-directory rules require.
+juce::File userDataFolder()
+{
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    if (juce::File::isAbsolutePath (configured))
+        return juce::File (configured);
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+}
+
+juce::Array<juce::File> systemDataFolders()
+{
+    juce::StringArray paths;
+    paths.addTokens (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {}), ":", {});
+
+    juce::Array<juce::File> folders;
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path))
+            folders.add (juce::File (path));
+
+    if (folders.isEmpty())
+        folders.addArray ({ juce::File ("/usr/local/share"), juce::File ("/usr/share") });
+
+    return folders;
+}
+
+juce::Array<juce::File> factoryPatchFolders()
+{
+    juce::Array<juce::File> folders;
+    for (const auto& folder : systemDataFolders())
+        folders.add (folder.getChildFile (libraryPath));
+    return folders;
+}
+
+bool readWhole (const juce::File& file, juce::MemoryBlock& destination)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    const auto size = in.getTotalLength();
+    if (size < 0 || size > (juce::int64) std::numeric_limits<int>::max())
+        return false;
+
+    destination.setSize ((size_t) size);
+    return size == 0 || in.read (destination.getData(), (int) size) == (int) size;
+}
+} // namespace
+
+bool isSinglePatchFile (const juce::StringArray& paths)
+{
+    return paths.size() == 1 && juce::File (paths[0]).hasFileExtension (patchFileExtension);
+}
+
+//==============================================================================
+FileManager::FileManager (juce::PropertySet& settingsToUse, AudioProcessor& processorToUse)
+    : settings (settingsToUse), processor (processorToUse)
+{
+    recentFiles.setMaxNumberOfItems (restoredRecentFilesMax);
+    recentFiles.restoreFromString (settings.getValue (recentFilesKey.toString(), {}));
+    recentFiles.removeNonExistentFiles();
+    recentFiles.setMaxNumberOfItems (recentFilesMax);
+
+    const auto storedFolder = juce::File (settings.getValue (recordingDirectoryKey.toString(), desktop().getFullPathName()));
+    recordingDirectory = storedFolder.isDirectory() ? storedFolder : desktop();
+
+    dialogs = makeDefaultDialogs();
+    processor.getDocument().addListener (this);
+}
+
+FileManager::~FileManager()
+{
+    processor.getDocument().removeListener (this);
+}
+
+void FileManager::setInitialState (const juce::ValueTree& state)
+{
+    initialState = state.createCopy();
+}
+
+//==============================================================================
+void FileManager::addListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    listeners.add (listener);
+    listener->currentFileChanged (currentFile);
+    listener->documentModifiedChanged (processor.getDocument().isModified());
+    listener->recentFilesChanged();
+    listener->recordingDirectoryChanged (recordingDirectory);
+}
+
+void FileManager::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void FileManager::modifiedChanged (bool isModified)
+{
+    listeners.call ([isModified] (Listener& l) { l.documentModifiedChanged (isModified); });
+}
+
+//==============================================================================
+void FileManager::setCurrentFile (const juce::File& file)
+{
+    currentFile = file;
+    settings.setValue (currentFileKey.toString(), file.getFullPathName());
+    listeners.call ([this] (Listener& l) { l.currentFileChanged (currentFile); });
+
+    const auto isFile = currentFile.existsAsFile();
+
+    if (isFile)
+        defaultFolder = currentFile.getParentDirectory();
+    else
+        defaultFolder = defaultFolder.exists() ? desktop() : juce::File();
+
+    // Recordings of a patch saved outside the libraries go next to it.
+    const auto nextToPatch = isFile && defaultFolder.hasWriteAccess() && ! isInPatchLibrary (currentFile);
+    setRecordingDirectory (nextToPatch ? defaultFolder : desktop());
+}
+
+void FileManager::setRecordingDirectory (const juce::File& folder)
+{
+    recordingDirectory = folder;
+    settings.setValue (recordingDirectoryKey.toString(), folder.getFullPathName());
+    listeners.call ([this] (Listener& l) { l.recordingDirectoryChanged (recordingDirectory); });
+}
+
+juce::File FileManager::getFactoryPatchFolder()
+{
+    // Several data folders may be configured: the first that holds the library, else the first.
+    const auto folders = factoryPatchFolders();
+    for (const auto& folder : folders)
+        if (folder.isDirectory())
+            return folder;
+
+    return folders.getFirst();
+}
+
+juce::File FileManager::getUserPatchFolder()
+{
+    return userDataFolder().getChildFile (libraryPath);
+}
+
+bool FileManager::isInPatchLibrary (const juce::File& file)
+{
+    for (const auto& folder : factoryPatchFolders())
+        if (file.isAChildOf (folder))
+            return true;
+
+    return file.isAChildOf (getUserPatchFolder());
+}
+
+bool FileManager::isSavableInPlace (const juce::File& file) const
+{
+    return file.existsAsFile() && ! isInPatchLibrary (file);
+}
+
+//==============================================================================
+void FileManager::saveStateToFile (const juce::File& file)
+{
+    // File names are used as they are: Linux does not normalise them.
+    const auto target = file;
+
+    juce::MemoryBlock text;
+    const auto xml = processor.getState().createCopy().createXml();
+
+    if (xml != nullptr)
+        writeXmlText (*xml, text);
+
+    if (xml != nullptr && writeText (target, text))
+    {
+        setCurrentFile (target);
+        addToRecentFiles (target);
+        return;
+    }
+
+    dialogs.showError ("Saving error", "Could not write to the specified file. Check write permissions.");
+}
+
+bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& text) const
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return false;
+
+    // Written beside the target and moved over it, so a failed write leaves the old content.
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 8192);
+        if (! out.openedOk() || ! out.write (text.getData(), text.getSize()))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void FileManager::askUserToSaveState (std::function<void()> continuation)
+{
+    const auto start = currentFile.existsAsFile() ? currentFile : defaultFolder;
+    juce::WeakReference<FileManager> weak (this);
+
+    dialogs.chooseFile ("Save current patch", start, patternOfPatchFiles(), true,
+                        [weak, continuation = std::move (continuation)] (const juce::File& chosen) {
+                            auto* self = weak.get();
+                            if (self == nullptr || chosen == juce::File())
+                                return;
+
+                            self->saveStateToFile (chosen);
+                            if (continuation)
+                                continuation();
+                        });
+}
+
+void FileManager::saveCurrentFile (std::function<void()> continuation)
+{
+    if (! isSavableInPlace (currentFile))
+    {
+        askUserToSaveState (std::move (continuation));
+        return;
+    }
+
+    saveStateToFile (currentFile);
+    if (continuation)
+        continuation();
+}
+
+void FileManager::askToSaveBeforeClosing (std::function<void()> continuation)
+{
+    if (! processor.getDocument().isModified())
+    {
+        if (continuation)
+            continuation();
+        return;
+    }
+
+    const auto text = currentFile.existsAsFile()
+                          ? "Save to " + currentFile.getFullPathName() + " before closing?"
+                          : juce::String ("Save unsaved patch before closing?");
+
+    juce::WeakReference<FileManager> weak (this);
+
+    dialogs.askToSave (text, [weak, continuation = std::move (continuation)] (Dialogs::Answer answer) {
+        auto* self = weak.get();
+        if (self == nullptr)
+            return;
+
+        switch (answer)
+        {
+            case Dialogs::yes:
+                // The continuation follows the save attempt, whether or not it succeeded.
+                self->saveCurrentFile (continuation);
+                break;
+
+            case Dialogs::no:
+                if (continuation)
+                    continuation();
+                break;
+
+            case Dialogs::cancel:
+                break;
+        }
+    });
+}
+
+//==============================================================================
+void FileManager::loadStateFromFile (const juce::File& file)
+{
+    juce::WeakReference<FileManager> weak (this);
+    askToSaveBeforeClosing ([weak, file] {
+        if (auto* self = weak.get())
+            self->load (file);
+    });
+}
+
+void FileManager::load (const juce::File& file)
+{
+    const auto error = readAndInstall (file);
+
+    if (! error.has_value())
+    {
+        addToRecentFiles (file);
+        return;
+    }
+
+    // Whatever failed, the patch becomes the initial one, without a file.
+    setCurrentFile (juce::File());
+    auto initial = initialState.createCopy();
+    processor.setState (initial);
+    dialogs.showError ("Loading error", *error);
+}
+
+std::optional<juce::String> FileManager::readAndInstall (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! readWhole (file, bytes))
+        return juce::String ("Could not read file");
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    if (xml == nullptr)
+        return juce::String ("File is corrupted: not valid XML");
+
+    setCurrentFile (file);
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return processor.setState (tree);
+}
+
+void FileManager::askUserToLoadState()
+{
+    const auto start = currentFile.existsAsFile() ? currentFile : defaultFolder;
+    juce::WeakReference<FileManager> weak (this);
+
+    dialogs.chooseFile ("Load a saved patch", start, patternOfPatchFiles(), false, [weak] (const juce::File& chosen) {
+        if (auto* self = weak.get(); self != nullptr && chosen != juce::File())
+            self->loadStateFromFile (chosen);
+    });
+}
+
+//==============================================================================
+void FileManager::resetCurrentFile (std::function<void()> continuation)
+{
+    juce::WeakReference<FileManager> weak (this);
+    askToSaveBeforeClosing ([weak, continuation = std::move (continuation)] {
+        auto* self = weak.get();
+        if (self == nullptr)
+            return;
+
+        self->setCurrentFile (juce::File());
+        if (continuation)
+            continuation();
+    });
+}
+
+void FileManager::resetToInitialState()
+{
+    juce::WeakReference<FileManager> weak (this);
+    resetCurrentFile ([weak] {
+        if (auto* self = weak.get())
+        {
+            // A copy: the processor adopts the tree it is given and edits it from then on.
+            auto initial = self->initialState.createCopy();
+            self->processor.setState (initial);
+        }
+    });
+}
+
+//==============================================================================
+void FileManager::addToRecentFiles (const juce::File& file)
+{
+    recentFiles.addFile (file);
+    storeRecentFiles();
+    juce::RecentlyOpenedFilesList::registerRecentFileNatively (file); // nothing on Linux
+    listeners.call ([] (Listener& l) { l.recentFilesChanged(); });
+}
+
+void FileManager::clearRecentFiles()
+{
+    recentFiles.clear();
+    juce::RecentlyOpenedFilesList::clearRecentFilesNatively(); // nothing on Linux
+    storeRecentFiles();
+    listeners.call ([] (Listener& l) { l.recentFilesChanged(); });
+}
+
+void FileManager::storeRecentFiles()
+{
+    settings.setValue (recentFilesKey.toString(), recentFiles.toString());
+}
+
+void FileManager::addRecentFilesToMenu (juce::PopupMenu& menu, bool showFullPaths)
+{
+    juce::WeakReference<FileManager> weak (this);
+
+    for (int i = 0; i < recentFiles.getNumFiles(); ++i)
+    {
+        const auto file = recentFiles.getFile (i);
+        if (! file.exists())
+            continue;
+
+        menu.addItem (showFullPaths ? file.getFullPathName() : file.getFileName(), true, file == currentFile, [weak, file] {
+            if (auto* self = weak.get())
+                self->loadStateFromFile (file);
+        });
+    }
+}
+
+juce::PopupMenu FileManager::makeRecentFilesMenu()
+{
+    juce::PopupMenu menu;
+    addRecentFilesToMenu (menu, true);
+
+    if (menu.getNumItems() > 0)
+        menu.addSeparator();
+
+    juce::WeakReference<FileManager> weak (this);
+    menu.addItem ("Clear", [weak] {
+        if (auto* self = weak.get())
+            self->clearRecentFiles();
+    });
+
+    return menu;
+}
+
+//==============================================================================
+juce::Component* FileManager::getEditor() const
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    return processor.getActiveEditor();
+}
+
+FileManager::Dialogs FileManager::makeDefaultDialogs()
+{
+    Dialogs d;
+
+    d.showError = [this] (const juce::String& title, const juce::String& text) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, "OK", getEditor());
+    };
+
+    d.askToSave = [this] (const juce::String& text, std::function<void (Dialogs::Answer)> answer) {
+        juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Unsaved changes", text,
+                                               "Yes", "No", "Cancel", getEditor(),
+                                               juce::ModalCallbackFunction::create ([answer] (int result) {
+                                                   answer (result == 1   ? Dialogs::yes
+                                                           : result == 2 ? Dialogs::no
+                                                                         : Dialogs::cancel);
+                                               }));
+    };
+
+    d.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& pattern, bool forSaving,
+                           std::function<void (const juce::File&)> chosen) {
+        using Flags = juce::FileBrowserComponent::FileChooserFlags;
+        const auto flags = forSaving ? Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting
+                                     : Flags::openMode | Flags::canSelectFiles;
+
+        chooser = std::make_unique<juce::FileChooser> (title, start, pattern);
+        chooser->launchAsync (flags, [chosen] (const juce::FileChooser& c) { chosen (c.getResult()); });
+    };
+
+    return d;
+}
+
+} // namespace tep::common

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "files/FileManager.h"
+#include "support/TestProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tep::test
+{
+
+// A fresh folder under the system's temporary folder, deleted with everything in it.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("tep-files-test", {}, false))
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    const juce::File& get() const noexcept { return folder; }
+    juce::File file (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+    // A file with the given content, its folders made as needed.
+    juce::File write (const juce::String& relativePath, const juce::String& content) const
+    {
+        auto f = file (relativePath);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText (content);
+        return f;
+    }
+
+private:
+    juce::File folder;
+};
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToUse, const juce::String& value) : name (nameToUse)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = juce::String (old);
+
+        ::setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            ::setenv (name, previous->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
+
+// A file manager over a test processor, with dialogs that only record what they were asked.
+struct FileManagerHarness
+{
+    struct Chooser
+    {
+        juce::String title;
+        juce::File start;
+        juce::String pattern;
+        bool forSaving = false;
+        std::function<void (const juce::File&)> chosen;
+    };
+
+    struct Question
+    {
+        juce::String text;
+        std::function<void (common::FileManager::Dialogs::Answer)> answer;
+    };
+
+    juce::PropertySet settings;
+    TestProcessor processor { nullptr };
+    std::unique_ptr<common::FileManager> manager;
+
+    juce::StringArray errors; // "title: text"
+    std::vector<Question> questions;
+    std::vector<Chooser> choosers;
+
+    FileManagerHarness() { make(); }
+
+    // Builds the file manager anew, as the main processor does: the initial state last.
+    void make()
+    {
+        manager.reset();
+        manager = std::make_unique<common::FileManager> (settings, processor);
+
+        auto& dialogs = manager->getDialogs();
+        dialogs.showError = [this] (const juce::String& title, const juce::String& text) { errors.add (title + ": " + text); };
+        dialogs.askToSave = [this] (const juce::String& text, std::function<void (common::FileManager::Dialogs::Answer)> answer) {
+            questions.push_back ({ text, std::move (answer) });
+        };
+        dialogs.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& pattern, bool forSaving,
+                                     std::function<void (const juce::File&)> chosen) {
+            choosers.push_back ({ title, start, pattern, forSaving, std::move (chosen) });
+        };
+
+        manager->setInitialState (processor.getState());
+    }
+};
+
+} // namespace tep::test
