@@ -1,5 +1,8 @@
 #include "engine/ModuleRegistry.h"
 
+#include "units/band/BandDescription.h"
+#include "units/comb/CombDescription.h"
+
 namespace tep::common
 {
 
@@ -13,6 +16,16 @@ std::vector<const ModuleDescription*>& getModulationDescriptions()
 {
     static std::vector<const ModuleDescription*> descriptions;
     return descriptions;
+}
+
+void registerModuleTypes()
+{
+    auto& units = getUnitDescriptions();
+    units.clear();
+    units.push_back (&comb::description);
+    units.push_back (&band::description);
+
+    getModulationDescriptions().clear();
 }
 
 } // namespace tep::common

@@ -15,4 +15,8 @@ namespace tep::common
 std::vector<const ModuleDescription*>& getUnitDescriptions();
 std::vector<const ModuleDescription*>& getModulationDescriptions();
 
+// Empties both registries and fills them in their fixed orders: units play, gen, comb, band,
+// pitch, time, gain, viz; sources agitation, peak, control. Types not built yet are left out.
+void registerModuleTypes();
+
 } // namespace tep::common

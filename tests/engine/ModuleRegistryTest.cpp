@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "engine/ModuleDescription.h"
+#include "engine/ModuleRegistry.h"
+
+namespace tep::common
+{
+
+TEST (ModuleRegistry, RegistersTheTypesInTheirFixedOrderOnce)
+{
+    const auto savedUnits = getUnitDescriptions();
+    const auto savedSources = getModulationDescriptions();
+
+    registerModuleTypes();
+    registerModuleTypes();
+
+    std::vector<juce::String> tags;
+    for (const auto* description : getUnitDescriptions())
+        tags.push_back (description->id.toString());
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPComb", "TEPBand" }));
+    EXPECT_TRUE (getModulationDescriptions().empty());
+
+    getUnitDescriptions() = savedUnits;
+    getModulationDescriptions() = savedSources;
+}
+
+} // namespace tep::common
