@@ -44,6 +44,11 @@ public:
     // 30 Hz poll. For changes made to the value directly, off the message thread.
     void notifyValueChanged() noexcept { notifier.notify(); }
 
+    // Any thread, never blocks: the active smoothing takes the prepared per-block coefficient, or
+    // stops (the smoothed value follows the value at once). For values set directly by MIDI.
+    void startSmoothing() noexcept { currentCoefficient.store (coefficient.load()); }
+    void stopSmoothing() noexcept { currentCoefficient.store (1.0f); }
+
     float getSmoothedValue() const noexcept { return smoothedValue.load(); }
     float getBlocksPerSecond() const noexcept { return blocksPerSecond; }
     float getSmoothingSeconds() const noexcept { return smoothingSeconds; }
