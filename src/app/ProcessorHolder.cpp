@@ -1,0 +1,163 @@
+#include "app/ProcessorHolder.h"
+
+#include <algorithm>
+
+namespace app
+{
+
+namespace
+{
+
+constexpr const char* audioSetupKey = "audioSetup";
+constexpr const char* shouldMuteInputKey = "shouldMuteInput";
+
+void zeroChannels (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), buffer.getNumSamples());
+}
+
+} // namespace
+
+ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
+                                  std::unique_ptr<tep::common::RepackingAudioProcessor> processorToHold,
+                                  std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType)
+    : settings (settingsToUse),
+      processor (std::move (processorToHold)),
+      loadMeter (std::make_unique<tep::common::MeterFromAudioDeviceManager> (deviceManager)),
+      enforcer (*this)
+{
+    jassert (processor != nullptr);
+
+    // Added before the manager first scans, so it never creates the platform's types.
+    if (onlyDeviceType != nullptr)
+        deviceManager.addAudioDeviceType (std::move (onlyDeviceType));
+
+    // A stored setup that is missing, unreadable or no longer available leaves the default
+    // device, or none at all when there is no hardware: either way the program runs on.
+    const auto storedSetup = settings.getXmlValue (audioSetupKey);
+    deviceManager.initialise (2, 2, storedSetup.get(), true);
+
+    // Muting by default where the input could feed the output back into itself.
+    const auto hasInput = ! deviceManager.getAudioDeviceSetup().inputChannels.isZero();
+    muteValue = settings.getBoolValue (shouldMuteInputKey, hasInput);
+    muted.store ((bool) muteValue.getValue(), std::memory_order_relaxed);
+    muteValue.addListener (this);
+
+    player.setProcessor (processor.get());
+    startTimer (midiCheckIntervalMs);
+    deviceManager.addAudioCallback (&enforcer);
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+}
+
+ProcessorHolder::~ProcessorHolder()
+{
+    // The player goes before the device manager: it must not stay behind as a MIDI callback.
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+    deviceManager.removeAudioCallback (&enforcer);
+
+    stopTimer();
+    player.setProcessor (nullptr);
+
+    if (const auto setup = deviceManager.createStateXml())
+        settings.setValue (audioSetupKey, setup.get());
+    else
+        settings.setValue (audioSetupKey, juce::var());
+
+    settings.setValue (shouldMuteInputKey, (bool) muteValue.getValue());
+    muteValue.removeListener (this);
+}
+
+void ProcessorHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                        int numInputChannels,
+                                                        float* const* outputChannelData,
+                                                        int numOutputChannels,
+                                                        int numSamples,
+                                                        const juce::AudioIODeviceCallbackContext& context)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    loadMeter.update();
+
+    if (muted.load (std::memory_order_relaxed))
+    {
+        if (! silentInputCleared)
+        {
+            zeroChannels (silentInput);
+            silentInputCleared = true;
+        }
+
+        // A piece longer than the silent buffer (only before any device start) gets no input
+        // channels at all, which the player turns into silence as well.
+        inputChannelData = silentInput.getArrayOfReadPointers();
+        numInputChannels = numSamples <= silentInput.getNumSamples()
+                               ? std::min (numInputChannels, silentInput.getNumChannels())
+                               : 0;
+    }
+
+    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
+                                             numOutputChannels, numSamples, context);
+}
+
+void ProcessorHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    const auto numInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    const auto frames = device->getCurrentBufferSizeSamples();
+
+    if (numInputs != silentInput.getNumChannels() || frames != silentInput.getNumSamples())
+    {
+        silentInput.setSize (numInputs, frames);
+        silentInputCleared = false;
+    }
+
+    if (! silentInputCleared)
+    {
+        zeroChannels (silentInput);
+        silentInputCleared = true;
+    }
+
+    sampleRate.store (device->getCurrentSampleRate(), std::memory_order_relaxed);
+    bufferSize.store (frames, std::memory_order_relaxed);
+
+    player.audioDeviceAboutToStart (device);
+
+    // The player changes its output under its own lock, and only when it differs.
+    player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+}
+
+void ProcessorHolder::audioDeviceStopped()
+{
+    player.setMidiOutput (nullptr);
+    player.audioDeviceStopped();
+
+    if (silentInput.getNumChannels() > 0 || silentInput.getNumSamples() > 0)
+    {
+        silentInput.setSize (0, 0);
+        silentInputCleared = false;
+    }
+}
+
+void ProcessorHolder::timerCallback()
+{
+    const auto available = juce::MidiInput::getAvailableDevices();
+    if (available == knownMidiInputs)
+        return;
+
+    for (const auto& input : knownMidiInputs)
+        if (! available.contains (input))
+            deviceManager.setMidiInputDeviceEnabled (input.identifier, false);
+
+    for (const auto& input : available)
+        if (! knownMidiInputs.contains (input))
+            deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
+
+    knownMidiInputs = available;
+}
+
+void ProcessorHolder::valueChanged (juce::Value& value)
+{
+    if (value.refersToSameSourceAs (muteValue))
+        muted.store ((bool) value.getValue(), std::memory_order_relaxed);
+}
+
+} // namespace app

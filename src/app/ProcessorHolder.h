@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/CallbackMaxSizeEnforcer.h"
+#include "engine/LoadMeterProcessor.h"
+#include "engine/RepackingAudioProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <memory>
+
+namespace app
+{
+
+// Connects the processor to the audio and MIDI hardware. It owns the processor, the device
+// manager and the processor player, measures the callback's load and mutes the input on request.
+// It is the device manager's audio callback, behind an enforcer that cuts device blocks into
+// pieces no longer than the device's buffer size.
+class ProcessorHolder : public juce::AudioIODeviceCallback,
+                        public juce::Timer,
+                        public juce::Value::Listener
+{
+public:
+    // Opens the device stored under "audioSetup" in the settings (else the default device) for
+    // 2 inputs and 2 outputs and starts playing the processor. Without a usable device it runs
+    // without one. When a device type is given, the device manager offers that type only, in
+    // place of the platform's (ALSA, JACK).
+    ProcessorHolder (juce::PropertySet& settings,
+                     std::unique_ptr<tep::common::RepackingAudioProcessor> processor,
+                     std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType = nullptr);
+
+    // Stops the audio and stores "audioSetup" and "shouldMuteInput".
+    ~ProcessorHolder() override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                           int numInputChannels,
+                                           float* const* outputChannelData,
+                                           int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    void timerCallback() override;
+    void valueChanged (juce::Value& value) override;
+
+    tep::common::RepackingAudioProcessor& getProcessor() noexcept { return *processor; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    tep::common::LoadMeterProcessor& getLoadMeter() noexcept { return loadMeter; }
+
+    // A bool: true while the device's inputs are replaced by silence.
+    juce::Value& getMuteValue() noexcept { return muteValue; }
+
+    // Of the running device, as of its last start (0 before any).
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
+    int getBufferSize() const noexcept { return bufferSize.load (std::memory_order_relaxed); }
+
+    static constexpr int midiCheckIntervalMs = 500;
+
+private:
+    juce::PropertySet& settings;
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> bufferSize { 0 };
+    std::unique_ptr<tep::common::RepackingAudioProcessor> processor;
+    juce::AudioDeviceManager deviceManager;
+    tep::common::LoadMeterProcessor loadMeter;
+    juce::AudioProcessorPlayer player;
+    juce::Value muteValue;
+    std::atomic<bool> muted { false };
+    // Stands in for the device's inputs while muted. Shaped at device start, never in a callback.
+    juce::AudioBuffer<float> silentInput;
+    bool silentInputCleared = false;
+    juce::Array<juce::MidiDeviceInfo> knownMidiInputs;
+    CallbackMaxSizeEnforcer enforcer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorHolder)
+};
+
+} // namespace app

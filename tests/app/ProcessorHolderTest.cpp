@@ -1,0 +1,556 @@
+#include <gtest/gtest.h>
+
+#include "app/ProcessorHolder.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace app
+{
+namespace
+{
+
+constexpr double fakeRate = 48000.0;
+
+// A device that never runs on its own: the test calls its callback, as a driver thread would.
+class FakeDevice : public juce::AudioIODevice
+{
+public:
+    FakeDevice (const juce::String& name, int numInputsToOffer, int numOutputsToOffer)
+        : AudioIODevice (name, "Fake"), numInputs (numInputsToOffer), numOutputs (numOutputsToOffer)
+    {
+    }
+
+    ~FakeDevice() override { close(); }
+
+    static juce::StringArray channelNames (const char* prefix, int count)
+    {
+        juce::StringArray names;
+        for (int c = 0; c < count; ++c)
+            names.add (prefix + juce::String (c + 1));
+        return names;
+    }
+
+    juce::StringArray getOutputChannelNames() override { return channelNames ("Out ", numOutputs); }
+    juce::StringArray getInputChannelNames() override { return channelNames ("In ", numInputs); }
+    juce::Array<double> getAvailableSampleRates() override { return { fakeRate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256, 480, 512 }; }
+    int getDefaultBufferSize() override { return 512; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int size) override
+    {
+        activeInputs = ins;
+        activeInputs.setRange (numInputs, std::max (ins.getHighestBit() + 1 - numInputs, 0), false);
+        activeOutputs = outs;
+        activeOutputs.setRange (numOutputs, std::max (outs.getHighestBit() + 1 - numOutputs, 0), false);
+        bufferSize = size > 0 ? size : getDefaultBufferSize();
+        opened = true;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback != nullptr && callback == nullptr)
+        {
+            newCallback->audioDeviceAboutToStart (this);
+            callback = newCallback;
+        }
+    }
+
+    void stop() override
+    {
+        if (auto* old = std::exchange (callback, nullptr))
+            old->audioDeviceStopped();
+    }
+
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return fakeRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+    int getXRunCount() const noexcept override { return xruns; }
+
+    // One driver callback of numSamples frames.
+    void run (const float* const* inputs, float* const* outputs, int numSamples)
+    {
+        static const juce::AudioIODeviceCallbackContext context {};
+        ASSERT_NE (callback, nullptr);
+        callback->audioDeviceIOCallbackWithContext (inputs, activeInputs.countNumberOfSetBits(), outputs,
+                                                    activeOutputs.countNumberOfSetBits(), numSamples, context);
+    }
+
+    int xruns = 0;
+
+private:
+    const int numInputs, numOutputs;
+    juce::BigInteger activeInputs, activeOutputs;
+    int bufferSize = 512;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+// Two devices, "Fake A" (the default) and "Fake B", each with the given channels.
+class FakeDeviceType : public juce::AudioIODeviceType
+{
+public:
+    explicit FakeDeviceType (int numInputsToOffer, int numOutputsToOffer = 2)
+        : AudioIODeviceType ("Fake"), numInputs (numInputsToOffer), numOutputs (numOutputsToOffer)
+    {
+    }
+
+    void scanForDevices() override {}
+
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        if ((wantInputNames ? numInputs : numOutputs) == 0)
+            return {};
+        return { "Fake A", "Fake B" };
+    }
+
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device != nullptr ? getDeviceNames (asInput).indexOf (device->getName()) : -1;
+    }
+
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        const auto name = outputName.isNotEmpty() ? outputName : inputName;
+        if (! juce::StringArray { "Fake A", "Fake B" }.contains (name))
+            return nullptr;
+        return new FakeDevice (name, numInputs, numOutputs);
+    }
+
+private:
+    const int numInputs, numOutputs;
+};
+
+// True when the CPU flushes a result below the normal range to zero.
+bool producesZeroFromDenormal()
+{
+    volatile float tiny = std::numeric_limits<float>::min();
+    return tiny * 0.25f == 0.0f;
+}
+
+// Passes its input through unchanged and notes, for every device-sized piece it is handed, the
+// number of frames and the first frame of each input channel.
+class PassThrough : public tep::common::RepackingAudioProcessor
+{
+public:
+    static constexpr int maxPieces = 4096;
+
+    struct Piece
+    {
+        int numFrames;
+        std::array<float, 2> firstInput;
+        float peakInput;
+        bool flushesDenormals;
+    };
+
+    PassThrough()
+        : RepackingAudioProcessor (BusesProperties()
+                                       .withInput ("in", juce::AudioChannelSet::stereo())
+                                       .withOutput ("out", juce::AudioChannelSet::stereo()))
+    {
+        pieces.resize (maxPieces);
+    }
+
+    tep::Document& getDocument() override { std::abort(); }
+    const juce::String getName() const override { return "PassThrough"; }
+    void releaseResources() override {}
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    void preparePacked (float) override {}
+    void processPacked (tep::IOBuffers<tep::Float, 64>, juce::MidiBuffer&) override {}
+
+    void process (tep::IODynBuffers<tep::Float> buffers, juce::MidiBuffer& midi) override
+    {
+        if (numPieces < maxPieces)
+        {
+            auto& piece = pieces[(size_t) numPieces];
+            piece.numFrames = buffers.inputs.numFrames;
+            piece.peakInput = 0.0f;
+            piece.flushesDenormals = producesZeroFromDenormal();
+            for (int c = 0; c < 2; ++c)
+                piece.firstInput[(size_t) c] = c < buffers.inputs.numChannels ? buffers.inputs.channels[c][0] : -1.0f;
+            for (int c = 0; c < buffers.inputs.numChannels; ++c)
+                for (int i = 0; i < buffers.inputs.numFrames; ++i)
+                    piece.peakInput = std::max (piece.peakInput, std::abs (buffers.inputs.channels[c][i]));
+        }
+        ++numPieces;
+        RepackingAudioProcessor::process (buffers, midi);
+    }
+
+    std::vector<Piece> pieces;
+    int numPieces = 0;
+};
+
+// Never zero, different for every channel and frame, exact in float.
+float inputSample (int channel, int frame)
+{
+    return (float) (frame % 100000 + 1) + 0.5f * (float) channel;
+}
+
+// A holder on a fake device, with the device's channel storage; frames are counted from the
+// first callback the rig runs.
+struct Rig
+{
+    static constexpr int maxFrames = 1024;
+
+    juce::PropertySet settings;
+    PassThrough* processor = nullptr;
+    std::unique_ptr<ProcessorHolder> holder;
+
+    std::array<std::vector<float>, 2> inputStorage { std::vector<float> (maxFrames), std::vector<float> (maxFrames) };
+    std::array<std::vector<float>, 2> outputStorage { std::vector<float> (maxFrames), std::vector<float> (maxFrames) };
+    std::array<const float*, 2> inputs {};
+    std::array<float*, 2> outputs {};
+    std::array<std::vector<float>, 2> output; // everything the device played, per channel
+    int frame = 0;
+
+    void build (int numInputs = 2)
+    {
+        auto p = std::make_unique<PassThrough>();
+        processor = p.get();
+        holder = std::make_unique<ProcessorHolder> (settings, std::move (p), std::make_unique<FakeDeviceType> (numInputs));
+        for (auto& o : output)
+            o.reserve (1 << 18);
+    }
+
+    FakeDevice& device()
+    {
+        auto* d = dynamic_cast<FakeDevice*> (holder->getDeviceManager().getCurrentAudioDevice());
+        if (d == nullptr)
+            std::abort();
+        return *d;
+    }
+
+    // One device callback of numSamples frames of inputSample, keeping what it played. Does not
+    // allocate once `output` has room.
+    void callback (int numSamples)
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                inputStorage[c][(size_t) i] = inputSample ((int) c, frame + i);
+                outputStorage[c][(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+            }
+            inputs[c] = inputStorage[c].data();
+            outputs[c] = outputStorage[c].data();
+        }
+
+        device().run (inputs.data(), outputs.data(), numSamples);
+
+        for (size_t c = 0; c < 2; ++c)
+            output[c].insert (output[c].end(), outputStorage[c].begin(), outputStorage[c].begin() + numSamples);
+        frame += numSamples;
+    }
+
+    // Lets the message thread deliver a change of the mute value.
+    void setMuted (bool shouldBeMuted)
+    {
+        holder->getMuteValue() = shouldBeMuted;
+        tep::test::runMessageLoop (20);
+    }
+};
+
+TEST (ProcessorHolder, PlaysTheProcessorInDeviceSizedPieces)
+{
+    Rig rig;
+    rig.settings.setValue ("shouldMuteInput", false);
+    rig.build();
+
+    EXPECT_EQ (rig.holder->getSampleRate(), fakeRate);
+    EXPECT_EQ (rig.holder->getBufferSize(), 512);
+
+    // The driver hands over twice the buffer size it announced.
+    const int numCallbacks = 40;
+    for (int k = 0; k < numCallbacks; ++k)
+        rig.callback (1024);
+
+    ASSERT_EQ (rig.processor->numPieces, 2 * numCallbacks);
+    for (int k = 0; k < rig.processor->numPieces; ++k)
+    {
+        const auto& piece = rig.processor->pieces[(size_t) k];
+        ASSERT_EQ (piece.numFrames, 512) << "piece " << k;
+        EXPECT_EQ (piece.firstInput[0], inputSample (0, 512 * k)) << "piece " << k;
+        EXPECT_EQ (piece.firstInput[1], inputSample (1, 512 * k)) << "piece " << k;
+        EXPECT_TRUE (piece.flushesDenormals) << "piece " << k;
+    }
+    EXPECT_FALSE (producesZeroFromDenormal()) << "the caller's floating-point mode is restored";
+
+    const int latency = rig.processor->getLatencySamples();
+    for (int c = 0; c < 2; ++c)
+        for (int d = 0; d < rig.frame; ++d)
+            ASSERT_EQ (rig.output[(size_t) c][(size_t) d], d < latency ? 0.0f : inputSample (c, d - latency))
+                << "channel " << c << " frame " << d;
+}
+
+// Muting replaces every input channel by silence from the next callback on, and unmuting brings
+// the live input back just as promptly; the output follows, delayed by the repacking.
+TEST (ProcessorHolder, MutedInputReachesTheProcessorAsSilence)
+{
+    Rig rig;
+    rig.build();
+    ASSERT_TRUE ((bool) rig.holder->getMuteValue().getValue()) << "a device with inputs starts muted";
+
+    const auto expectPieces = [&] (int first, bool live)
+    {
+        for (int k = first; k < rig.processor->numPieces; ++k)
+        {
+            const auto& piece = rig.processor->pieces[(size_t) k];
+            if (live)
+            {
+                EXPECT_GT (piece.firstInput[0], 0.0f) << "piece " << k;
+                EXPECT_GT (piece.firstInput[1], 0.0f) << "piece " << k;
+            }
+            else
+            {
+                EXPECT_EQ (piece.peakInput, 0.0f) << "piece " << k;
+            }
+        }
+    };
+
+    for (int k = 0; k < 10; ++k)
+        rig.callback (1024);
+    expectPieces (0, false);
+    for (int c = 0; c < 2; ++c)
+        for (float sample : rig.output[(size_t) c])
+            ASSERT_EQ (sample, 0.0f);
+
+    rig.setMuted (false);
+    int first = rig.processor->numPieces;
+    const int unmutedFrom = rig.frame;
+    rig.callback (512);
+    ASSERT_GT (rig.processor->numPieces, first);
+    EXPECT_EQ (rig.processor->pieces[(size_t) first].firstInput[0], inputSample (0, unmutedFrom));
+    for (int k = 0; k < 10; ++k)
+        rig.callback (512);
+    expectPieces (first, true);
+
+    const int latency = rig.processor->getLatencySamples();
+    for (int d = unmutedFrom + latency; d < rig.frame; ++d)
+        ASSERT_EQ (rig.output[1][(size_t) d], inputSample (1, d - latency)) << "frame " << d;
+
+    rig.setMuted (true);
+    first = rig.processor->numPieces;
+    for (int k = 0; k < 4; ++k)
+        rig.callback (512);
+    expectPieces (first, false);
+}
+
+// The mute value comes from "shouldMuteInput", or, when that was never stored, from whether the
+// device opened with inputs; the holder writes it back when it goes.
+TEST (ProcessorHolder, MuteValueIsReadAndStored)
+{
+    struct Case
+    {
+        int numInputs;
+        const char* stored; // null: key absent
+        bool expected;
+    };
+    const Case cases[] = {
+        { 2, nullptr, true },
+        { 0, nullptr, false },
+        { 2, "0", false },
+        { 0, "1", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numInputs) + " inputs, stored " + (c.stored != nullptr ? c.stored : "nothing"));
+        Rig rig;
+        if (c.stored != nullptr)
+            rig.settings.setValue ("shouldMuteInput", c.stored);
+        rig.build (c.numInputs);
+
+        EXPECT_EQ ((bool) rig.holder->getMuteValue().getValue(), c.expected);
+
+        rig.holder->getMuteValue() = ! c.expected;
+        rig.holder.reset();
+        ASSERT_TRUE (rig.settings.containsKey ("shouldMuteInput"));
+        EXPECT_EQ (rig.settings.getBoolValue ("shouldMuteInput", c.expected), ! c.expected);
+    }
+}
+
+// A chosen device, with its buffer size, survives a restart through "audioSetup"; a setup that
+// is missing or not one leaves the default device and nothing is stored for it.
+TEST (ProcessorHolder, AudioSetupIsRestoredAndStored)
+{
+    juce::PropertySet settings;
+    settings.setValue ("audioSetup", "<DEVICESETUP deviceType=\"Fake\" audioOutputDeviceName=\"Fake B\" "
+                                     "audioInputDeviceName=\"Fake B\" audioDeviceRate=\"48000.0\" "
+                                     "audioDeviceBufferSize=\"256\"/>");
+
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE ("start " + std::to_string (run + 1));
+        Rig rig;
+        rig.settings = settings;
+        rig.build();
+        EXPECT_EQ (rig.device().getName(), "Fake B");
+        EXPECT_EQ (rig.holder->getBufferSize(), 256);
+        rig.holder.reset();
+
+        const auto stored = rig.settings.getXmlValue ("audioSetup");
+        ASSERT_NE (stored, nullptr);
+        EXPECT_TRUE (stored->hasTagName ("DEVICESETUP"));
+        EXPECT_EQ (stored->getStringAttribute ("deviceType"), "Fake");
+        EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "Fake B");
+        EXPECT_EQ (stored->getIntAttribute ("audioDeviceBufferSize"), 256);
+        settings = rig.settings;
+    }
+
+    for (const char* notASetup : { (const char*) nullptr, "", "not xml at all", "<OTHER deviceType=\"Fake\"/>" })
+    {
+        SCOPED_TRACE (notASetup != nullptr ? notASetup : "(absent)");
+        Rig rig;
+        if (notASetup != nullptr)
+            rig.settings.setValue ("audioSetup", notASetup);
+        rig.build();
+        EXPECT_EQ (rig.device().getName(), "Fake A");
+        EXPECT_EQ (rig.holder->getBufferSize(), 512);
+        rig.holder.reset();
+
+        ASSERT_TRUE (rig.settings.containsKey ("audioSetup"));
+        EXPECT_EQ (rig.settings.getValue ("audioSetup"), "");
+    }
+}
+
+// A restart with another buffer size reshapes the pieces and the silence that stands in for a
+// muted input; a device without inputs gives the processor silence too.
+TEST (ProcessorHolder, DeviceRestartReshapesPiecesAndSilence)
+{
+    Rig rig;
+    rig.build();
+    rig.callback (512);
+
+    auto& manager = rig.holder->getDeviceManager();
+    auto setup = manager.getAudioDeviceSetup();
+    setup.bufferSize = 256;
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+    EXPECT_EQ (rig.holder->getBufferSize(), 256);
+
+    const int first = rig.processor->numPieces;
+    for (int k = 0; k < 5; ++k)
+        rig.callback (1024);
+    ASSERT_EQ (rig.processor->numPieces - first, 20);
+    for (int k = first; k < rig.processor->numPieces; ++k)
+    {
+        EXPECT_EQ (rig.processor->pieces[(size_t) k].numFrames, 256);
+        EXPECT_EQ (rig.processor->pieces[(size_t) k].peakInput, 0.0f);
+    }
+
+    Rig noInputs;
+    noInputs.build (0);
+    noInputs.setMuted (true);
+    for (int k = 0; k < 4; ++k)
+        noInputs.callback (512);
+    ASSERT_EQ (noInputs.processor->numPieces, 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (noInputs.processor->pieces[(size_t) k].peakInput, 0.0f);
+}
+
+class RaisedFlag : public tep::Notifier::ListenerBase
+{
+public:
+    explicit RaisedFlag (tep::Notifier& notifier) { subscribe (notifier, false); }
+    void notifierCallback() override {}
+};
+
+// Every callback raises the statistics' notifier; underruns come from the holder's device and
+// restart from 0 after a reset request.
+TEST (ProcessorHolder, LoadStatisticsFollowTheDevice)
+{
+    Rig rig;
+    rig.build();
+    auto& meter = rig.holder->getLoadMeter();
+    RaisedFlag raised (meter.getNotifier());
+
+    rig.device().xruns = 3;
+    rig.callback (512);
+    EXPECT_TRUE (raised.poll());
+    EXPECT_EQ (meter.getUnderruns(), 3);
+    EXPECT_GE (meter.getMaximumLoad(), 0.0f);
+    EXPECT_LE (meter.getMaximumLoad(), 1.0f);
+
+    meter.requestReset();
+    rig.callback (512);
+    EXPECT_EQ (meter.getUnderruns(), 0);
+    rig.device().xruns = 5;
+    rig.callback (512);
+    EXPECT_EQ (meter.getUnderruns(), 2);
+    EXPECT_TRUE (raised.poll());
+}
+
+TEST (ProcessorHolder, CallbackDoesNotAllocate)
+{
+    Rig rig;
+    rig.build();
+    // The device manager sizes its own scratch buffer on its first callback.
+    rig.callback (1024);
+
+    EXPECT_NO_ALLOCATION (for (int k = 0; k < 100; ++k) rig.callback (1024));
+    rig.setMuted (false);
+    EXPECT_NO_ALLOCATION (
+        rig.holder->getLoadMeter().requestReset();
+        for (int k = 0; k < 100; ++k) rig.callback (k % 2 == 0 ? 1024 : 300));
+    EXPECT_EQ (rig.processor->numPieces, 2 + 200 + 150);
+}
+
+// On a machine without audio hardware the holder runs without a device: it neither throws nor
+// waits, its MIDI check runs, and it stores its settings when it goes.
+TEST (ProcessorHolder, RunsWithThePlatformDevicesOrNone)
+{
+    for (const char* storedSetup : { (const char*) nullptr,
+                                     "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"gone\" "
+                                     "audioInputDeviceName=\"gone\"/>" })
+    {
+        SCOPED_TRACE (storedSetup != nullptr ? storedSetup : "(no setup)");
+        const auto started = juce::Time::getMillisecondCounter();
+
+        juce::PropertySet settings;
+        if (storedSetup != nullptr)
+            settings.setValue ("audioSetup", storedSetup);
+
+        std::unique_ptr<ProcessorHolder> holder;
+        ASSERT_NO_THROW (holder = std::make_unique<ProcessorHolder> (settings, std::make_unique<PassThrough>()));
+
+        auto& manager = holder->getDeviceManager();
+        const auto hasInput = ! manager.getAudioDeviceSetup().inputChannels.isZero();
+        EXPECT_EQ ((bool) holder->getMuteValue().getValue(), hasInput);
+
+        tep::test::runMessageLoop (ProcessorHolder::midiCheckIntervalMs + 150);
+        for (const auto& input : juce::MidiInput::getAvailableDevices())
+            EXPECT_TRUE (manager.isMidiInputDeviceEnabled (input.identifier)) << input.name;
+
+        holder.reset();
+        EXPECT_TRUE (settings.containsKey ("audioSetup"));
+        EXPECT_TRUE (settings.containsKey ("shouldMuteInput"));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u);
+    }
+}
+
+} // namespace
+} // namespace app
