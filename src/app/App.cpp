@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/MainWindow.h"
+#include "app/Settings.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
 
@@ -27,7 +28,14 @@ bool App::moreThanOneInstanceAllowed()
 
 bool App::commandLineHasNoLoad (const juce::String& commandLine)
 {
-    return juce::StringArray::fromTokens (commandLine, true).contains ("--no-load");
+    // Tokens are split at white space, a quoted stretch staying one token, and unquoted; the option
+    // may carry "=" and a value.
+    const juce::ArgumentList arguments (TEP_APP_NAME, commandLine);
+    for (const auto& argument : arguments.arguments)
+        if (argument.text == "--no-load" || argument.text.upToFirstOccurrenceOf ("=", false, false) == "--no-load")
+            return true;
+
+    return false;
 }
 
 void App::initialise (const juce::String& commandLine)
@@ -36,12 +44,23 @@ void App::initialise (const juce::String& commandLine)
     tep::initialiseFastMathTables();
 
     noLoad = commandLineHasNoLoad (commandLine);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    if (! noLoad)
+        userSettings = std::make_unique<juce::PropertiesFile> (getSettingsFile(), getSettingsOptions());
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), getSettings());
+}
+
+juce::PropertySet& App::getSettings()
+{
+    return userSettings != nullptr ? static_cast<juce::PropertySet&> (*userSettings) : inMemorySettings;
 }
 
 void App::shutdown()
 {
     mainWindow.reset();
+
+    if (userSettings != nullptr)
+        userSettings->saveIfNeeded();
 }
 
 void App::systemRequestedQuit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -30,9 +31,17 @@ public:
 
     static bool commandLineHasNoLoad (const juce::String& commandLine);
 
+    // The settings every part of the program reads and writes: the user's file, or the empty
+    // in-memory set with "--no-load".
+    juce::PropertySet& getSettings();
+
 private:
     bool noLoad = false;
+    // The user's settings file, opened in initialise unless "--no-load" was given.
+    std::unique_ptr<juce::PropertiesFile> userSettings;
     std::unique_ptr<MainWindow> mainWindow;
+    // The settings of a run started with "--no-load": neither read nor written.
+    juce::PropertySet inMemorySettings { false };
 };
 
 } // namespace app

@@ -3,8 +3,9 @@
 namespace app
 {
 
-MainWindow::MainWindow (const juce::String& title)
-    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::allButtons)
+MainWindow::MainWindow (const juce::String& title, juce::PropertySet& settingsToUse)
+    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::allButtons),
+      settings (settingsToUse)
 {
     setUsingNativeTitleBar (false);
     setResizable (true, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace app
@@ -9,12 +10,14 @@ namespace app
 class MainWindow : public juce::DocumentWindow
 {
 public:
-    explicit MainWindow (const juce::String& title);
+    MainWindow (const juce::String& title, juce::PropertySet& settings);
     ~MainWindow() override;
 
     void closeButtonPressed() override;
 
 private:
+    juce::PropertySet& settings;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
 
