@@ -3,6 +3,7 @@
 #include "app/Processor.h"
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
+#include "files/FileTestSupport.h"
 #include "model/FastMath.h"
 #include "model/FloatParameter.h"
 #include "support/AllocationGuard.h"
@@ -487,6 +488,267 @@ TEST_F (MainProcessorTest, NewReturnsToTheInitialState)
     // The kept initial state never becomes the live patch: editing the patch leaves it alone.
     insertUnit (comb::description.id);
     EXPECT_TRUE (processor->getFileManager().getInitialState().isEquivalentTo (initialCopy));
+}
+
+//==============================================================================
+TEST_F (MainProcessorTest, RecorderCountsOnlyTheBlocksItWrote)
+{
+    test::TemporaryFolder folder;
+    processor->getFileManager().setRecordingDirectory (folder.get());
+    prepare (2, 2, 64);
+
+    auto& recorder = processor->getRecorder();
+    ASSERT_FALSE (recorder.startRecording().has_value());
+
+    for (int b = 0; b < 10; ++b)
+        run (64);
+    EXPECT_EQ (recorder.getRecordedSamples(), 640);
+
+    // The message thread holds the recorder while it opens or closes a file: those blocks are lost
+    // to the file and must not count.
+    {
+        const juce::SpinLock::ScopedLockType busy (recorder.getWriteLock());
+        run (64);
+        run (64);
+    }
+    EXPECT_EQ (recorder.getRecordedSamples(), 640);
+
+    run (64);
+    EXPECT_EQ (recorder.getRecordedSamples(), 704);
+    recorder.stopRecording();
+}
+
+//==============================================================================
+class MainProcessorStateTest : public MainProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        MainProcessorTest::SetUp();
+
+        // The patch before each load: a band unit with its mix at 0.3, the input gain at -6 dB
+        // and the random amount at 0.4.
+        insertUnit (band::description.id);
+        unitParameter (0, "mix").setValueNotifyingHost (0.3f);
+        setPlain (processor->getInputStage().getDocument(), "gain", -6.0f);
+        global ("random_amount").setValueNotifyingHost (0.4f);
+        ASSERT_TRUE (processor->getGlobals().undoManager.canUndo());
+    }
+
+    juce::AudioProcessorParameter& unitParameter (int index, const char* id)
+    {
+        return *unit (index).getDocument().getParameter (id);
+    }
+
+    static void setPlain (Document& document, const char* id, float value)
+    {
+        auto* p = document.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    static float getPlain (Document& document, const char* id)
+    {
+        auto* p = document.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    // A patch unlike the current one in every section: two comb units, the input gain at
+    // -12 dB and the random amount at 0.7.
+    juce::ValueTree makeOtherPatch()
+    {
+        auto patch = processor->getState().createCopy();
+        auto units = patch.getChildWithName ("units");
+        units.removeAllChildren (nullptr);
+        units.appendChild (juce::ValueTree (comb::description.id), nullptr);
+        units.appendChild (juce::ValueTree (comb::description.id), nullptr);
+
+        Document::findChildWithId (patch.getChildWithName ("input"), "gain").setProperty ("value", -12.0f, nullptr);
+        Document::findChildWithId (patch, "random_amount").setProperty ("value", 0.7f, nullptr);
+        return patch;
+    }
+
+    // The patch is still the one SetUp made, with its sections grafted.
+    void expectPreviousPatch()
+    {
+        const auto modules = processor->getUnitChain().getModules();
+        ASSERT_EQ (modules.size(), 1u);
+        EXPECT_EQ (modules[0]->getDescription().id, band::description.id);
+        EXPECT_NEAR (unitParameter (0, "mix").getValue(), 0.3f, 1.0e-6f);
+        EXPECT_NEAR (getPlain (processor->getInputStage().getDocument(), "gain"), -6.0f, 1.0e-3f);
+        EXPECT_NEAR (global ("random_amount").getValue(), 0.4f, 1.0e-6f);
+
+        const auto state = processor->getState();
+        EXPECT_EQ (state.getChildWithName ("input"), processor->getInputStage().getDocument().state);
+        EXPECT_EQ (state.getChildWithName ("units"), processor->getUnitChain().getDocument().state);
+    }
+
+    // An undo step that leaves the patch as it was.
+    void makeUndoableEdit()
+    {
+        auto& undoManager = processor->getGlobals().undoManager;
+        auto node = Document::findChildWithId (processor->getDocument().state, "morph_time");
+        undoManager.beginNewTransaction ("locking ");
+        node.setProperty (ids::locked, true, &undoManager);
+        node.setProperty (ids::locked, false, &undoManager);
+    }
+
+    juce::String load (juce::ValueTree patch)
+    {
+        return processor->setState (patch).value_or (juce::String());
+    }
+};
+
+TEST_F (MainProcessorStateTest, APatchLoadsWholeAndClearsTheUndoHistory)
+{
+    EXPECT_EQ (load (makeOtherPatch()), "");
+
+    const auto modules = processor->getUnitChain().getModules();
+    ASSERT_EQ (modules.size(), 2u);
+    EXPECT_EQ (modules[1]->getDescription().id, comb::description.id);
+    EXPECT_NEAR (getPlain (processor->getInputStage().getDocument(), "gain"), -12.0f, 1.0e-3f);
+    EXPECT_NEAR (global ("random_amount").getValue(), 0.7f, 1.0e-6f);
+    EXPECT_NEAR (processor->getGlobals().randomAmount.load(), 0.7f, 1.0e-6f);
+
+    EXPECT_FALSE (processor->getGlobals().undoManager.canUndo());
+    EXPECT_FALSE (processor->getGlobals().undoManager.canRedo());
+
+    // Edits of a section show in the patch at once.
+    unitParameter (1, "drywet").setValueNotifyingHost (0.9f);
+    processor->getUnitChain().flushModuleParameterValues (1);
+    const auto node = Document::findChildWithId (processor->getState().getChildWithName ("units").getChild (1), "drywet");
+    EXPECT_NEAR ((float) node.getProperty ("value"), 0.9f, 1.0e-6f);
+}
+
+TEST_F (MainProcessorStateTest, AMissingSectionKeepsItsCurrentContent)
+{
+    auto patch = makeOtherPatch();
+    patch.removeChild (patch.getChildWithName ("units"), nullptr);
+
+    EXPECT_EQ (load (patch), "");
+
+    ASSERT_EQ (processor->getUnitChain().getModules().size(), 1u);
+    EXPECT_NEAR (unitParameter (0, "mix").getValue(), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (getPlain (processor->getInputStage().getDocument(), "gain"), -12.0f, 1.0e-3f);
+    EXPECT_EQ (processor->getState().getChildWithName ("units"), processor->getUnitChain().getDocument().state);
+}
+
+TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> spoil;
+        const char* prefix;
+        const char* cause;
+        bool undoKept;
+    };
+
+    const auto sectionOf = [] (juce::ValueTree& patch, const char* type) { return patch.getChildWithName (type); };
+
+    const std::vector<Case> cases {
+        { "an input entry of the wrong kind",
+          [&] (juce::ValueTree& patch) {
+              auto input = sectionOf (patch, "input");
+              input.removeChild (Document::findChildWithId (input, "gain"), nullptr);
+              input.appendChild (juce::ValueTree (ids::DATA, { { "id", "gain" }, { "value", 0 } }), nullptr);
+          },
+          "Input: ", "identifier gain should be a PARAM but is a DATA", true },
+        { "an output entry of the wrong kind",
+          [&] (juce::ValueTree& patch) {
+              auto output = sectionOf (patch, "output");
+              output.appendChild (juce::ValueTree (ids::DATA, { { "id", "gain" }, { "value", 0 } }), nullptr);
+              output.removeChild (Document::findChildWithId (output, "gain"), nullptr);
+          },
+          "Output: ", "identifier gain should be a PARAM but is a DATA", true },
+        { "a unit type nobody registered",
+          [&] (juce::ValueTree& patch) { sectionOf (patch, "units").appendChild (juce::ValueTree ("TEPNothing"), nullptr); },
+          "Units: ", "module not found: TEPNothing", true },
+        { "a unit entry of the wrong kind, found only while the unit loads",
+          [&] (juce::ValueTree& patch) {
+              juce::ValueTree comb (comb::description.id);
+              comb.appendChild (juce::ValueTree (ids::DATA, { { "id", "damping" }, { "value", 0 } }), nullptr);
+              sectionOf (patch, "units").appendChild (comb, nullptr);
+          },
+          "Units: ", "identifier damping should be a PARAM but is a DATA", false },
+        { "a modulation from a source the patch does not have",
+          [&] (juce::ValueTree& patch) {
+              juce::ValueTree connection (ids::MODULATION, { { "source", 7 }, { "scale", 0.5f } });
+              juce::ValueTree damping (ids::PARAM, { { "id", "damping" }, { "value", 0.5f } });
+              damping.appendChild (connection, nullptr);
+              juce::ValueTree comb (comb::description.id);
+              comb.appendChild (damping, nullptr);
+              sectionOf (patch, "units").appendChild (comb, nullptr);
+          },
+          "Units: ", "by source 7 was dropped", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        makeUndoableEdit();
+        auto patch = makeOtherPatch();
+        c.spoil (patch);
+
+        const auto error = load (patch);
+        EXPECT_TRUE (error.startsWith (c.prefix)) << error;
+        EXPECT_TRUE (error.contains (c.cause)) << error;
+        EXPECT_TRUE (error.endsWith ("> including the loaded file.")) << error;
+        EXPECT_FALSE (error.contains ("..")) << error;
+
+        expectPreviousPatch();
+        EXPECT_FALSE (processor->isSuspended());
+
+        // Refused before anything changed, the history still applies; put back, it no longer does.
+        EXPECT_EQ (processor->getGlobals().undoManager.canUndo(), c.undoKept);
+    }
+}
+
+TEST_F (MainProcessorStateTest, AWrongPatchTagIsRefusedUnprefixed)
+{
+    auto patch = makeOtherPatch();
+    juce::ValueTree other ("Other");
+    other.copyPropertiesAndChildrenFrom (patch, nullptr);
+
+    const auto error = load (other);
+    EXPECT_TRUE (error.startsWith ("wrong tag: Other")) << error;
+    expectPreviousPatch();
+    EXPECT_TRUE (processor->getGlobals().undoManager.canUndo());
+}
+
+// Records whether the processor was suspended whenever it was told of the load.
+class SuspensionProbe : public juce::AudioProcessorListener,
+                        public common::ModuleGraphProcessor::Listener
+{
+public:
+    explicit SuspensionProbe (juce::AudioProcessor& p) : processor (p) {}
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { seen.push_back (processor.isSuspended()); }
+    void moduleAdded (int, ModuleProcessorWrapper*) override { seen.push_back (processor.isSuspended()); }
+    void moduleRemoved (int) override { seen.push_back (processor.isSuspended()); }
+    void moduleMoved (int, int) override {}
+
+    juce::AudioProcessor& processor;
+    std::vector<bool> seen;
+};
+
+TEST_F (MainProcessorStateTest, NoBlockIsProcessedWhileAPatchLoads)
+{
+    SuspensionProbe probe (*processor);
+    processor->addListener (&probe);
+    auto& chain = processor->getUnitChain();
+    chain.addListener (static_cast<common::ModuleGraphProcessor::Listener*> (&probe));
+
+    EXPECT_EQ (load (makeOtherPatch()), "");
+
+    chain.removeListener (static_cast<common::ModuleGraphProcessor::Listener*> (&probe));
+    processor->removeListener (&probe);
+
+    // Told of the load, one unit removed and two added.
+    ASSERT_GE (probe.seen.size(), 4u);
+    for (const auto suspended : probe.seen)
+        EXPECT_TRUE (suspended);
+    EXPECT_FALSE (processor->isSuspended());
 }
 
 //==============================================================================
