@@ -2,6 +2,7 @@
 
 #include "app/Processor.h"
 #include "engine/MainProcessor.h"
+#include "engine/ModulationTestSupport.h"
 #include "engine/ModuleRegistry.h"
 #include "files/FileTestSupport.h"
 #include "model/FastMath.h"
@@ -413,16 +414,25 @@ TEST_F (MainProcessorTest, EchoOfAMovedControllerWaitsOutItsHold)
 }
 
 //==============================================================================
-TEST_F (MainProcessorTest, RandomizeSkipsLockedUnitsAndParameters)
+TEST_F (MainProcessorTest, RandomizeSkipsLockedModulesAndParameters)
 {
+    test::SourceProbe sourceProbe;
+    const auto sourceType = test::makeTestSourceDescription (sourceProbe);
+    common::getModulationDescriptions().push_back (&sourceType);
+
     prepare (2, 2, 64);
     insertUnit (comb::description.id);
     insertUnit (comb::description.id);
+    for (int i = 0; i < 2; ++i)
+        processor->getModulationChain().getDocument().getModules().insertModule (-1, sourceType.id, {});
     ASSERT_EQ (processor->getUnitChain().getModules().size(), 2u);
+    ASSERT_EQ (processor->getModulationChain().getModules().size(), 2u);
 
-    // Unit 0 locked as a whole; in unit 1 the damping is locked.
+    // Unit 0 and source 0 locked as a whole; in unit 1 the damping is locked.
     unit (0).getDocument().state.setProperty (ids::locked, true, nullptr);
     Document::findChildWithId (unit (1).getDocument().state, comb::ids::damping.toString()).setProperty (ids::locked, true, nullptr);
+    const auto sources = processor->getModulationChain().getModules();
+    sources[0]->getDocument().state.setProperty (ids::locked, true, nullptr);
 
     const auto values = [this] (int index) {
         std::vector<float> v;
@@ -430,9 +440,12 @@ TEST_F (MainProcessorTest, RandomizeSkipsLockedUnitsAndParameters)
             v.push_back (p->getValue());
         return v;
     };
+    const auto level = [&sources] (int index) { return sources[(size_t) index]->getDocument().getParameter ("level")->getValue(); };
 
     const auto before0 = values (0);
     const auto before1 = values (1);
+    const auto levelBefore0 = level (0);
+    const auto levelBefore1 = level (1);
 
     // Jumps land on the next block.
     global ("morph_time").setValueNotifyingHost (0.0f);
@@ -441,14 +454,16 @@ TEST_F (MainProcessorTest, RandomizeSkipsLockedUnitsAndParameters)
         run (64);
 
     EXPECT_EQ (values (0), before0);
+    EXPECT_EQ (level (0), levelBefore0);
+    EXPECT_NE (level (1), levelBefore1);
 
     const auto after1 = values (1);
     const auto& parameters1 = unit (1).getAllParameters();
+    const auto& nonPreset = unit (1).getNonPresetIds();
     int moved = 0;
     for (size_t i = 0; i < parameters1.size(); ++i)
     {
         const auto* p = parameters1[i];
-        const auto& nonPreset = unit (1).getNonPresetIds();
         const bool excluded = p->isLocked() || p->isMetaParameter()
                               || std::find (nonPreset.begin(), nonPreset.end(), juce::Identifier (p->getParameterID())) != nonPreset.end();
         if (excluded)
@@ -460,9 +475,11 @@ TEST_F (MainProcessorTest, RandomizeSkipsLockedUnitsAndParameters)
 
     // Switching it off again changes nothing.
     const auto settled1 = values (1);
+    const auto settledLevel1 = level (1);
     global ("randomize").setValueNotifyingHost (0.0f);
     run (64);
     EXPECT_EQ (values (1), settled1);
+    EXPECT_EQ (level (1), settledLevel1);
 }
 
 //==============================================================================
