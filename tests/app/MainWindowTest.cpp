@@ -2,6 +2,8 @@
 
 #include "app/App.h"
 #include "app/MainWindow.h"
+#include "app/Processor.h"
+#include "app/ProcessorHolder.h"
 #include "app/Settings.h"
 #include "support/MessageLoop.h"
 
@@ -62,8 +64,15 @@ TEST (MainWindow, OpensAndClosesWithItsTitle)
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_EQ (window->getName(), "TEP Tools Quenda");
     EXPECT_FALSE (window->isUsingNativeTitleBar());
+
+    // The window owns the device host, which runs the main processor (with or without a device).
+    EXPECT_EQ (window->getProcessor().getDocument().state.getType().toString(), "TEPTools");
+    EXPECT_EQ (&window->getProcessorHolder().getProcessor(), &window->getProcessor());
+
     window.reset();
     tep::test::runMessageLoop (20);
+    EXPECT_TRUE (settings.containsKey ("audioSetup"));
+    EXPECT_TRUE (settings.containsKey ("shouldMuteInput"));
 }
 
 } // namespace app
