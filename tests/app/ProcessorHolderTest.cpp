@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/Processor.h"
 #include "app/ProcessorHolder.h"
+#include "engine/GainMeterAudioProcessor.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
@@ -232,6 +234,11 @@ struct Rig
     {
         auto p = std::make_unique<PassThrough>();
         processor = p.get();
+        build (std::move (p), numInputs);
+    }
+
+    void build (std::unique_ptr<tep::common::RepackingAudioProcessor> p, int numInputs = 2)
+    {
         holder = std::make_unique<ProcessorHolder> (settings, std::move (p), std::make_unique<FakeDeviceType> (numInputs));
         for (auto& o : output)
             o.reserve (1 << 18);
@@ -309,6 +316,36 @@ TEST (ProcessorHolder, PlaysTheProcessorInDeviceSizedPieces)
 
 // Muting replaces every input channel by silence from the next callback on, and unmuting brings
 // the live input back just as promptly; the output follows, delayed by the repacking.
+// The program's own processor on a fake device: the input passes the input gain stage, the empty
+// unit chain and the output gain stage, and leaves delayed by the repacking latency.
+TEST (ProcessorHolder, PlaysTheMainProcessorThroughBothGainStages)
+{
+    Rig rig;
+    rig.settings.setValue ("shouldMuteInput", false);
+    rig.build (std::make_unique<Processor> (rig.settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                            std::map<juce::Identifier, juce::var>(), nullptr));
+    auto& processor = dynamic_cast<Processor&> (rig.holder->getProcessor());
+
+    auto& inputGain = *processor.getInputStage().getDocument().getParameter ("gain");
+    inputGain.setValueNotifyingHost (inputGain.convertTo0to1 (-6.0f));
+    const auto factor = tep::common::GainMeterModuleProcessor::decibelsToGain (-6.0f);
+
+    const int numCallbacks = 60;
+    for (int k = 0; k < numCallbacks; ++k)
+        rig.callback (512);
+
+    // 512 is a multiple of 64: no repacking delay.
+    const int latency = processor.getLatencySamples();
+    EXPECT_EQ (latency, 0);
+    // After the stages' first blocks (fade-in of a new stage processor) the gain is steady.
+    const int settled = latency + 4 * 512;
+    for (int c = 0; c < 2; ++c)
+        for (int d = settled; d < rig.frame; ++d)
+            ASSERT_NEAR (rig.output[(size_t) c][(size_t) d], factor * inputSample (c, d - latency),
+                         1.0e-5f * inputSample (c, d - latency))
+                << "channel " << c << " frame " << d;
+}
+
 TEST (ProcessorHolder, MutedInputReachesTheProcessorAsSilence)
 {
     Rig rig;
