@@ -27,7 +27,19 @@ std::unique_ptr<juce::XmlElement> readXmlText (const void* data, size_t numBytes
     if (! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
+    const auto string = juce::String::fromUTF8 (text, (int) numBytes);
+
+    // JUCE 7's parser never returns from an element whose text follows a processing instruction.
+    // The only one our text has is the declaration at the start: any other is refused.
+    auto body = string.trimStart();
+    if (body[0] == 0xfeff)
+        body = body.substring (1).trimStart();
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+    if (body.contains ("<?"))
+        return nullptr;
+
+    return juce::parseXML (string);
 }
 
 } // namespace tep::common

@@ -13,7 +13,8 @@ namespace tep::common
 void writeXmlText (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
 // Parses bytes written that way (or any XML text in UTF-8). Null when they are not XML, and also
-// when they are not well-formed UTF-8: JUCE's parser would step past the end of such text.
+// when they are not well-formed UTF-8 or hold a processing instruction after the declaration:
+// JUCE's parser would step past the end of the one and can loop forever on the other.
 std::unique_ptr<juce::XmlElement> readXmlText (const void* data, size_t numBytes);
 
 } // namespace tep::common

@@ -114,6 +114,7 @@ TEST_F (AudioProcessorStateTest, BytesThatAreNotStateChangeNothing)
         { "data under a parameter id", "<TestState><DATA id=\"gain\" value=\"9\"/></TestState>" },
         { "a character cut off at the end", "<TestState><DATA id=\"count\" value=\"99\"/></TestState>\xe2" },
         { "a stray continuation byte", "<TestState><DATA id=\"count\" value=\"9\x80\"/></TestState>" },
+        { "text after a processing instruction", "<TestState><DATA id=\"count\" value=\"99\"/><?pi?>text</TestState>" },
     };
 
     document.setModified (true);
