@@ -47,6 +47,8 @@ public:
     tep::common::RepackingAudioProcessor& getProcessor() noexcept { return *processor; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     tep::common::LoadMeterProcessor& getLoadMeter() noexcept { return loadMeter; }
+    // Its MIDI collector is where MIDI input devices deliver.
+    juce::AudioProcessorPlayer& getPlayer() noexcept { return player; }
 
     // A bool: true while the device's inputs are replaced by silence.
     juce::Value& getMuteValue() noexcept { return muteValue; }

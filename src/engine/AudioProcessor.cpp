@@ -3,6 +3,8 @@
 #include "engine/XmlText.h"
 #include "model/Document.h"
 
+#include <cstring>
+
 namespace tep
 {
 
@@ -31,8 +33,9 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr)
         return;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
-    if (const auto xml = juce::parseXML (text))
+    // A negative size reads up to the first zero byte.
+    const auto numBytes = sizeInBytes >= 0 ? (size_t) sizeInBytes : std::strlen (static_cast<const char*> (data));
+    if (const auto xml = common::readXmlText (data, numBytes))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
         setState (tree);

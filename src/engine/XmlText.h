@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace tep::common
 {
 
@@ -9,5 +11,10 @@ namespace tep::common
 // naming UTF-8, "\r\n" line ends and attribute lists wrapped at 60 columns. Patch files and the
 // processors' byte form share this layout.
 void writeXmlText (const juce::XmlElement& element, juce::MemoryBlock& destination);
+
+// Parses bytes written that way (or any XML text in UTF-8). Null when they are not XML, and also
+// when they are not well-formed UTF-8 or hold a processing instruction after the declaration:
+// JUCE's parser would step past the end of the one and can loop forever on the other.
+std::unique_ptr<juce::XmlElement> readXmlText (const void* data, size_t numBytes);
 
 } // namespace tep::common

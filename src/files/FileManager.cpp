@@ -336,7 +336,7 @@ std::optional<juce::String> FileManager::readAndInstall (const juce::File& file)
     if (! readWhole (file, bytes))
         return juce::String ("Could not read file");
 
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    const auto xml = common::readXmlText (bytes.getData(), bytes.getSize());
     if (xml == nullptr)
         return juce::String ("File is corrupted: not valid XML");
 

@@ -84,8 +84,17 @@ std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
 
     juce::Array<juce::ValueTree> unknown;
     for (const auto& incoming : newState)
-        if (isEntry (incoming) && ! findChildWithId (state, incoming.getProperty (idProperty).toString()).isValid())
+    {
+        if (! isEntry (incoming))
+            continue;
+
+        // An entry without an id would match a section (which has none) and, kept, would refuse
+        // every later state that has that section.
+        const auto id = incoming.getProperty (idProperty).toString();
+        const auto existing = id.isNotEmpty() ? findChildWithId (state, id) : juce::ValueTree();
+        if (! existing.isValid() || ! isEntry (existing))
             unknown.add (incoming);
+    }
 
     for (const auto& child : unknown)
         newState.removeChild (child, nullptr);

@@ -112,6 +112,9 @@ TEST_F (AudioProcessorStateTest, BytesThatAreNotStateChangeNothing)
         { "binary", std::string ("\xff\xfe\x00\x01<\x80\xc3", 7) },
         { "another state type", "<Other><DATA id=\"count\" value=\"99\"/></Other>" },
         { "data under a parameter id", "<TestState><DATA id=\"gain\" value=\"9\"/></TestState>" },
+        { "a character cut off at the end", "<TestState><DATA id=\"count\" value=\"99\"/></TestState>\xe2" },
+        { "a stray continuation byte", "<TestState><DATA id=\"count\" value=\"9\x80\"/></TestState>" },
+        { "text after a processing instruction", "<TestState><DATA id=\"count\" value=\"99\"/><?pi?>text</TestState>" },
     };
 
     document.setModified (true);

@@ -157,6 +157,32 @@ TEST_F (DocumentTest, MissingEntriesAreCarriedOverAndUnknownOnesDropped)
     }));
 }
 
+// Entries without an id are dropped like unknown ones: kept, they would match the id-less
+// children of every later state and refuse it.
+TEST_F (DocumentTest, EntriesWithoutAnIdAreDropped)
+{
+    const auto withSection = [] (juce::ValueTree t) {
+        t.appendChild (juce::ValueTree ("SECTION"), nullptr);
+        return t;
+    };
+
+    auto first = withSection (makeState (1.0f, 0.5f, 1, "a"));
+    ASSERT_EQ (document.replaceState (first), std::nullopt);
+
+    auto incoming = withSection (makeState (2.0f, 0.5f, 2, "b"));
+    incoming.appendChild (juce::ValueTree (ids::PARAM, { { "value", 1.0f } }), nullptr);
+    incoming.appendChild (entry (ids::DATA, "", 3), nullptr);
+    ASSERT_EQ (document.replaceState (incoming), std::nullopt);
+
+    auto ids = entryIds (document.state);
+    std::sort (ids.begin(), ids.end());
+    EXPECT_EQ (ids, (std::vector<juce::String> { "DATA:count", "DATA:name", "PARAM:gain", "PARAM:mix", "SECTION:" }));
+
+    auto next = withSection (makeState (3.0f, 0.5f, 3, "c"));
+    EXPECT_EQ (document.replaceState (next), std::nullopt);
+    EXPECT_FLOAT_EQ (processor->getPlain ("gain"), 3.0f);
+}
+
 TEST_F (DocumentTest, ReplacementKeepsTheUndoHistory)
 {
     undoManager.beginNewTransaction ("edit");

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include "app/Processor.h"
+#include "app/ProcessorHolder.h"
+#include "engine/UnitProcessorWrapper.h"
+#include "model/Document.h"
+#include "model/FloatParameter.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "units/band/BandDescription.h"
+#include "units/comb/CombDescription.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// Drives the application's processor through the device host, as a plug-in validator would: a
+// fake device at many rates, block sizes and channel counts, with the interface's kinds of
+// changes made between its callbacks.
+
+namespace app
+{
+namespace
+{
+
+constexpr int maxChannels = 16;
+const juce::Array<double> rates { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+const juce::Array<int> blockSizes { 1, 2, 17, 64, 100, 511, 512, 4096 };
+const std::array<int, 4> channelCounts { 1, 2, 8, 16 };
+
+// A device that offers every rate, block size and up to 16 channels each way, and runs only when
+// the test calls its callback.
+class StressDevice : public juce::AudioIODevice
+{
+public:
+    StressDevice() : AudioIODevice ("Stress", "Stress") {}
+    ~StressDevice() override { close(); }
+
+    static juce::StringArray names (const char* prefix)
+    {
+        juce::StringArray result;
+        for (int c = 0; c < maxChannels; ++c)
+            result.add (prefix + juce::String (c + 1));
+        return result;
+    }
+
+    juce::StringArray getOutputChannelNames() override { return names ("Out "); }
+    juce::StringArray getInputChannelNames() override { return names ("In "); }
+    juce::Array<double> getAvailableSampleRates() override { return rates; }
+    juce::Array<int> getAvailableBufferSizes() override { return blockSizes; }
+    int getDefaultBufferSize() override { return 512; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
+    {
+        activeInputs = ins;
+        activeInputs.setRange (maxChannels, std::max (ins.getHighestBit() + 1 - maxChannels, 0), false);
+        activeOutputs = outs;
+        activeOutputs.setRange (maxChannels, std::max (outs.getHighestBit() + 1 - maxChannels, 0), false);
+        sampleRate = rate > 0.0 ? rate : 48000.0;
+        bufferSize = size > 0 ? size : getDefaultBufferSize();
+        opened = true;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback != nullptr && callback == nullptr)
+        {
+            newCallback->audioDeviceAboutToStart (this);
+            callback = newCallback;
+        }
+    }
+
+    void stop() override
+    {
+        if (auto* old = std::exchange (callback, nullptr))
+            old->audioDeviceStopped();
+    }
+
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    void run (const float* const* inputs, float* const* outputs, int numSamples)
+    {
+        static const juce::AudioIODeviceCallbackContext context {};
+        callback->audioDeviceIOCallbackWithContext (inputs, activeInputs.countNumberOfSetBits(), outputs,
+                                                    activeOutputs.countNumberOfSetBits(), numSamples, context);
+    }
+
+    bool hasCallback() const noexcept { return callback != nullptr; }
+
+private:
+    juce::BigInteger activeInputs, activeOutputs;
+    double sampleRate = 48000.0;
+    int bufferSize = 512;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class StressDeviceType : public juce::AudioIODeviceType
+{
+public:
+    StressDeviceType() : AudioIODeviceType ("Stress") {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Stress" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        return outputName == "Stress" || inputName == "Stress" ? new StressDevice() : nullptr;
+    }
+};
+
+// Written out here rather than taken from the processor, so that a change of either shows.
+int expectedLatency (int blockSize)
+{
+    const int r = 64 % blockSize;
+    const int e = (r != 0 && blockSize % r != 0) ? 1 : 0;
+    return (63 / blockSize + e) * blockSize;
+}
+
+struct Configuration
+{
+    double rate;
+    int blockSize;
+    int numChannels;
+};
+
+// Every pairing of rate and block size once, each with a channel count drawn from a fixed seed,
+// and the largest channel count with the smallest and the largest blocks.
+std::vector<Configuration> sampleConfigurations()
+{
+    std::vector<Configuration> result;
+    juce::Random random (20240613);
+    for (const auto rate : rates)
+        for (const auto blockSize : blockSizes)
+            result.push_back ({ rate, blockSize, channelCounts[(size_t) random.nextInt ((int) channelCounts.size())] });
+
+    result.push_back ({ 192000.0, 1, 16 });
+    result.push_back ({ 22050.0, 4096, 16 });
+    return result;
+}
+
+// The host, its processor with a band and a comb unit (every band and filter on, some of their
+// parameters mapped to MIDI), and the device's channel storage.
+class Stress
+{
+public:
+    explicit Stress (int seed) : random (seed)
+    {
+        auto owned = std::make_unique<Processor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                                  std::map<juce::Identifier, juce::var>(), nullptr);
+        processor = owned.get();
+        settings.setValue ("shouldMuteInput", false);
+        holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), std::make_unique<StressDeviceType>());
+
+        auto& modules = processor->getUnitChain().getDocument().getModules();
+        modules.insertModule (-1, tep::band::description.id, {});
+        modules.insertModule (-1, tep::comb::description.id, {});
+
+        for (const auto& module : processor->getUnitChain().getModules())
+        {
+            auto& unit = dynamic_cast<tep::common::UnitProcessorWrapper&> (*module);
+            units.push_back (&unit);
+            for (auto* parameter : unit.getAllParameters())
+                parameters.push_back (parameter);
+        }
+        for (const auto& id : tep::band::ids::active)
+            units[0]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        for (const auto& id : tep::comb::ids::active)
+            units[1]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+
+        for (const char* id : { "morph_time", "random_amount" })
+            parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
+        for (auto* stage : { &processor->getInputStage(), &processor->getOutputStage() })
+            parameters.push_back (dynamic_cast<tep::FloatParameter*> (stage->getDocument().getParameter ("gain")));
+
+        // Short morphs, so that recalls and randomisations land within the run.
+        auto* morph = processor->getDocument().getParameter ("morph_time");
+        morph->setValueNotifyingHost (morph->convertTo0to1 (0.05f));
+
+        // Controllers 1 to 8 of channel 1 move unit parameters, notes of channel 2 the random amount.
+        for (int cc = 1; cc <= 8; ++cc)
+            mapMidi (units[(size_t) cc % 2]->getDocument().state, units[(size_t) cc % 2]->getAllParameters()[(size_t) cc * 5],
+                     "1/cc:" + juce::String (cc));
+        tep::Document::findChildWithId (processor->getDocument().state, "random_amount").setProperty ("midi", "2/note:60", nullptr);
+
+        for (auto* unit : units)
+            for (int n = 0; n < 3; ++n)
+                unit->getPresetController().writePreset (n);
+
+        for (auto& channel : inputStorage)
+            channel.resize (4096);
+        for (auto& channel : outputStorage)
+            channel.resize (4096);
+        for (int c = 0; c < maxChannels; ++c)
+        {
+            inputs[(size_t) c] = inputStorage[(size_t) c].data();
+            outputs[(size_t) c] = outputStorage[(size_t) c].data();
+        }
+    }
+
+    ~Stress()
+    {
+        holder.reset();
+    }
+
+    // Restarts the device in the configuration, as the audio settings would.
+    void configure (const Configuration& c)
+    {
+        auto& manager = holder->getDeviceManager();
+        auto setup = manager.getAudioDeviceSetup();
+        setup.sampleRate = c.rate;
+        setup.bufferSize = c.blockSize;
+        setup.useDefaultInputChannels = false;
+        setup.useDefaultOutputChannels = false;
+        setup.inputChannels.clear();
+        setup.inputChannels.setRange (0, c.numChannels, true);
+        setup.outputChannels.clear();
+        setup.outputChannels.setRange (0, c.numChannels, true);
+        ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+
+        device = dynamic_cast<StressDevice*> (manager.getCurrentAudioDevice());
+        ASSERT_NE (device, nullptr);
+        ASSERT_TRUE (device->hasCallback());
+        ASSERT_EQ (device->getCurrentBufferSizeSamples(), c.blockSize);
+        ASSERT_EQ (device->getCurrentSampleRate(), c.rate);
+        ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), c.numChannels);
+        ASSERT_EQ (processor->getTotalNumOutputChannels(), c.numChannels);
+        ASSERT_EQ (processor->getTotalNumInputChannels(), c.numChannels);
+        configuration = c;
+    }
+
+    // One device callback of noise; returns the allocations it made on this thread.
+    size_t callback()
+    {
+        const auto n = configuration.blockSize;
+        for (int c = 0; c < configuration.numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                inputStorage[(size_t) c][(size_t) i] = 0.5f * (random.nextFloat() - 0.5f);
+                outputStorage[(size_t) c][(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+            }
+
+        const tep::test::AllocationGuard guard;
+        device->run (inputs.data(), outputs.data(), n);
+        return guard.allocations();
+    }
+
+    // The first non-finite output sample of the last callback, as "channel c frame i"; empty when
+    // every sample is finite. Keeps the peak up to date.
+    std::string checkOutput()
+    {
+        for (int c = 0; c < configuration.numChannels; ++c)
+            for (int i = 0; i < configuration.blockSize; ++i)
+            {
+                const auto sample = outputStorage[(size_t) c][(size_t) i];
+                if (! std::isfinite (sample))
+                    return "channel " + std::to_string (c) + " frame " + std::to_string (i) + ": " + std::to_string (sample);
+                peak = std::max (peak, std::abs (sample));
+            }
+        return {};
+    }
+
+    // One of the interface's changes, made on this (the message) thread between callbacks.
+    void randomChange()
+    {
+        auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
+        switch (random.nextInt (7))
+        {
+            case 0:
+            case 1:
+                parameter.setValueNotifyingHost (random.nextFloat());
+                break;
+            case 2:
+                if (gesture == nullptr)
+                {
+                    gesture = &parameter;
+                    gesture->beginChangeGesture();
+                }
+                gesture->setValueNotifyingHost (random.nextFloat());
+                if (random.nextBool())
+                    std::exchange (gesture, nullptr)->endChangeGesture();
+                break;
+            case 3:
+                units[(size_t) random.nextInt ((int) units.size())]->getPresetController().loadPreset (random.nextInt (3));
+                break;
+            case 4:
+                if (random.nextBool())
+                    processor->randomizeAll();
+                else
+                    processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
+                break;
+            default:
+                queueMidi();
+                break;
+        }
+    }
+
+    // Everything still open is closed and the message loop gets a turn: listeners and timers run.
+    void settle()
+    {
+        if (gesture != nullptr)
+            std::exchange (gesture, nullptr)->endChangeGesture();
+        tep::test::runMessageLoop (1);
+    }
+
+    juce::PropertySet settings;
+    Processor* processor = nullptr;
+    std::unique_ptr<ProcessorHolder> holder;
+    StressDevice* device = nullptr;
+    Configuration configuration {};
+    juce::Random random;
+    float peak = 0.0f; // the largest output sample seen
+
+private:
+    void mapMidi (juce::ValueTree unitState, tep::FloatParameter* parameter, const juce::String& key)
+    {
+        tep::Document::findChildWithId (unitState, parameter->getParameterID()).setProperty ("midi", key, nullptr);
+    }
+
+    // As a MIDI input device delivers: into the player's collector, time-stamped now.
+    void queueMidi()
+    {
+        auto& collector = holder->getPlayer().getMidiMessageCollector();
+        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        const auto value = random.nextInt (128);
+        juce::MidiMessage message;
+        switch (random.nextInt (4))
+        {
+            case 0: message = juce::MidiMessage::controllerEvent (1, 1 + random.nextInt (8), value); break;
+            case 1: message = juce::MidiMessage::noteOn (2, 60, (juce::uint8) std::max (value, 1)); break;
+            case 2: message = juce::MidiMessage::noteOff (2, 60); break;
+            default: message = juce::MidiMessage::pitchWheel (1 + random.nextInt (16), random.nextInt (16384)); break;
+        }
+        message.setTimeStamp (now);
+        collector.addMessageToQueue (message);
+    }
+
+    std::vector<tep::common::UnitProcessorWrapper*> units;
+    std::vector<tep::FloatParameter*> parameters;
+    tep::FloatParameter* gesture = nullptr;
+
+    std::array<std::vector<float>, maxChannels> inputStorage, outputStorage;
+    std::array<const float*, maxChannels> inputs {};
+    std::array<float*, maxChannels> outputs {};
+};
+
+// Runs one configuration for `frames` device frames with a change every `changeEvery` frames;
+// fails on the first non-finite output or allocating callback.
+void runConfiguration (Stress& stress, const Configuration& c, int frames, int changeEvery)
+{
+    SCOPED_TRACE (std::to_string ((int) c.rate) + " Hz, blocks of " + std::to_string (c.blockSize) + ", "
+                  + std::to_string (c.numChannels) + " channels");
+
+    stress.configure (c);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
+
+    // The device manager and the player size their scratch buffers on their first callbacks, and
+    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first.
+    for (int k = 0; k < 64; ++k)
+        stress.randomChange();
+    for (int k = 0; k < 4; ++k)
+        stress.callback();
+    stress.settle();
+
+    stress.peak = 0.0f;
+    const int numCallbacks = std::max (frames / c.blockSize, 8);
+    const int callbacksPerChange = std::max (changeEvery / c.blockSize, 1);
+    size_t allocations = 0;
+    for (int k = 0; k < numCallbacks; ++k)
+    {
+        allocations += stress.callback();
+        if (const auto where = stress.checkOutput(); ! where.empty())
+            FAIL() << "non-finite output in callback " << k << ", " << where;
+
+        if (k % callbacksPerChange == 0)
+            stress.randomChange();
+        if (k % (64 * callbacksPerChange) == 0)
+            stress.settle();
+    }
+    stress.settle();
+
+    EXPECT_EQ (allocations, 0u) << "the device callbacks allocated";
+    EXPECT_GT (stress.peak, 0.0f) << "the device heard nothing";
+    EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
+}
+
+TEST (ProcessorHolderStress, SampledConfigurationsWithChangesBetweenCallbacks)
+{
+    Stress stress (1);
+    for (const auto& c : sampleConfigurations())
+    {
+        // About a fifth of a second at 48 kHz for each, with a change every 256 frames.
+        runConfiguration (stress, c, 9600, 256);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Opt in with TEP_SOAK_SECONDS (the "soak" CTest label does so): the whole product of
+// configurations, over and over, until the time is up.
+TEST (ProcessorHolderStress, Soak)
+{
+    const auto* seconds = std::getenv ("TEP_SOAK_SECONDS");
+    if (seconds == nullptr)
+        GTEST_SKIP() << "set TEP_SOAK_SECONDS to run";
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * std::atof (seconds);
+    for (int round = 0; juce::Time::getMillisecondCounterHiRes() < end; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        Stress stress (round + 100);
+        for (const auto rate : rates)
+            for (const auto blockSize : blockSizes)
+                for (const auto numChannels : channelCounts)
+                {
+                    runConfiguration (stress, { rate, blockSize, numChannels }, 48000, 64);
+                    if (HasFatalFailure() || juce::Time::getMillisecondCounterHiRes() >= end)
+                        return;
+                }
+    }
+}
+
+} // namespace
+} // namespace app
