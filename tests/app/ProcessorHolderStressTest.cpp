@@ -5,6 +5,7 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "support/FakeAudioDevice.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "units/band/BandDescription.h"
@@ -32,104 +33,17 @@ const std::array<int, 4> channelCounts { 1, 2, 8, 16 };
 
 // A device that offers every rate, block size and up to 16 channels each way, and runs only when
 // the test calls its callback.
-class StressDevice : public juce::AudioIODevice
+using StressDevice = tep::test::FakeAudioDevice;
+
+std::unique_ptr<juce::AudioIODeviceType> makeStressDeviceType()
 {
-public:
-    StressDevice() : AudioIODevice ("Stress", "Stress") {}
-    ~StressDevice() override { close(); }
-
-    static juce::StringArray names (const char* prefix)
-    {
-        juce::StringArray result;
-        for (int c = 0; c < maxChannels; ++c)
-            result.add (prefix + juce::String (c + 1));
-        return result;
-    }
-
-    juce::StringArray getOutputChannelNames() override { return names ("Out "); }
-    juce::StringArray getInputChannelNames() override { return names ("In "); }
-    juce::Array<double> getAvailableSampleRates() override { return rates; }
-    juce::Array<int> getAvailableBufferSizes() override { return blockSizes; }
-    int getDefaultBufferSize() override { return 512; }
-
-    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
-    {
-        activeInputs = ins;
-        activeInputs.setRange (maxChannels, std::max (ins.getHighestBit() + 1 - maxChannels, 0), false);
-        activeOutputs = outs;
-        activeOutputs.setRange (maxChannels, std::max (outs.getHighestBit() + 1 - maxChannels, 0), false);
-        sampleRate = rate > 0.0 ? rate : 48000.0;
-        bufferSize = size > 0 ? size : getDefaultBufferSize();
-        opened = true;
-        return {};
-    }
-
-    void close() override
-    {
-        stop();
-        opened = false;
-    }
-
-    bool isOpen() override { return opened; }
-
-    void start (juce::AudioIODeviceCallback* newCallback) override
-    {
-        if (newCallback != nullptr && callback == nullptr)
-        {
-            newCallback->audioDeviceAboutToStart (this);
-            callback = newCallback;
-        }
-    }
-
-    void stop() override
-    {
-        if (auto* old = std::exchange (callback, nullptr))
-            old->audioDeviceStopped();
-    }
-
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return bufferSize; }
-    double getCurrentSampleRate() override { return sampleRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
-    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    void run (const float* const* inputs, float* const* outputs, int numSamples)
-    {
-        static const juce::AudioIODeviceCallbackContext context {};
-        callback->audioDeviceIOCallbackWithContext (inputs, activeInputs.countNumberOfSetBits(), outputs,
-                                                    activeOutputs.countNumberOfSetBits(), numSamples, context);
-    }
-
-    bool hasCallback() const noexcept { return callback != nullptr; }
-
-private:
-    juce::BigInteger activeInputs, activeOutputs;
-    double sampleRate = 48000.0;
-    int bufferSize = 512;
-    bool opened = false;
-    juce::AudioIODeviceCallback* callback = nullptr;
-};
-
-class StressDeviceType : public juce::AudioIODeviceType
-{
-public:
-    StressDeviceType() : AudioIODeviceType ("Stress") {}
-
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Stress" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-
-    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
-    {
-        return outputName == "Stress" || inputName == "Stress" ? new StressDevice() : nullptr;
-    }
-};
+    tep::test::FakeDeviceSpec spec;
+    spec.numInputs = maxChannels;
+    spec.numOutputs = maxChannels;
+    spec.sampleRates = rates;
+    spec.bufferSizes = blockSizes;
+    return std::make_unique<tep::test::FakeAudioDeviceType> ("Stress", juce::StringArray { "Stress" }, spec, false);
+}
 
 // Written out here rather than taken from the processor, so that a change of either shows.
 int expectedLatency (int blockSize)
@@ -172,7 +86,7 @@ public:
                                                   std::map<juce::Identifier, juce::var>(), nullptr);
         processor = owned.get();
         settings.setValue ("shouldMuteInput", false);
-        holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), std::make_unique<StressDeviceType>());
+        holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), makeStressDeviceType());
 
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});

@@ -4,6 +4,7 @@
 #include "app/ProcessorHolder.h"
 #include "engine/GainMeterAudioProcessor.h"
 #include "support/AllocationGuard.h"
+#include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 
 #include <array>
@@ -19,133 +20,17 @@ namespace
 
 constexpr double fakeRate = 48000.0;
 
-// A device that never runs on its own: the test calls its callback, as a driver thread would.
-class FakeDevice : public juce::AudioIODevice
+using FakeDevice = tep::test::FakeAudioDevice;
+
+// Two devices, "Fake A" (the default) and "Fake B", each with the given channels, at 48 kHz.
+std::unique_ptr<juce::AudioIODeviceType> makeFakeDeviceType (int numInputs, int numOutputs = 2)
 {
-public:
-    FakeDevice (const juce::String& name, int numInputsToOffer, int numOutputsToOffer)
-        : AudioIODevice (name, "Fake"), numInputs (numInputsToOffer), numOutputs (numOutputsToOffer)
-    {
-    }
-
-    ~FakeDevice() override { close(); }
-
-    static juce::StringArray channelNames (const char* prefix, int count)
-    {
-        juce::StringArray names;
-        for (int c = 0; c < count; ++c)
-            names.add (prefix + juce::String (c + 1));
-        return names;
-    }
-
-    juce::StringArray getOutputChannelNames() override { return channelNames ("Out ", numOutputs); }
-    juce::StringArray getInputChannelNames() override { return channelNames ("In ", numInputs); }
-    juce::Array<double> getAvailableSampleRates() override { return { fakeRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 256, 480, 512 }; }
-    int getDefaultBufferSize() override { return 512; }
-
-    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int size) override
-    {
-        activeInputs = ins;
-        activeInputs.setRange (numInputs, std::max (ins.getHighestBit() + 1 - numInputs, 0), false);
-        activeOutputs = outs;
-        activeOutputs.setRange (numOutputs, std::max (outs.getHighestBit() + 1 - numOutputs, 0), false);
-        bufferSize = size > 0 ? size : getDefaultBufferSize();
-        opened = true;
-        return {};
-    }
-
-    void close() override
-    {
-        stop();
-        opened = false;
-    }
-
-    bool isOpen() override { return opened; }
-
-    void start (juce::AudioIODeviceCallback* newCallback) override
-    {
-        if (newCallback != nullptr && callback == nullptr)
-        {
-            newCallback->audioDeviceAboutToStart (this);
-            callback = newCallback;
-        }
-    }
-
-    void stop() override
-    {
-        if (auto* old = std::exchange (callback, nullptr))
-            old->audioDeviceStopped();
-    }
-
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return bufferSize; }
-    double getCurrentSampleRate() override { return fakeRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
-    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-    int getXRunCount() const noexcept override { return xruns; }
-
-    // One driver callback of numSamples frames.
-    void run (const float* const* inputs, float* const* outputs, int numSamples)
-    {
-        static const juce::AudioIODeviceCallbackContext context {};
-        ASSERT_NE (callback, nullptr);
-        callback->audioDeviceIOCallbackWithContext (inputs, activeInputs.countNumberOfSetBits(), outputs,
-                                                    activeOutputs.countNumberOfSetBits(), numSamples, context);
-    }
-
-    int xruns = 0;
-
-private:
-    const int numInputs, numOutputs;
-    juce::BigInteger activeInputs, activeOutputs;
-    int bufferSize = 512;
-    bool opened = false;
-    juce::AudioIODeviceCallback* callback = nullptr;
-};
-
-// Two devices, "Fake A" (the default) and "Fake B", each with the given channels.
-class FakeDeviceType : public juce::AudioIODeviceType
-{
-public:
-    explicit FakeDeviceType (int numInputsToOffer, int numOutputsToOffer = 2)
-        : AudioIODeviceType ("Fake"), numInputs (numInputsToOffer), numOutputs (numOutputsToOffer)
-    {
-    }
-
-    void scanForDevices() override {}
-
-    juce::StringArray getDeviceNames (bool wantInputNames) const override
-    {
-        if ((wantInputNames ? numInputs : numOutputs) == 0)
-            return {};
-        return { "Fake A", "Fake B" };
-    }
-
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-
-    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
-    {
-        return device != nullptr ? getDeviceNames (asInput).indexOf (device->getName()) : -1;
-    }
-
-    bool hasSeparateInputsAndOutputs() const override { return true; }
-
-    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
-    {
-        const auto name = outputName.isNotEmpty() ? outputName : inputName;
-        if (! juce::StringArray { "Fake A", "Fake B" }.contains (name))
-            return nullptr;
-        return new FakeDevice (name, numInputs, numOutputs);
-    }
-
-private:
-    const int numInputs, numOutputs;
-};
+    tep::test::FakeDeviceSpec spec;
+    spec.numInputs = numInputs;
+    spec.numOutputs = numOutputs;
+    spec.sampleRates = { fakeRate };
+    return std::make_unique<tep::test::FakeAudioDeviceType> ("Fake", juce::StringArray { "Fake A", "Fake B" }, spec, true);
+}
 
 // True when the CPU flushes a result below the normal range to zero.
 bool producesZeroFromDenormal()
@@ -239,7 +124,7 @@ struct Rig
 
     void build (std::unique_ptr<tep::common::RepackingAudioProcessor> p, int numInputs = 2)
     {
-        holder = std::make_unique<ProcessorHolder> (settings, std::move (p), std::make_unique<FakeDeviceType> (numInputs));
+        holder = std::make_unique<ProcessorHolder> (settings, std::move (p), makeFakeDeviceType (numInputs));
         for (auto& o : output)
             o.reserve (1 << 18);
     }

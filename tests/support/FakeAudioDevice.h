@@ -1,0 +1,157 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace tep::test
+{
+
+// What a fake device offers.
+struct FakeDeviceSpec
+{
+    int numInputs = 2;
+    int numOutputs = 2;
+    juce::Array<double> sampleRates { 48000.0 };
+    juce::Array<int> bufferSizes { 256, 480, 512 };
+    int defaultBufferSize = 512;
+};
+
+// A device that never runs on its own: the test calls its callback, as a driver thread would.
+class FakeAudioDevice : public juce::AudioIODevice
+{
+public:
+    FakeAudioDevice (const juce::String& name, const juce::String& typeName, FakeDeviceSpec specToUse)
+        : AudioIODevice (name, typeName), spec (std::move (specToUse))
+    {
+    }
+
+    ~FakeAudioDevice() override { close(); }
+
+    static juce::StringArray channelNames (const char* prefix, int count)
+    {
+        juce::StringArray names;
+        for (int c = 0; c < count; ++c)
+            names.add (prefix + juce::String (c + 1));
+        return names;
+    }
+
+    juce::StringArray getOutputChannelNames() override { return channelNames ("Out ", spec.numOutputs); }
+    juce::StringArray getInputChannelNames() override { return channelNames ("In ", spec.numInputs); }
+    juce::Array<double> getAvailableSampleRates() override { return spec.sampleRates; }
+    juce::Array<int> getAvailableBufferSizes() override { return spec.bufferSizes; }
+    int getDefaultBufferSize() override { return spec.defaultBufferSize; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
+    {
+        activeInputs = ins;
+        activeInputs.setRange (spec.numInputs, std::max (ins.getHighestBit() + 1 - spec.numInputs, 0), false);
+        activeOutputs = outs;
+        activeOutputs.setRange (spec.numOutputs, std::max (outs.getHighestBit() + 1 - spec.numOutputs, 0), false);
+        sampleRate = spec.sampleRates.contains (rate) ? rate : spec.sampleRates.getFirst();
+        bufferSize = size > 0 ? size : getDefaultBufferSize();
+        opened = true;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback != nullptr && callback == nullptr)
+        {
+            newCallback->audioDeviceAboutToStart (this);
+            callback = newCallback;
+        }
+    }
+
+    void stop() override
+    {
+        if (auto* old = std::exchange (callback, nullptr))
+            old->audioDeviceStopped();
+    }
+
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+    int getXRunCount() const noexcept override { return xruns; }
+
+    bool hasCallback() const noexcept { return callback != nullptr; }
+
+    // One driver callback of numSamples frames; nothing happens while the device is stopped.
+    void run (const float* const* inputs, float* const* outputs, int numSamples)
+    {
+        static const juce::AudioIODeviceCallbackContext context {};
+        if (callback != nullptr)
+            callback->audioDeviceIOCallbackWithContext (inputs, activeInputs.countNumberOfSetBits(), outputs,
+                                                        activeOutputs.countNumberOfSetBits(), numSamples, context);
+    }
+
+    int xruns = 0;
+
+private:
+    const FakeDeviceSpec spec;
+    juce::BigInteger activeInputs, activeOutputs;
+    double sampleRate = 48000.0;
+    int bufferSize = 512;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+// Offers fake devices of the given names; the first is the default.
+class FakeAudioDeviceType : public juce::AudioIODeviceType
+{
+public:
+    FakeAudioDeviceType (const juce::String& typeName, juce::StringArray deviceNamesToOffer, FakeDeviceSpec specToUse,
+                         bool separateInputsAndOutputs)
+        : AudioIODeviceType (typeName),
+          deviceNames (std::move (deviceNamesToOffer)),
+          spec (std::move (specToUse)),
+          separate (separateInputsAndOutputs)
+    {
+    }
+
+    void scanForDevices() override {}
+
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        if ((wantInputNames ? spec.numInputs : spec.numOutputs) == 0)
+            return {};
+        return deviceNames;
+    }
+
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
+    {
+        return device != nullptr ? deviceNames.indexOf (device->getName()) : -1;
+    }
+
+    bool hasSeparateInputsAndOutputs() const override { return separate; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        const auto name = outputName.isNotEmpty() ? outputName : inputName;
+        return deviceNames.contains (name) ? new FakeAudioDevice (name, getTypeName(), spec) : nullptr;
+    }
+
+private:
+    const juce::StringArray deviceNames;
+    const FakeDeviceSpec spec;
+    const bool separate;
+};
+
+} // namespace tep::test
