@@ -37,12 +37,12 @@ using StressDevice = tep::test::FakeAudioDevice;
 
 std::unique_ptr<juce::AudioIODeviceType> makeStressDeviceType()
 {
-    tep::test::FakeDeviceSpec spec;
-    spec.numInputs = maxChannels;
-    spec.numOutputs = maxChannels;
-    spec.sampleRates = rates;
-    spec.bufferSizes = blockSizes;
-    return std::make_unique<tep::test::FakeAudioDeviceType> ("Stress", juce::StringArray { "Stress" }, spec, false);
+    tep::test::FakeDeviceSetup setup;
+    setup.numInputs = maxChannels;
+    setup.numOutputs = maxChannels;
+    setup.sampleRates = rates;
+    setup.bufferSizes = blockSizes;
+    return std::make_unique<tep::test::FakeAudioDeviceType> ("Stress", juce::StringArray { "Stress" }, setup, false);
 }
 
 // Written out here rather than taken from the processor, so that a change of either shows.

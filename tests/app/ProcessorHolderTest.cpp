@@ -25,11 +25,11 @@ using FakeDevice = tep::test::FakeAudioDevice;
 // Two devices, "Fake A" (the default) and "Fake B", each with the given channels, at 48 kHz.
 std::unique_ptr<juce::AudioIODeviceType> makeFakeDeviceType (int numInputs, int numOutputs = 2)
 {
-    tep::test::FakeDeviceSpec spec;
-    spec.numInputs = numInputs;
-    spec.numOutputs = numOutputs;
-    spec.sampleRates = { fakeRate };
-    return std::make_unique<tep::test::FakeAudioDeviceType> ("Fake", juce::StringArray { "Fake A", "Fake B" }, spec, true);
+    tep::test::FakeDeviceSetup setup;
+    setup.numInputs = numInputs;
+    setup.numOutputs = numOutputs;
+    setup.sampleRates = { fakeRate };
+    return std::make_unique<tep::test::FakeAudioDeviceType> ("Fake", juce::StringArray { "Fake A", "Fake B" }, setup, true);
 }
 
 // True when the CPU flushes a result below the normal range to zero.

@@ -9,7 +9,7 @@ namespace tep::test
 {
 
 // What a fake device offers.
-struct FakeDeviceSpec
+struct FakeDeviceSetup
 {
     int numInputs = 2;
     int numOutputs = 2;
@@ -22,8 +22,8 @@ struct FakeDeviceSpec
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (const juce::String& name, const juce::String& typeName, FakeDeviceSpec specToUse)
-        : AudioIODevice (name, typeName), spec (std::move (specToUse))
+    FakeAudioDevice (const juce::String& name, const juce::String& typeName, FakeDeviceSetup setupToUse)
+        : AudioIODevice (name, typeName), setup (std::move (setupToUse))
     {
     }
 
@@ -37,19 +37,19 @@ public:
         return names;
     }
 
-    juce::StringArray getOutputChannelNames() override { return channelNames ("Out ", spec.numOutputs); }
-    juce::StringArray getInputChannelNames() override { return channelNames ("In ", spec.numInputs); }
-    juce::Array<double> getAvailableSampleRates() override { return spec.sampleRates; }
-    juce::Array<int> getAvailableBufferSizes() override { return spec.bufferSizes; }
-    int getDefaultBufferSize() override { return spec.defaultBufferSize; }
+    juce::StringArray getOutputChannelNames() override { return channelNames ("Out ", setup.numOutputs); }
+    juce::StringArray getInputChannelNames() override { return channelNames ("In ", setup.numInputs); }
+    juce::Array<double> getAvailableSampleRates() override { return setup.sampleRates; }
+    juce::Array<int> getAvailableBufferSizes() override { return setup.bufferSizes; }
+    int getDefaultBufferSize() override { return setup.defaultBufferSize; }
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
     {
         activeInputs = ins;
-        activeInputs.setRange (spec.numInputs, std::max (ins.getHighestBit() + 1 - spec.numInputs, 0), false);
+        activeInputs.setRange (setup.numInputs, std::max (ins.getHighestBit() + 1 - setup.numInputs, 0), false);
         activeOutputs = outs;
-        activeOutputs.setRange (spec.numOutputs, std::max (outs.getHighestBit() + 1 - spec.numOutputs, 0), false);
-        sampleRate = spec.sampleRates.contains (rate) ? rate : spec.sampleRates.getFirst();
+        activeOutputs.setRange (setup.numOutputs, std::max (outs.getHighestBit() + 1 - setup.numOutputs, 0), false);
+        sampleRate = setup.sampleRates.contains (rate) ? rate : setup.sampleRates.getFirst();
         bufferSize = size > 0 ? size : getDefaultBufferSize();
         opened = true;
         return {};
@@ -103,7 +103,7 @@ public:
     int xruns = 0;
 
 private:
-    const FakeDeviceSpec spec;
+    const FakeDeviceSetup setup;
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 48000.0;
     int bufferSize = 512;
@@ -115,11 +115,11 @@ private:
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    FakeAudioDeviceType (const juce::String& typeName, juce::StringArray deviceNamesToOffer, FakeDeviceSpec specToUse,
+    FakeAudioDeviceType (const juce::String& typeName, juce::StringArray deviceNamesToOffer, FakeDeviceSetup setupToUse,
                          bool separateInputsAndOutputs)
         : AudioIODeviceType (typeName),
           deviceNames (std::move (deviceNamesToOffer)),
-          spec (std::move (specToUse)),
+          setup (std::move (setupToUse)),
           separate (separateInputsAndOutputs)
     {
     }
@@ -128,7 +128,7 @@ public:
 
     juce::StringArray getDeviceNames (bool wantInputNames) const override
     {
-        if ((wantInputNames ? spec.numInputs : spec.numOutputs) == 0)
+        if ((wantInputNames ? setup.numInputs : setup.numOutputs) == 0)
             return {};
         return deviceNames;
     }
@@ -145,12 +145,12 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
         const auto name = outputName.isNotEmpty() ? outputName : inputName;
-        return deviceNames.contains (name) ? new FakeAudioDevice (name, getTypeName(), spec) : nullptr;
+        return deviceNames.contains (name) ? new FakeAudioDevice (name, getTypeName(), setup) : nullptr;
     }
 
 private:
     const juce::StringArray deviceNames;
-    const FakeDeviceSpec spec;
+    const FakeDeviceSetup setup;
     const bool separate;
 };
 
