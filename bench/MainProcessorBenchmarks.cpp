@@ -3,7 +3,7 @@
 #include "engine/MainProcessor.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
-#include "ui/SpectrumsProcessor.h"
+#include "ui/FftSpectrums.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 

@@ -3,7 +3,7 @@
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "ui/Levels.h"
-#include "ui/SpectrumsProcessor.h"
+#include "ui/FftSpectrums.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "ui/SpectrumsProcessor.h"
+#include "ui/FftSpectrums.h"
 
 #include "ui/Levels.h"
 

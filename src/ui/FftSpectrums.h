@@ -1,5 +1,8 @@
 #pragma once
 
+// The spectrum engine: per-channel analysis (tep::SpectrumProcessor) and the background thread that
+// runs it for the spectrum views (tep::SpectrumsProcessor).
+
 #include "model/DynArray.h"
 #include "model/Float.h"
 #include "model/OrderedListenerList.h"
