@@ -140,20 +140,7 @@ void ModulationGraphProcessor::removeModule (int index)
 
 void ModulationGraphProcessor::moveModule (int from, int to)
 {
-    callListeners ([from, to] (Listener& l) { l.moduleMoved (from, to); });
-
-    ModuleList moved;
-    {
-        auto& list = modules.beginWrite();
-        if (juce::isPositiveAndBelow (from, (int) list.size()))
-        {
-            auto module = list[(size_t) from];
-            list.erase (list.begin() + from);
-            list.insert (list.begin() + std::clamp (to, 0, (int) list.size()), module);
-        }
-        moved = list;
-        modules.endWrite();
-    }
+    const auto moved = moveModuleInList (from, to);
 
     // Every source whose position changed, the moved one first among them, tells its connected
     // parameters, so that no display keeps an old number.
@@ -162,21 +149,13 @@ void ModulationGraphProcessor::moveModule (int from, int to)
 
 const ModuleDescription* ModulationGraphProcessor::findModuleDescription (const juce::Identifier& type)
 {
-    for (const auto* description : getModulationDescriptions())
-        if (description->id == type)
-            return description;
-
-    return nullptr;
+    return common::findModuleDescription (getModulationDescriptions(), type);
 }
 
 std::optional<juce::String> ModulationGraphProcessor::attachModuleState (int index, juce::ValueTree state)
 {
-    const auto current = getModules();
-    if (! juce::isPositiveAndBelow (index, (int) current.size()))
-        return "no modulation source at position " + juce::String (index);
-
-    // Outside the list's lock: the source's connections look other sources up while it adopts the state.
-    return current[(size_t) index]->setState (state);
+    // The source's connections look other sources up while it adopts the state.
+    return setModuleState (index, state, "no modulation source at position ");
 }
 
 void ModulationGraphProcessor::prepare (float)

@@ -1,5 +1,7 @@
 #include "engine/ModuleGraphProcessor.h"
 
+#include <algorithm>
+
 namespace tep::common
 {
 
@@ -56,6 +58,32 @@ ModuleGraphProcessor::ModuleList ModuleGraphProcessor::getModules()
     auto copy = modules.beginWrite();
     modules.endWrite();
     return copy;
+}
+
+std::optional<juce::String> ModuleGraphProcessor::setModuleState (int index, juce::ValueTree state,
+                                                                   const juce::String& noModule)
+{
+    const auto current = getModules();
+    if (! juce::isPositiveAndBelow (index, (int) current.size()))
+        return noModule + juce::String (index);
+
+    return current[(size_t) index]->setState (state);
+}
+
+ModuleGraphProcessor::ModuleList ModuleGraphProcessor::moveModuleInList (int from, int to)
+{
+    callListeners ([from, to] (Listener& l) { l.moduleMoved (from, to); });
+
+    auto& list = modules.beginWrite();
+    if (juce::isPositiveAndBelow (from, (int) list.size()))
+    {
+        auto module = std::move (list[(size_t) from]);
+        list.erase (list.begin() + from);
+        list.insert (list.begin() + std::clamp (to, 0, (int) list.size()), std::move (module));
+    }
+    auto moved = list;
+    modules.endWrite();
+    return moved;
 }
 
 void ModuleGraphProcessor::flushModuleParameterValues (int index)

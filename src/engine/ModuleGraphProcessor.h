@@ -8,6 +8,7 @@
 #include "model/OrderedListenerList.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tep::common
@@ -72,6 +73,14 @@ public:
     void flushModuleParameterValues (int index);
 
 protected:
+    // The module at index adopts the state, outside the list's lock (the lock is not recursive, and
+    // a listener told of the state change may read the chain); noModule names a missing index.
+    std::optional<juce::String> setModuleState (int index, juce::ValueTree state, const juce::String& noModule);
+
+    // Tells the listeners, then moves the module in the list the audio thread reads; returns the
+    // new list.
+    ModuleList moveModuleInList (int from, int to);
+
     template <typename Callback>
     void callListeners (Callback&& callback)
     {

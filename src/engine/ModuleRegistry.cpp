@@ -18,6 +18,16 @@ std::vector<const ModuleDescription*>& getModulationDescriptions()
     return descriptions;
 }
 
+const ModuleDescription* findModuleDescription (const std::vector<const ModuleDescription*>& registry,
+                                                const juce::Identifier& type)
+{
+    for (const auto* description : registry)
+        if (description->id == type)
+            return description;
+
+    return nullptr;
+}
+
 void registerModuleTypes()
 {
     auto& units = getUnitDescriptions();

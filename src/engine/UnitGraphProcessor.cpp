@@ -57,36 +57,17 @@ void UnitGraphProcessor::removeModule (int index)
 
 void UnitGraphProcessor::moveModule (int from, int to)
 {
-    callListeners ([from, to] (Listener& l) { l.moduleMoved (from, to); });
-
-    auto& list = modules.beginWrite();
-    if (juce::isPositiveAndBelow (from, (int) list.size()))
-    {
-        auto unit = std::move (list[(size_t) from]);
-        list.erase (list.begin() + from);
-        list.insert (list.begin() + std::clamp (to, 0, (int) list.size()), std::move (unit));
-    }
-    modules.endWrite();
+    moveModuleInList (from, to);
 }
 
 const ModuleDescription* UnitGraphProcessor::findModuleDescription (const juce::Identifier& type)
 {
-    for (const auto* description : getUnitDescriptions())
-        if (description->id == type)
-            return description;
-
-    return nullptr;
+    return common::findModuleDescription (getUnitDescriptions(), type);
 }
 
 std::optional<juce::String> UnitGraphProcessor::attachModuleState (int index, juce::ValueTree state)
 {
-    const auto current = getModules();
-    if (! juce::isPositiveAndBelow (index, (int) current.size()))
-        return "no unit at position " + juce::String (index);
-
-    // Outside the list's lock: the unit's document tells its listeners while it adopts the state,
-    // and one of them reading the chain would wait for itself.
-    return current[(size_t) index]->setState (state);
+    return setModuleState (index, state, "no unit at position ");
 }
 
 void UnitGraphProcessor::prepare (float)
