@@ -18,8 +18,10 @@ class TemporaryFolder
 {
 public:
     TemporaryFolder()
+        // A unique name: tests run in parallel processes, and two of them looking for the first
+        // free name at once would share a folder.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tep-files-test", {}, false))
+                      .getChildFile ("tep-files-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
