@@ -53,8 +53,38 @@ std::vector<Entry> allEntries()
 juce::Image render (const Entry& entry, Scene& scene)
 {
     Backdrop backdrop (entry.build (scene));
+    backdrop.setLookAndFeel (&entry.lookAndFeel());
     backdrop.setSize (entry.size.x, entry.size.y);
-    return backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+
+    if (! entry.mouse.has_value())
+    {
+        const auto image = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+        backdrop.setLookAndFeel (nullptr);
+        return image;
+    }
+
+    // The mouse is moved as the display would move it: components under it see it enter, and
+    // those that ask the display where it is find it there.
+    const juce::Point<int> origin (100, 100);
+    backdrop.setTopLeftPosition (origin);
+    backdrop.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    backdrop.setVisible (true);
+    auto& peer = *backdrop.getPeer();
+    const auto moveTo = [&] (juce::Point<int> position, juce::ModifierKeys modifiers) {
+        juce::Desktop::setMousePosition (origin + position);
+        juce::ModifierKeys::currentModifiers = modifiers;
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), modifiers,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        peer.handleModifierKeysChange();
+    };
+
+    moveTo (*entry.mouse, juce::ModifierKeys (entry.modifiers));
+    const auto image = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+    moveTo ({ -origin.x + 1, -origin.y + 1 }, {});
+    backdrop.removeFromDesktop();
+    backdrop.setLookAndFeel (nullptr);
+    return image;
 }
 
 juce::String checkFile (const Entry& entry, const juce::File& file)

@@ -10,6 +10,7 @@
 
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
+#include "ui/LookAndFeel.h"
 
 #include <iostream>
 #include <set>
@@ -110,10 +111,14 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     tep::initialiseRandomSeed();
     tep::initialiseFastMathTables();
+    // As the main window makes it: what has no look and feel of its own, and the default fonts.
+    juce::LookAndFeel::setDefaultLookAndFeel (&tep::common::getMainLookAndFeel());
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::CharPointer_UTF8 (argv[i]));
 
-    return run (args);
+    const auto result = run (args);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return result;
 }

@@ -5,6 +5,7 @@
 
 #include "resources/Resources.h"
 #include "ui/LogoComponent.h"
+#include "ui/Centered.h"
 #include "ui/RoundedOverlay.h"
 #include "ui/TitleComponent.h"
 
@@ -18,9 +19,10 @@ std::unique_ptr<juce::Component> icon (const juce::Drawable& drawable)
     return std::make_unique<IconView> (drawable);
 }
 
+// Centred, as titles are shown.
 std::unique_ptr<juce::Component> title (const char* text)
 {
-    return std::make_unique<TitleComponent> (text);
+    return std::make_unique<Centered<TitleComponent>> (text);
 }
 
 std::unique_ptr<juce::Component> typefaces()

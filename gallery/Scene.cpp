@@ -28,6 +28,12 @@ common::UnitProcessorWrapper& Scene::getUnit (int index)
     return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules()[(size_t) index]);
 }
 
+std::unique_ptr<common::UnitProcessorWrapper> Scene::makeUnit (const ModuleDescription& type)
+{
+    return std::make_unique<common::UnitProcessorWrapper> (type, processor->getGlobals(), processor->getFileManager(),
+                                                           processor->getModulationChain());
+}
+
 void Scene::runSignal (int numSamples)
 {
     constexpr int blockSize = 512;

@@ -23,6 +23,9 @@ public:
     // The units in chain order: 0 band, 1 comb.
     common::UnitProcessorWrapper& getUnit (int index);
     ScopesProcessor& getScopes() noexcept { return scopes; }
+    // A unit of the type outside the chain, on the processor's globals, files and sources; the
+    // caller prepares it.
+    std::unique_ptr<common::UnitProcessorWrapper> makeUnit (const ModuleDescription& type);
 
     static constexpr double sampleRate = 48000.0;
     static constexpr int numChannels = 2;
