@@ -2,14 +2,23 @@
 
 #include "app/MainWindow.h"
 #include "app/Settings.h"
+#include "engine/AppKeyListener.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
 
 namespace app
 {
 
-App::App() = default;
-App::~App() = default;
+App::App()
+{
+    // Module editors answer keys only inside the program.
+    tep::AppKeyListener::setApplicationRunning (true);
+}
+
+App::~App()
+{
+    tep::AppKeyListener::setApplicationRunning (false);
+}
 
 const juce::String App::getApplicationName()
 {

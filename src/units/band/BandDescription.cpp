@@ -5,6 +5,7 @@
 #include "model/Formatters.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
+#include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
 #include "units/band/BandProcessor.h"
 
@@ -124,10 +125,7 @@ const ModuleDescription description = [] {
     d.id = "TEPBand";
     d.name = "TEP Band";
     d.description = "Bandpass filter bank with variable center, bandwidth and steepness";
-    d.icon = []() -> const juce::Drawable& {
-        static const juce::DrawablePath icon; // the band icon is drawn with the editor
-        return icon;
-    };
+    d.icon = Resources::bandIcon;
     d.makeParameters = makeParameters;
     d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;

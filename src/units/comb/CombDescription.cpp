@@ -5,6 +5,7 @@
 #include "model/CompositeParameters.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
+#include "resources/Resources.h"
 #include "units/comb/CombProcessor.h"
 
 #include <optional>
@@ -120,10 +121,7 @@ const ModuleDescription description = [] {
     d.id = "TEPComb";
     d.name = "TEP Comb";
     d.description = "Advanced comb filter bank with digital waveguides features";
-    d.icon = []() -> const juce::Drawable& {
-        static const juce::DrawablePath icon; // the drawn comb icon comes with the embedded resources
-        return icon;
-    };
+    d.icon = Resources::combIcon;
     d.makeParameters = makeParameters;
     d.makeData = makeData;
     d.isBusesLayoutSupported = [] (const juce::AudioProcessor::BusesLayout& layout) {
