@@ -5,6 +5,8 @@
 #include "model/CompositeParameters.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
+#include "units/ChannelLayoutRule.h"
+#include "units/ProcessorFactory.h"
 #include "units/comb/CombProcessor.h"
 
 #include <optional>
@@ -126,12 +128,9 @@ const ModuleDescription description = [] {
     };
     d.makeParameters = makeParameters;
     d.makeData = makeData;
-    d.isBusesLayoutSupported = [] (const juce::AudioProcessor::BusesLayout& layout) {
-        const auto numInputs = layout.getMainInputChannels();
-        return numInputs >= 1 && layout.getMainOutputChannels() == numInputs;
-    };
+    d.isBusesLayoutSupported = hasMatchingMainChannels;
     d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return Processor::create (settings, document);
+        return createUnitProcessor<Processor> (settings, document);
     };
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
