@@ -51,6 +51,29 @@ TEST (FastMath, InverseSquareRootWithinFiveMillionths)
         ASSERT_NEAR (fastInverseSqrt (x) * std::sqrt ((double) x), 1.0, 5.0e-6) << x;
 }
 
+TEST (FastMath, SmoothstepAndSmootherstep)
+{
+    struct Case
+    {
+        float t, smooth, smoother;
+    };
+
+    // Exact in single precision.
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.0f },
+        { 0.25f, 0.15625f, 0.103515625f },
+        { 0.5f, 0.5f, 0.5f },
+        { 0.75f, 0.84375f, 0.896484375f },
+        { 1.0f, 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (smoothstep (c.t), c.smooth) << c.t;
+        EXPECT_EQ (smootherstep (c.t), c.smoother) << c.t;
+    }
+}
+
 TEST (RandomSeed, DrawsFollowTheLinearCongruentialStep)
 {
     const auto saved = randomSeed.load();

@@ -6,6 +6,7 @@
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
 #include "units/comb/CombProcessor.h"
 
@@ -54,8 +55,7 @@ constexpr float smoothing = 0.01f;
 std::unique_ptr<Percent> makePercent (const juce::Identifier& id, const juce::String& name,
                                       const juce::String& text, float defaultValue)
 {
-    return std::make_unique<Percent> (id, name, text, defaultValue, smoothing, 1.0f, juce::Range<float> (0.0f, 1.0f),
-                                      std::nullopt, std::initializer_list<float> {});
+    return makeMixParameter (id, name, text, defaultValue, smoothing);
 }
 
 } // namespace

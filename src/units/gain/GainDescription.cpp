@@ -3,6 +3,7 @@
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
 #include "units/gain/GainProcessor.h"
 
@@ -22,14 +23,6 @@ namespace
 {
 using Range = juce::NormalisableRange<float>;
 using Gain = GainTrait<ModulatedFloatParameter>;
-using Percent = PercentTrait<ModulatedFloatParameter>;
-
-std::unique_ptr<Percent> makeFraction (const juce::Identifier& id, const juce::String& name, const juce::String& text,
-                                       float smoothing)
-{
-    return std::make_unique<Percent> (id, name, text, 0.0f, smoothing, 1.0f, juce::Range<float> (0.0f, 1.0f),
-                                      std::nullopt, std::initializer_list<float> {});
-}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
@@ -40,11 +33,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
         Range (-120.0f, 0.0f, 0.0f, 3.6f), 0.0f, 0.01f, std::nullopt));
     layout.add (std::make_unique<Gain> (ids::trim, "Trim", "Amplify or attenuate the signal before the effect of Gain is applied",
                                         Range (-48.0f, 24.0f, 0.0f, 1.71f), 0.0f, 0.01f, std::optional<float> (0.0f)));
-    layout.add (makeFraction (ids::muffle, "Muffle", "Applies a mild low-pass filter as Gain is reduced", 0.01f));
-    layout.add (makeFraction (ids::echo, "Distance",
-                              "Applies a delay and a subtle reverberation as Gain is reduced. When modulated, Gain will "
-                              "produce a Doppler effect",
-                              0.05f));
+    layout.add (makeMixParameter (ids::muffle, "Muffle", "Applies a mild low-pass filter as Gain is reduced", 0.0f, 0.01f));
+    layout.add (makeMixParameter (ids::echo, "Distance",
+                                  "Applies a delay and a subtle reverberation as Gain is reduced. When modulated, Gain "
+                                  "will produce a Doppler effect",
+                                  0.0f, 0.05f));
     return layout;
 }
 
