@@ -6,6 +6,7 @@
 #include "ui/FftSpectrums.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/gain/GainDescription.h"
 
 #include <memory>
 #include <vector>
@@ -33,7 +34,8 @@ enum Chain
     emptyChain,
     bandUnit,
     combUnit,
-    bandAndComb
+    bandAndComb,
+    gainUnit
 };
 
 void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescription& description,
@@ -44,6 +46,19 @@ void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescrip
     auto& document = chain.getModules().back()->getDocument();
     for (const auto& id : switchesToTurnOn)
         document.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+}
+
+// A gain unit far away: every path of it runs (muffling, delay, reflection, reverberation).
+void insertGainUnit (tep::common::MainProcessor& processor)
+{
+    insertUnit (processor, tep::gain::description, {});
+    auto& document = processor.getUnitChain().getModules().back()->getDocument();
+    for (const auto& [id, value] : { std::pair { tep::gain::ids::echo, 1.0f }, std::pair { tep::gain::ids::gain, -20.0f },
+                                     std::pair { tep::gain::ids::muffle, 0.5f } })
+    {
+        auto* parameter = document.getParameter (id.toString());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
 }
 
 template <size_t N>
@@ -67,6 +82,8 @@ void mainProcessorBlock (benchmark::State& state)
         insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
     if (chain == combUnit || chain == bandAndComb)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
+    if (chain == gainUnit)
+        insertGainUnit (processor);
 
     processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -105,12 +122,12 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit }, { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

@@ -10,6 +10,7 @@
 #include "support/MessageLoop.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/gain/GainDescription.h"
 
 #include <array>
 #include <cmath>
@@ -75,8 +76,8 @@ std::vector<Configuration> sampleConfigurations()
     return result;
 }
 
-// The host, its processor with a band and a comb unit (every band and filter on, some of their
-// parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb and a gain unit (every band and filter on, some of
+// their parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -91,6 +92,7 @@ public:
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        modules.insertModule (-1, tep::gain::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {

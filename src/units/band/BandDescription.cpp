@@ -7,6 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/MixParameter.h"
 #include "units/band/BandProcessor.h"
 
 #include <cmath>
@@ -75,14 +76,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
         "Adds a bell-shaped boost at the transition frequencies. The bump's width is determined by **Slope**, "
         "and its height is in ratio of the gain.",
         Range (0.0f, 2.0f, 0.0f, 1.0f), 0.0f, 0.0f, std::nullopt, std::initializer_list<float> {}));
-    layout.add (std::make_unique<PercentTrait<Modulated>> (
+    layout.add (makeMixParameter (
         ids::spread, "Spread",
         "Channel-locality of each band. At 0%, each band processes only the channels it is assigned to; at "
         "100 %, all bands process all channels in parallel (multi-mono).",
-        0.0f, 0.0f, 1.0f, juce::Range<float> (0.0f, 1.0f), std::nullopt, std::initializer_list<float> {}));
-    layout.add (std::make_unique<PercentTrait<Modulated>> (
-        ids::mix, "Mix", "Crossfade between the dry and wet signal", 1.0f, 0.0f, 1.0f,
-        juce::Range<float> (0.0f, 1.0f), std::nullopt, std::initializer_list<float> {}));
+        0.0f, 0.0f));
+    layout.add (makeMixParameter (ids::mix, "Mix", "Crossfade between the dry and wet signal", 1.0f, 0.0f));
     layout.add (std::make_unique<GainTrait<Modulated>> (ids::globalGain, "Gain", "Global gain of all bands",
                                                         Range (-120.0f, 12.0f, 0.0f, 4.0f), 0.0f, 0.01f, 0.0f));
 

@@ -2,7 +2,9 @@
 
 #include "model/BoolParameter.h"
 #include "model/Document.h"
+#include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +30,6 @@ ModulatedFloatParameter& modulatedParameter (Document& document, const juce::Ide
     return *parameter;
 }
 
-inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
 inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
@@ -162,18 +163,9 @@ void Filter::addBand (int position, const ActualParameters& values)
     const auto numChannels = weights.size();
     const auto count = values.count;
 
-    // The band's home channels get weight 1, the others the squared spread; the weights are then
-    // scaled so that their squares sum to 2.
-    const auto others = band.spread * band.spread;
-    float sumOfSquares = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        weights[c] = position % numChannels == c % count ? 1.0f : others;
-        sumOfSquares += weights[c] * weights[c];
-    }
-    const auto normalisation = std::sqrt (2.0f / sumOfSquares);
-    for (auto& w : weights)
-        w *= normalisation;
+    // The band's home channels get weight 1, the others the squared spread, scaled so that their
+    // squares sum to 2.
+    computeChannelWeights (position, count, band.spread, numChannels, weights.data());
 
     auto g = std::exp2 (band.gain * 0.1660964f);
     if (g < minimumGain)

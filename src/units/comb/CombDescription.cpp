@@ -6,6 +6,9 @@
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
+#include "units/ChannelLayoutRule.h"
+#include "units/MixParameter.h"
+#include "units/ProcessorFactory.h"
 #include "units/comb/CombProcessor.h"
 
 #include <optional>
@@ -53,8 +56,7 @@ constexpr float smoothing = 0.01f;
 std::unique_ptr<Percent> makePercent (const juce::Identifier& id, const juce::String& name,
                                       const juce::String& text, float defaultValue)
 {
-    return std::make_unique<Percent> (id, name, text, defaultValue, smoothing, 1.0f, juce::Range<float> (0.0f, 1.0f),
-                                      std::nullopt, std::initializer_list<float> {});
+    return makeMixParameter (id, name, text, defaultValue, smoothing);
 }
 
 } // namespace
@@ -124,12 +126,9 @@ const ModuleDescription description = [] {
     d.icon = Resources::combIcon;
     d.makeParameters = makeParameters;
     d.makeData = makeData;
-    d.isBusesLayoutSupported = [] (const juce::AudioProcessor::BusesLayout& layout) {
-        const auto numInputs = layout.getMainInputChannels();
-        return numInputs >= 1 && layout.getMainOutputChannels() == numInputs;
-    };
+    d.isBusesLayoutSupported = hasMatchingMainChannels;
     d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return Processor::create (settings, document);
+        return createUnitProcessor<Processor> (settings, document);
     };
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };

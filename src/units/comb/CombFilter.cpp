@@ -47,15 +47,6 @@ uint32_t lineLengthFor (double samples)
     return length;
 }
 
-// Four-point third-order (Catmull-Rom) interpolation between y0 (t = 0) and y1 (t = 1).
-inline float hermite (float ym1, float y0, float y1, float y2, float t) noexcept
-{
-    const auto c1 = (y1 - ym1) * 0.5f;
-    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const auto c3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
-    return y0 + t * (c1 + t * (c2 + t * c3));
-}
-
 // 1 - e^(-2π x) through the exp2 table: the one-pole coefficient for a cutoff of x × the sample rate.
 inline float onePoleCoefficient (float x) noexcept
 {
@@ -89,23 +80,6 @@ float snapDelay (float d) noexcept
     return distance * 12 < 167772 ? r : d;
 }
 
-void computeChannelWeights (int k, int M, float spread, int N, float* weights) noexcept
-{
-    const auto other = spread * spread;
-    float sum = 0.0f;
-
-    for (int c = 0; c < N; ++c)
-    {
-        weights[c] = (k % N) == (c % M) ? 1.0f : other;
-        sum += weights[c] * weights[c];
-    }
-
-    // Every filter owns at least one channel, so the sum is at least 1.
-    const auto scale = std::sqrt (2.0f / sum);
-    for (int c = 0; c < N; ++c)
-        weights[c] *= scale;
-}
-
 //==============================================================================
 void CombFilter::ChannelState::attach (float* storage, const LineLengths& lengths) noexcept
 {
@@ -125,9 +99,7 @@ void CombFilter::ChannelState::prepareBlock (const FilterParameters& p, float we
     const auto n = (float) blockSize;
     gainStep = (p.gain * weight - gain) / n;
 
-    // tan(π x), approximated.
-    const auto x = p.dampingFrequency;
-    g = x * (juce::MathConstants<float>::pi + 11.583946f * x * x);
+    g = prewarpedCoefficient (p.dampingFrequency);
     h = 1.0f / (1.0f + g * (g + k));
 
     resonanceStep = (p.resonance - resonance) / n;
@@ -172,21 +144,21 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
 
         allpassDelay += allpassDelayStep;
         const auto m = (uint64_t) allpassDelay;
-        const auto ap = hermite (allpassLine[(wc + u - m) & allpassMask],
-                                 allpassLine[(wc + u - m - 1) & allpassMask],
-                                 allpassLine[(wc + u - m - 2) & allpassMask],
-                                 allpassLine[(wc + u - m - 3) & allpassMask],
-                                 allpassDelay - (float) m);
+        const auto ap = interpolateCubic (allpassLine[(wc + u - m) & allpassMask],
+                                          allpassLine[(wc + u - m - 1) & allpassMask],
+                                          allpassLine[(wc + u - m - 2) & allpassMask],
+                                          allpassLine[(wc + u - m - 3) & allpassMask],
+                                          allpassDelay - (float) m);
 
         resonance += resonanceStep;
         k = 1.0f / resonance;
 
         const auto ln = (uint64_t) period;
-        const auto v = hermite (loopLine[(wb + u - ln + 1) & loopMask],
-                                loopLine[(wb + u - ln) & loopMask],
-                                loopLine[(wb + u - ln - 1) & loopMask],
-                                loopLine[(wb + u - ln - 2) & loopMask],
-                                period - (float) ln);
+        const auto v = interpolateCubic (loopLine[(wb + u - ln + 1) & loopMask],
+                                         loopLine[(wb + u - ln) & loopMask],
+                                         loopLine[(wb + u - ln - 1) & loopMask],
+                                         loopLine[(wb + u - ln - 2) & loopMask],
+                                         period - (float) ln);
 
         tapPosition += tapPositionStep;
         const auto q = tapPosition;

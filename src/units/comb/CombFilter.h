@@ -3,6 +3,7 @@
 #include "engine/Buffers.h"
 #include "engine/ModulatedValueReader.h"
 #include "model/DynArray.h"
+#include "units/UnitMath.h"
 
 #include <array>
 #include <atomic>
@@ -55,9 +56,8 @@ struct LineLengths
 // semitone. Whole-number delays need no interpolation and sound cleaner.
 float snapDelay (float d) noexcept;
 
-// The channel weights of the sounding filter at list position k of M on N channels: 1 on the
-// channels it owns, spread² on the others, scaled so that the squares sum to 2.
-void computeChannelWeights (int k, int M, float spread, int N, float* weights) noexcept;
+// The channel weights of the sounding filter at list position k of M on N channels.
+using tep::computeChannelWeights;
 
 // One comb filter: a one-pole high-pass and a pre-delay feeding a loop made of a delay line, a
 // state-variable band-pass centred on the filter's frequency and a dispersion allpass, read at two

@@ -1,7 +1,6 @@
 #include "units/comb/CombProcessor.h"
 
 #include <algorithm>
-#include <new>
 
 namespace tep::comb
 {
@@ -16,18 +15,6 @@ Processor::Processor (ProcessorSettings settings, Document& documentToUse)
 }
 
 Processor::~Processor() = default;
-
-std::unique_ptr<ModuleProcessor> Processor::create (ProcessorSettings settings, Document& document)
-{
-    try
-    {
-        return std::make_unique<Processor> (settings, document);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
 
 void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 {

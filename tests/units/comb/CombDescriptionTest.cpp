@@ -4,7 +4,9 @@
 #include "model/BoolParameter.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
-#include "units/comb/CombHost.h"
+#include "units/DescriptionHost.h"
+#include "units/comb/CombDescription.h"
+#include "units/comb/CombProcessor.h"
 
 #include <optional>
 
@@ -13,7 +15,7 @@ namespace tep
 namespace
 {
 
-using test::CombHost;
+using CombHost = test::DescriptionHost<comb::Processor>;
 
 TEST (CombDescription, Record)
 {
@@ -29,23 +31,13 @@ TEST (CombDescription, Record)
     EXPECT_EQ (d.outputRange.minimum, 0.0f);
     EXPECT_EQ (d.outputRange.maximum, 0.0f);
 
-    struct Layout
-    {
-        int inputs, outputs;
-        bool supported;
-    };
-
     // As many outputs as inputs, at least one.
-    const Layout layouts[] = { { 1, 1, true }, { 2, 2, true }, { 16, 16, true }, { 0, 0, false },
-                               { 2, 1, false }, { 1, 2, false }, { 0, 2, false } };
-    for (const auto& l : layouts)
-        EXPECT_EQ (d.isBusesLayoutSupported (ModuleProcessorWrapper::makeBusesLayout (l.inputs, l.outputs)), l.supported)
-            << l.inputs << " in, " << l.outputs << " out";
+    test::expectMatchingMainChannels (d);
 }
 
 TEST (CombDescription, ParameterLayout)
 {
-    CombHost host;
+    CombHost host { comb::description };
     const auto& parameters = host.getParameters();
     ASSERT_EQ (parameters.size(), 73);
 
@@ -117,7 +109,7 @@ TEST (CombDescription, ParameterLayout)
 
 TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
 {
-    CombHost host;
+    CombHost host { comb::description };
     host.set ("transpose", 12.0f);
     host.set ("decay_scale", 2.0f);
 
@@ -132,7 +124,7 @@ TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
 
 TEST (CombDescription, ARecallSwitchingAFilterOnFadesItsGainAndJumpsPitchAndDecay)
 {
-    CombHost host;
+    CombHost host { comb::description };
     for (auto* p : host.getParameters())
         dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationGuard.h"
-#include "units/comb/CombHost.h"
+#include "units/DescriptionHost.h"
+#include "units/comb/CombDescription.h"
+#include "units/comb/CombProcessor.h"
 
 #include <cmath>
 #include <vector>
@@ -11,7 +13,7 @@ namespace tep
 namespace
 {
 
-using test::CombHost;
+using CombHost = test::DescriptionHost<comb::Processor>;
 
 constexpr float rate = 48000.0f;
 const float sqrt2 = std::sqrt (2.0f);
@@ -26,15 +28,7 @@ float pitchOf (float hertz)
     return 12.0f * std::log2 (hertz / 8.175799f);
 }
 
-// Repeatable noise in -1 .. 1.
-float noise (int channel, int sample)
-{
-    auto x = (uint32_t) (channel * 7919 + sample * 104729 + 12345);
-    x = x * 1664525u + 1013904223u;
-    x ^= x >> 15;
-    x *= 2654435769u;
-    return (float) (x >> 8) / 8388608.0f - 1.0f;
-}
+using test::noise;
 
 // A fresh comb unit with filter 0 switched on and the signal all wet.
 class CombProcessorTest : public ::testing::Test
@@ -73,7 +67,7 @@ protected:
         return best;
     }
 
-    CombHost host;
+    CombHost host { comb::description };
 };
 
 TEST_F (CombProcessorTest, LoopDelaysAndLoopGainAt440Hz)
@@ -389,7 +383,7 @@ TEST (CombChannelWeights, OwnedChannelsGetOneAndTheOthersSpreadSquared)
 TEST (CombChannelWeights, RenderedChannelsFollowTheirWeights)
 {
     const auto renderFilters = [] (int numChannels, std::initializer_list<int> on, float spread) {
-        auto host = std::make_unique<CombHost>();
+        auto host = std::make_unique<CombHost> (comb::description);
         for (auto i : on)
         {
             host->set ("active_" + juce::String (i), 1.0f);
