@@ -160,7 +160,16 @@ struct DynBuffer
     {
         const auto count = (std::size_t) numChannels * (std::size_t) numFrames;
         storage = new SampleType[std::max<std::size_t> (count, 1)]();
-        channels = new SampleType*[std::max (numChannels, 1)];
+        try
+        {
+            channels = new SampleType*[std::max (numChannels, 1)];
+        }
+        catch (...)
+        {
+            // The destructor of an unfinished object does not run.
+            delete[] storage;
+            throw;
+        }
         for (int c = 0; c < numChannels; ++c)
             channels[c] = storage + (std::ptrdiff_t) numFrames * c;
     }

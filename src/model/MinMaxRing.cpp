@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 namespace tep
 {
 
@@ -35,6 +37,12 @@ void MinMaxRing::snapshotCursors() noexcept
         cursor.writePosition = level.writePosition;
         cursor.readPosition = 0;
     }
+}
+
+void MinMaxRing::clear() noexcept
+{
+    for (auto& level : levels)
+        std::fill (level.pairs.begin(), level.pairs.end(), Pair {});
 }
 
 inline void MinMaxRing::pushSample (float x) noexcept

@@ -51,6 +51,10 @@ public:
     // for the thread that publishes snapshots to readers. Never allocates.
     void snapshotCursors() noexcept;
 
+    // Sets every pair of every level to (0, 0); write positions and cursors stay. Only while no
+    // push runs (the writer's own thread, or under the writer's lock). Never allocates.
+    void clear() noexcept;
+
     int numLevels() const noexcept { return levels.size(); }
 
     DynArray<Level> levels;

@@ -40,4 +40,21 @@ void ScopesProcessor::push (const DynBuffer<Float>& block) noexcept
     busy.store (0, std::memory_order_release);
 }
 
+bool ScopesProcessor::clear() noexcept
+{
+    for (auto& ring : rings)
+        ring.clear();
+
+    int32_t expected = 0;
+    if (! busy.compare_exchange_strong (expected, 1, std::memory_order_acq_rel))
+        return false;
+
+    for (auto& ring : rings)
+        ring.snapshotCursors();
+
+    notifier.notify();
+    busy.store (0, std::memory_order_release);
+    return true;
+}
+
 } // namespace tep
