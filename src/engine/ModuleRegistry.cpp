@@ -2,6 +2,7 @@
 
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/viz/VizDescription.h"
 
 namespace tep::common
 {
@@ -34,6 +35,7 @@ void registerModuleTypes()
     units.clear();
     units.push_back (&comb::description);
     units.push_back (&band::description);
+    units.push_back (&viz::description);
 
     getModulationDescriptions().clear();
 }
