@@ -6,6 +6,8 @@
 #include "ui/FftSpectrums.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/viz/VizDescription.h"
+#include "units/viz/VizProcessor.h"
 
 #include <memory>
 #include <vector>
@@ -33,7 +35,14 @@ enum Chain
     emptyChain,
     bandUnit,
     combUnit,
-    bandAndComb
+    bandAndComb,
+    vizUnit
+};
+
+// A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
+struct IdleSpectrumView : tep::SpectrumsProcessor::Renderer
+{
+    void render() override {}
 };
 
 void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescription& description,
@@ -60,6 +69,7 @@ void mainProcessorBlock (benchmark::State& state)
     const auto chain = (Chain) state.range (0);
     const auto numChannels = (int) state.range (1);
 
+    IdleSpectrumView spectrumView;
     juce::PropertySet settings;
     tep::common::MainProcessor processor (settings, {}, {}, nullptr);
 
@@ -68,8 +78,15 @@ void mainProcessorBlock (benchmark::State& state)
     if (chain == combUnit || chain == bandAndComb)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
 
+    if (chain == vizUnit)
+        insertUnit (processor, tep::viz::description, {});
+
     processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+
+    if (chain == vizUnit)
+        dynamic_cast<tep::viz::Processor&> (*processor.getUnitChain().getModules().back()->getProcessor())
+            .spectrum.addRenderer (&spectrumView);
 
     // Noise at -12 dBFS, a fresh stretch for every block so that no filter settles on a pattern.
     constexpr int numSourceBlocks = 64;
@@ -105,12 +122,12 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "viz" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, vizUnit }, { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

@@ -10,6 +10,8 @@
 #include "support/MessageLoop.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/viz/VizDescription.h"
+#include "units/viz/VizProcessor.h"
 
 #include <array>
 #include <cmath>
@@ -75,7 +77,32 @@ std::vector<Configuration> sampleConfigurations()
     return result;
 }
 
-// The host, its processor with a band and a comb unit (every band and filter on, some of their
+// A spectrum view of the viz unit, as its editor keeps one: attached to every new processor, which
+// runs the unit's spectrum thread and feed.
+class VizSpectrumView : public tep::SpectrumsProcessor::Renderer,
+                        public tep::ModuleProcessorWrapper::Listener
+{
+public:
+    void render() override { renders.fetch_add (1); }
+
+    void processorWillChange() override
+    {
+        if (attached != nullptr)
+            attached->removeRenderer (this);
+        attached = nullptr;
+    }
+
+    void processorChanged (tep::ModuleProcessor* processor) override
+    {
+        attached = &dynamic_cast<tep::viz::Processor&> (*processor).spectrum;
+        attached->addRenderer (this);
+    }
+
+    tep::SpectrumsProcessor* attached = nullptr;
+    std::atomic<int> renders { 0 };
+};
+
+// The host, its processor with a band, a comb and a viz unit (every band and filter on, some of their
 // parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
@@ -91,6 +118,7 @@ public:
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        modules.insertModule (-1, tep::viz::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {
@@ -103,6 +131,7 @@ public:
             units[0]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
             units[1]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        units[2]->addListener (&vizView);
 
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
@@ -136,6 +165,7 @@ public:
 
     ~Stress()
     {
+        units[2]->removeListener (&vizView);
         holder.reset();
     }
 
@@ -162,6 +192,8 @@ public:
         ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), c.numChannels);
         ASSERT_EQ (processor->getTotalNumOutputChannels(), c.numChannels);
         ASSERT_EQ (processor->getTotalNumInputChannels(), c.numChannels);
+        ASSERT_NE (vizView.attached, nullptr);
+        ASSERT_EQ (vizView.attached, &dynamic_cast<tep::viz::Processor&> (*units[2]->getProcessor()).spectrum);
         configuration = c;
     }
 
@@ -239,6 +271,7 @@ public:
         tep::test::runMessageLoop (1);
     }
 
+    VizSpectrumView vizView;
     juce::PropertySet settings;
     Processor* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
@@ -332,6 +365,7 @@ TEST (ProcessorHolderStress, SampledConfigurationsWithChangesBetweenCallbacks)
         if (HasFatalFailure())
             return;
     }
+    EXPECT_GT (stress.vizView.renders.load(), 0) << "the viz unit's spectrum thread never ran";
 }
 
 // Opt in with TEP_SOAK_SECONDS (the "soak" CTest label does so): the whole product of
