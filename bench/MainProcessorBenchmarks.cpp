@@ -79,7 +79,11 @@ void mainProcessorBlock (benchmark::State& state)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
 
     if (chain == vizUnit)
+    {
+        // The costliest trigger: the running autocorrelation.
         insertUnit (processor, tep::viz::description, {});
+        processor.getUnitChain().getModules().back()->getDocument().getParameter ("trigger_source")->setValueNotifyingHost (0.0f);
+    }
 
     processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);

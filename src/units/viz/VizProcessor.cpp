@@ -65,6 +65,7 @@ Processor::Processor (ProcessorSettings settings, Document& documentToUse)
       channelCount (std::max (settings.numInputs, 0)),
       displaySettings { settings.sampleRate, channelCount + 1, channelCount + 1 },
       displayBlock (channelCount + 1),
+      trigger (documentToUse, settings),
       scopes (channelCount + 1, scopeCapacity (settings.sampleRate), numScopeLevels),
       levels (channelCount + 1, settings.sampleRate),
       spectrum (displaySettings, documentToUse),
@@ -152,6 +153,12 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 
     for (int j = 0; j < numDisplayChannels; ++j)
         scopes.rings[j].pushBlock (displayBlock[j].data());
+
+    // A stale index outside the display channels watches the sum rather than memory past them.
+    auto triggerChannel = scopes.triggerChannel.load (std::memory_order_relaxed);
+    if (triggerChannel < 0 || triggerChannel >= numDisplayChannels)
+        triggerChannel = 0;
+    trigger.process (displayBlock[triggerChannel].data(), scopes);
 
     // Writes nothing while no spectrum view is attached.
     spectrum.push (sum);

@@ -6,6 +6,7 @@
 #include "ui/Levels.h"
 #include "ui/ScopesProcessor.h"
 #include "units/viz/CorrelationMeterProcessor.h"
+#include "units/viz/ScopeTriggerProcessor.h"
 #include "units/viz/SpectrumAnalyzerProcessor.h"
 
 #include <atomic>
@@ -22,11 +23,13 @@ namespace viz
 
 // The viz unit's audio side. Per block it mutes the unit channels switched off in
 // "channel_enabled_id", builds the display block (channel 0 the sum of the unit channels,
-// channel i + 1 unit channel i) and, unless paused, feeds the meters, the scope rings, the
-// spectrum engine and the correlation meter. Apart from the muting the signal passes unchanged.
-// Made for one sample rate and channel count and replaced when either changes.
+// channel i + 1 unit channel i) and, unless paused, feeds the meters, the scope rings with their
+// trigger, the spectrum engine and the correlation meter. Apart from the muting the signal passes
+// unchanged. Made for one sample rate and channel count and replaced when either changes.
 //
-// The views read, on the message thread: the level records, the scope rings, the spectrum
+// The views read, on the message thread: the level records, the scope rings and their trigger
+// records (the oscilloscope chooses the trigger channel in the scope feed), the trigger's
+// autocorrelation frames (the autocorrelation view hands back the period it finds), the spectrum
 // engine (attaching a renderer starts its thread and its feed), the correlation results, and
 // `paused`; they pause and resume through pause() and resume().
 class Processor : public ModuleProcessor,
@@ -71,6 +74,7 @@ public:
     // channelCount + 1 blocks of 64 samples, the sum first; audio thread.
     DynArray<Buffer<Float, 64>> displayBlock;
     std::atomic<bool> paused { false };
+    ScopeTriggerProcessor trigger;
     // One ring of ten seconds and 14 levels per display channel.
     ScopesProcessor scopes;
     // One level record per display channel.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -430,13 +431,15 @@ TEST (VizProcessor, PauseFreezesTheDisplaysButNotTheMuting)
         int64_t ringPosition;
         uint32_t spectrumPosition;
         int pendingSamples, queued, correlationCount;
+        uint32_t triggerPhase;
 
         bool operator== (const Frozen&) const = default;
     };
     const auto capture = [&] {
         return Frozen { processor.levels[1].rms.load(), processor.levels[1].peak.load(),
                         processor.scopes.rings[2].levels[0].writePosition, spectrum.channels[0].writePosition,
-                        spectrum.pendingSamples.load(), spectrum.writeIndex.load(), processor.correlation.sampleCount };
+                        spectrum.pendingSamples.load(), spectrum.writeIndex.load(), processor.correlation.sampleCount,
+                        processor.trigger.frequencyPhase };
     };
 
     const auto before = capture();
@@ -468,6 +471,43 @@ TEST (VizProcessor, PauseFreezesTheDisplaysButNotTheMuting)
     spectrum.stopped.store (true);
 }
 
+TEST (VizProcessor, TheTriggerWatchesTheChosenDisplayChannelAndMarksEveryRing)
+{
+    // Unit channel 0 stays at -1, unit channel 1 rises through 0 at sample 20.25, so the sum
+    // rises through 0 at sample 30.25.
+    const Signal signal = [] (int channel, int64_t n) { return channel == 0 ? -1.0f : 0.1f * ((float) n - 20.25f); };
+
+    struct Case
+    {
+        int32_t channel;
+        std::optional<double> samples; // before the block's last sample
+    };
+
+    // An index outside the display channels (a stale value) watches the sum.
+    for (const auto& c : { Case { 0, 63.0 - 30.25 }, Case { 1, std::nullopt }, Case { 2, 63.0 - 20.25 },
+                           Case { 7, 63.0 - 30.25 }, Case { -1, 63.0 - 30.25 } })
+    {
+        SCOPED_TRACE (c.channel);
+        VizHost host;
+        host.set ("trigger_source", (float) viz::risingEdgeTrigger);
+        auto& processor = host.make (48000.0f, 2);
+        processor.scopes.triggerChannel.store (c.channel);
+        host.render (1, signal);
+
+        for (const auto& ring : processor.scopes.rings)
+        {
+            const auto& record = ring.triggers[3];
+            if (! c.samples.has_value())
+            {
+                EXPECT_TRUE (record.pairs.empty());
+                continue;
+            }
+            EXPECT_NEAR ((double) record.position / 4294967296.0, *c.samples / 8.0, 1e-5) << "level 3";
+            EXPECT_EQ (record.writePosition, ring.levels[3].writePosition);
+        }
+    }
+}
+
 TEST (VizProcessor, BlocksNeverAllocateWithASpectrumViewAttached)
 {
     for (const auto numChannels : { 1, 2, 16 })
@@ -483,7 +523,11 @@ TEST (VizProcessor, BlocksNeverAllocateWithASpectrumViewAttached)
         const auto signal = scaledNoise (std::vector<float> ((size_t) numChannels, 1.0f));
         host.render (2, signal);
 
-        EXPECT_NO_ALLOCATION (host.render (60, signal));
+        for (const auto mode : { viz::autocorrelationTrigger, viz::frequencyTrigger, viz::risingEdgeTrigger })
+        {
+            host.set ("trigger_source", (float) mode);
+            EXPECT_NO_ALLOCATION (host.render (60, signal));
+        }
         processor.pause();
         EXPECT_NO_ALLOCATION (host.render (2, signal));
         processor.spectrum.removeRenderer (&renderer);
