@@ -697,6 +697,31 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
               sectionOf (patch, "units").appendChild (comb, nullptr);
           },
           "Units: ", "by source 7 was dropped", false },
+        { "a modulation from a source that is no number",
+          [&] (juce::ValueTree& patch) {
+              juce::ValueTree connection (ids::MODULATION, { { "source", "abc" }, { "scale", 0.5f } });
+              juce::ValueTree damping (ids::PARAM, { { "id", "damping" }, { "value", 0.5f } });
+              damping.appendChild (connection, nullptr);
+              juce::ValueTree comb (comb::description.id);
+              comb.appendChild (damping, nullptr);
+              sectionOf (patch, "units").appendChild (comb, nullptr);
+          },
+          "Units: ", "by source abc was dropped", false },
+        { "a unit value that is no number",
+          [&] (juce::ValueTree& patch) {
+              juce::ValueTree comb (comb::description.id);
+              comb.appendChild (juce::ValueTree (ids::PARAM, { { "id", "damping" }, { "value", "nan" } }), nullptr);
+              sectionOf (patch, "units").appendChild (comb, nullptr);
+          },
+          "Units: ", "The value nan of ", false },
+        { "an input parameter given twice",
+          [&] (juce::ValueTree& patch) {
+              sectionOf (patch, "input").appendChild (juce::ValueTree (ids::PARAM, { { "id", "gain" }, { "value", 3.0f } }), nullptr);
+          },
+          "Input: ", "appears more than once", false },
+        { "a global value that is no number",
+          [&] (juce::ValueTree& patch) { Document::findChildWithId (patch, "morph_time").setProperty ("value", "nan", nullptr); },
+          "The value nan of ", "not a finite number", false },
     };
 
     for (const auto& c : cases)
