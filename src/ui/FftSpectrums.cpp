@@ -128,8 +128,9 @@ void SpectrumProcessor::analyse (const float* ringToRead, uint32_t position, int
             followers[k] = finiteOrSilence (bins[k]);
     }
 
+    // The views draw from these: an infinity shows as silence too.
     for (int k = 0; k < numBins; ++k)
-        bins[k] = std::max (levelToDecibels (bins[k]), floorDecibels);
+        bins[k] = std::max (levelToDecibels (finiteOrSilence (bins[k])), floorDecibels);
 }
 
 //==============================================================================

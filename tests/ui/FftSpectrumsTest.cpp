@@ -326,10 +326,14 @@ TEST_F (ManualSpectrums, NonFiniteSamplesLeaveNoTraceInTheRelease)
             feed->pushAndAnalyse (8, signal);
             const auto level = spectrum[bin];
 
+            // What the views draw stays finite while the sample passes through the frames too.
             feed->pushAndAnalyse (1, [&] (int c, int64_t n) { return n % 64 == 5 ? bad : signal (c, n); });
-            feed->pushAndAnalyse (40, signal);
-            for (int k = 0; k < spectrum.size(); ++k)
-                ASSERT_TRUE (std::isfinite (spectrum[k])) << "bin " << k << ", release " << release;
+            for (int a = 0; a < 40; ++a)
+            {
+                for (int k = 0; k < spectrum.size(); ++k)
+                    ASSERT_TRUE (std::isfinite (spectrum[k])) << "bin " << k << ", release " << release << ", analysis " << a;
+                feed->pushAndAnalyse (1, signal);
+            }
             EXPECT_NEAR (spectrum[bin], level, 0.1f) << "release " << release;
         }
     }
