@@ -250,10 +250,10 @@ bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& te
     }
 
     // The move would otherwise give the file the new one's permissions: a private patch would
-    // become readable by everyone.
+    // become readable by everyone. Only the read, write and execute bits are carried over.
     struct stat existing {};
     if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
-        && ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777) != 0)
+        && ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 0777) != 0)
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();

@@ -515,11 +515,12 @@ TEST_F (FileManagerTest, SavingWritesThroughLinksAndKeepsPermissions)
     // A relative link, resolved from its own folder.
     ASSERT_TRUE (juce::File::createSymbolicLink (linkToLink, "../link.teptools", false));
 
-    struct Case { const char* what; juce::File saved; mode_t mode; };
+    struct Case { const char* what; juce::File saved; mode_t mode, kept; };
     const Case cases[] = {
-        { "the file itself", real, 0600 },
-        { "a link", link, 0640 },
-        { "a relative link to a link", linkToLink, 0604 },
+        { "the file itself", real, 0600, 0600 },
+        { "a link", link, 0640, 0640 },
+        { "a relative link to a link", linkToLink, 0604, 0604 },
+        { "a file with special bits, which a patch never needs", real, 06755, 0755 },
     };
     for (const auto& c : cases)
     {
@@ -538,7 +539,7 @@ TEST_F (FileManagerTest, SavingWritesThroughLinksAndKeepsPermissions)
 
         struct stat status {};
         ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &status), 0);
-        EXPECT_EQ (status.st_mode & 07777, c.mode);
+        EXPECT_EQ (status.st_mode & 07777, c.kept);
 
     }
 
