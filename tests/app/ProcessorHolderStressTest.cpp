@@ -208,14 +208,15 @@ public:
         configuration = c;
     }
 
-    // One device callback of noise; returns the allocations it made on this thread.
+    // One device callback of noise (NaN and infinities among it while nonFiniteInput is set);
+    // returns the allocations it made on this thread.
     size_t callback()
     {
         const auto n = configuration.blockSize;
         for (int c = 0; c < configuration.numChannels; ++c)
             for (int i = 0; i < n; ++i)
             {
-                inputStorage[(size_t) c][(size_t) i] = 0.5f * (random.nextFloat() - 0.5f);
+                inputStorage[(size_t) c][(size_t) i] = nonFiniteInput ? nonFiniteSample (c, i) : 0.5f * (random.nextFloat() - 0.5f);
                 outputStorage[(size_t) c][(size_t) i] = std::numeric_limits<float>::quiet_NaN();
             }
 
@@ -290,8 +291,22 @@ public:
     Configuration configuration {};
     juce::Random random;
     float peak = 0.0f; // the largest output sample seen
+    bool nonFiniteInput = false;
 
 private:
+    // NaN, plus and minus infinity among noise.
+    float nonFiniteSample (int channel, int frame)
+    {
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+        switch ((frame + channel) % 4)
+        {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return infinity;
+            case 2: return -infinity;
+            default: return 0.5f * (random.nextFloat() - 0.5f);
+        }
+    }
+
     void mapMidi (juce::ValueTree unitState, tep::FloatParameter* parameter, const juce::String& key)
     {
         tep::Document::findChildWithId (unitState, parameter->getParameterID()).setProperty ("midi", key, nullptr);
@@ -358,6 +373,28 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
             stress.randomChange();
         if (k % (64 * callbacksPerChange) == 0)
             stress.settle();
+    }
+    stress.settle();
+
+    // A burst of NaN and infinities may reach the output while it passes the units' frames and
+    // delays (the band unit's frames the longest: its delay plus a frame); after that the output
+    // is finite again.
+    const auto callbacksFor = [&c] (int numFrames) { return std::max (numFrames / c.blockSize, 1); };
+    stress.nonFiniteInput = true;
+    for (int k = 0; k < callbacksFor (512); ++k)
+    {
+        allocations += stress.callback();
+        stress.randomChange();
+    }
+    stress.nonFiniteInput = false;
+    for (int k = 0; k < callbacksFor (1984 + 2048 + 2 * std::max (c.blockSize, 64)) + 1; ++k)
+        allocations += stress.callback();
+    for (int k = 0; k < callbacksFor (4096); ++k)
+    {
+        allocations += stress.callback();
+        if (const auto where = stress.checkOutput(); ! where.empty())
+            FAIL() << "non-finite output " << k << " callbacks after a burst of non-finite input had passed, " << where;
+        stress.randomChange();
     }
     stress.settle();
 
