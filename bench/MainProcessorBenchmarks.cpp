@@ -7,6 +7,8 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/viz/VizDescription.h"
+#include "units/viz/VizProcessor.h"
 
 #include <memory>
 #include <vector>
@@ -35,7 +37,14 @@ enum Chain
     bandUnit,
     combUnit,
     bandAndComb,
-    gainUnit
+    gainUnit,
+    vizUnit
+};
+
+// A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
+struct IdleSpectrumView : tep::SpectrumsProcessor::Renderer
+{
+    void render() override {}
 };
 
 void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescription& description,
@@ -75,6 +84,7 @@ void mainProcessorBlock (benchmark::State& state)
     const auto chain = (Chain) state.range (0);
     const auto numChannels = (int) state.range (1);
 
+    IdleSpectrumView spectrumView;
     juce::PropertySet settings;
     tep::common::MainProcessor processor (settings, {}, {}, nullptr);
 
@@ -85,8 +95,19 @@ void mainProcessorBlock (benchmark::State& state)
     if (chain == gainUnit)
         insertGainUnit (processor);
 
+    if (chain == vizUnit)
+    {
+        // The costliest trigger: the running autocorrelation.
+        insertUnit (processor, tep::viz::description, {});
+        processor.getUnitChain().getModules().back()->getDocument().getParameter ("trigger_source")->setValueNotifyingHost (0.0f);
+    }
+
     processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+
+    if (chain == vizUnit)
+        dynamic_cast<tep::viz::Processor&> (*processor.getUnitChain().getModules().back()->getProcessor())
+            .spectrum.addRenderer (&spectrumView);
 
     // Noise at -12 dBFS, a fresh stretch for every block so that no filter settles on a pattern.
     constexpr int numSourceBlocks = 64;
@@ -122,12 +143,12 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit }, { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

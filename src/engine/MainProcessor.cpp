@@ -211,6 +211,7 @@ juce::String MainProcessor::describeDroppedConnections (AudioProcessor& section)
 {
     juce::StringArray texts;
     const auto collect = [&texts] (Document& d) {
+        texts.addArray (d.getRefusedEntries());
         if (auto* modulated = dynamic_cast<ModulatedDocument*> (&d))
             texts.addArray (modulated->getDroppedConnections());
     };
@@ -265,7 +266,13 @@ std::optional<juce::String> MainProcessor::installState (juce::ValueTree& newSta
             return section.prefix + withoutFinalStop (dropped) + supportRequest();
     }
 
-    return document.replaceState (newState);
+    if (auto failure = document.replaceState (newState))
+        return failure;
+
+    if (const auto refused = describeDroppedConnections (*this); refused.isNotEmpty())
+        return withoutFinalStop (refused) + supportRequest();
+
+    return std::nullopt;
 }
 
 std::optional<juce::String> MainProcessor::setState (juce::ValueTree& newState)

@@ -3,6 +3,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/viz/VizDescription.h"
 
 namespace tep::common
 {
@@ -36,6 +37,7 @@ void registerModuleTypes()
     units.push_back (&comb::description);
     units.push_back (&band::description);
     units.push_back (&gain::description);
+    units.push_back (&viz::description);
 
     getModulationDescriptions().clear();
 }

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace tep::common
 {
 
@@ -62,6 +64,16 @@ juce::Array<juce::File> factoryPatchFolders()
     for (const auto& folder : systemDataFolders())
         folders.add (folder.getChildFile (libraryPath));
     return folders;
+}
+
+// The file at the end of a chain of symbolic links (the file itself when it is none). A chain
+// too long to be real (a loop) ends where it was given up.
+juce::File resolveLinks (const juce::File& file)
+{
+    auto result = file;
+    for (int depth = 0; depth < 40 && result.isSymbolicLink(); ++depth)
+        result = result.getLinkedTarget();
+    return result;
 }
 
 bool readWhole (const juce::File& file, juce::MemoryBlock& destination)
@@ -216,11 +228,16 @@ void FileManager::saveStateToFile (const juce::File& file)
 
 bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& text) const
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    // The new content replaces the file a link points to, not the link.
+    const auto target = resolveLinks (file);
+    if (target.isDirectory())
         return false;
 
     // Written beside the target and moved over it, so a failed write leaves the old content.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
     {
         juce::FileOutputStream out (temporary.getFile(), 8192);
@@ -231,6 +248,13 @@ bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& te
         if (out.getStatus().failed())
             return false;
     }
+
+    // The move would otherwise give the file the new one's permissions: a private patch would
+    // become readable by everyone. Only the read, write and execute bits are carried over.
+    struct stat existing {};
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
+        && ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 0777) != 0)
+        return false;
 
     return temporary.overwriteTargetFileWithTemporary();
 }
@@ -246,9 +270,34 @@ void FileManager::askUserToSaveState (std::function<void()> continuation)
                             if (self == nullptr || chosen == juce::File())
                                 return;
 
-                            self->saveStateToFile (chosen);
-                            if (continuation)
-                                continuation();
+                            auto save = [weak, continuation] (const juce::File& file) {
+                                if (auto* manager = weak.get())
+                                {
+                                    manager->saveStateToFile (file);
+                                    if (continuation)
+                                        continuation();
+                                }
+                            };
+
+                            // Without the extension the patch would be hidden from the open
+                            // chooser and refused when dropped.
+                            if (chosen.hasFileExtension (patchFileExtension))
+                            {
+                                save (chosen);
+                                return;
+                            }
+
+                            const auto named = chosen.getSiblingFile (chosen.getFileName() + "." + patchFileExtension);
+                            if (! named.exists())
+                            {
+                                save (named);
+                                return;
+                            }
+
+                            self->dialogs.askToReplace (named, [save, named] (bool replace) {
+                                if (replace)
+                                    save (named);
+                            });
                         });
 }
 
@@ -474,6 +523,14 @@ FileManager::Dialogs FileManager::makeDefaultDialogs()
 
         chooser = std::make_unique<juce::FileChooser> (title, start, pattern);
         chooser->launchAsync (flags, [chosen] (const juce::FileChooser& c) { chosen (c.getResult()); });
+    };
+
+    d.askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer) {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                            "\"" + file.getFileName() + "\" already exists in "
+                                                + file.getParentDirectory().getFullPathName() + ". Replace it?",
+                                            "Replace", "Cancel", getEditor(),
+                                            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result == 1); }));
     };
 
     return d;

@@ -60,6 +60,9 @@ public:
                             bool forSaving,
                             std::function<void (const juce::File&)> chosen)>
             chooseFile;
+        // Whether the existing file may be replaced; asked when the save chooser's name gained the
+        // patch extension, so that the chooser could not ask about that name itself.
+        std::function<void (const juce::File& file, std::function<void (bool replace)> answer)> askToReplace;
     };
 
     // Restores the recent files and the recording folder from the settings and starts following
@@ -90,8 +93,11 @@ public:
     static juce::File getUserPatchFolder();
     static bool isInPatchLibrary (const juce::File& file);
 
-    // Writes the processor's state to the file; an error is shown when that fails.
+    // Writes the processor's state to the file; an error is shown when that fails. A symbolic link
+    // is written through (the linked file gets the patch), and an existing file keeps its
+    // permissions.
     void saveStateToFile (const juce::File& file);
+    // Asks for a file; a name without the patch extension gets it, since Linux choosers add none.
     void askUserToSaveState (std::function<void()> continuation = {});
     // Saves to the current file unless it is missing or belongs to a patch library, in which
     // case it asks for a file.

@@ -176,7 +176,7 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
     std::vector<juce::String> units;
     for (const auto* d : common::getUnitDescriptions())
         units.push_back (d->id.toString());
-    EXPECT_EQ (units, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPGain" }));
+    EXPECT_EQ (units, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPGain", "TEPViz" }));
 
     app::Processor appProcessor (settings, {}, {}, nullptr);
     EXPECT_EQ (appProcessor.createEditor(), nullptr);
@@ -662,6 +662,18 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
 
     const auto sectionOf = [] (juce::ValueTree& patch, const char* type) { return patch.getChildWithName (type); };
 
+    // A comb unit with one entry of its own.
+    const auto addComb = [&] (juce::ValueTree& patch, const juce::ValueTree& entry) {
+        juce::ValueTree comb (comb::description.id);
+        comb.appendChild (entry, nullptr);
+        sectionOf (patch, "units").appendChild (comb, nullptr);
+    };
+    const auto dampingModulatedBy = [] (const juce::var& source) {
+        juce::ValueTree damping (ids::PARAM, { { "id", "damping" }, { "value", 0.5f } });
+        damping.appendChild (juce::ValueTree (ids::MODULATION, { { "source", source }, { "scale", 0.5f } }), nullptr);
+        return damping;
+    };
+
     const std::vector<Case> cases {
         { "an input entry of the wrong kind",
           [&] (juce::ValueTree& patch) {
@@ -681,22 +693,25 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
           [&] (juce::ValueTree& patch) { sectionOf (patch, "units").appendChild (juce::ValueTree ("TEPNothing"), nullptr); },
           "Units: ", "module not found: TEPNothing", true },
         { "a unit entry of the wrong kind, found only while the unit loads",
-          [&] (juce::ValueTree& patch) {
-              juce::ValueTree comb (comb::description.id);
-              comb.appendChild (juce::ValueTree (ids::DATA, { { "id", "damping" }, { "value", 0 } }), nullptr);
-              sectionOf (patch, "units").appendChild (comb, nullptr);
-          },
+          [&] (juce::ValueTree& patch) { addComb (patch, juce::ValueTree (ids::DATA, { { "id", "damping" }, { "value", 0 } })); },
           "Units: ", "identifier damping should be a PARAM but is a DATA", false },
         { "a modulation from a source the patch does not have",
-          [&] (juce::ValueTree& patch) {
-              juce::ValueTree connection (ids::MODULATION, { { "source", 7 }, { "scale", 0.5f } });
-              juce::ValueTree damping (ids::PARAM, { { "id", "damping" }, { "value", 0.5f } });
-              damping.appendChild (connection, nullptr);
-              juce::ValueTree comb (comb::description.id);
-              comb.appendChild (damping, nullptr);
-              sectionOf (patch, "units").appendChild (comb, nullptr);
-          },
+          [&] (juce::ValueTree& patch) { addComb (patch, dampingModulatedBy (7)); },
           "Units: ", "by source 7 was dropped", false },
+        { "a modulation from a source that is no number",
+          [&] (juce::ValueTree& patch) { addComb (patch, dampingModulatedBy ("abc")); },
+          "Units: ", "by source abc was dropped", false },
+        { "a unit value that is no number",
+          [&] (juce::ValueTree& patch) { addComb (patch, juce::ValueTree (ids::PARAM, { { "id", "damping" }, { "value", "nan" } })); },
+          "Units: ", "The value nan of ", false },
+        { "an input parameter given twice",
+          [&] (juce::ValueTree& patch) {
+              sectionOf (patch, "input").appendChild (juce::ValueTree (ids::PARAM, { { "id", "gain" }, { "value", 3.0f } }), nullptr);
+          },
+          "Input: ", "appears more than once", false },
+        { "a global value that is no number",
+          [&] (juce::ValueTree& patch) { Document::findChildWithId (patch, "morph_time").setProperty ("value", "nan", nullptr); },
+          "The value nan of ", "not a finite number", false },
     };
 
     for (const auto& c : cases)

@@ -4,6 +4,8 @@
 #include "files/FileManager.h"
 #include "files/FileTestSupport.h"
 
+#include <sys/stat.h>
+
 namespace tep::common
 {
 namespace
@@ -443,6 +445,109 @@ TEST_F (FileManagerTest, SaveCommandAndChoosers)
     EXPECT_EQ (choosers[0].start, file);
     choosers[0].chosen (file);
     EXPECT_FLOAT_EQ (processor.getPlain ("gain"), 6.0f);
+}
+
+// Linux choosers keep the typed name: without the extension the patch would be hidden from the
+// open chooser and refused when dropped.
+TEST_F (FileManagerTest, SaveChooserNamesGetThePatchExtension)
+{
+    const auto existing = folder.write ("taken.teptools", "older patch");
+
+    struct Case
+    {
+        const char* typed;
+        const char* saved;
+        bool asked;
+        bool replace;
+    };
+    const Case cases[] = {
+        { "mypatch", "mypatch.teptools", false, false },
+        { "upper.TEPTOOLS", "upper.TEPTOOLS", false, false },
+        { "version 1.2", "version 1.2.teptools", false, false },
+        { "taken", "taken.teptools", true, false },
+        { "taken", "taken.teptools", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + (c.replace ? ", replaced" : ""));
+        choosers.clear();
+        replacements.clear();
+        existing.replaceWithText ("older patch");
+        manager->setCurrentFile ({});
+        int continued = 0;
+
+        manager->askUserToSaveState ([&] { ++continued; });
+        ASSERT_EQ (choosers.size(), 1u);
+        EXPECT_TRUE (choosers[0].forSaving);
+        choosers[0].chosen (folder.file (c.typed));
+
+        const auto saved = folder.file (c.saved);
+        ASSERT_EQ (replacements.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+        {
+            EXPECT_EQ (replacements[0].file, saved);
+            EXPECT_EQ (continued, 0) << "nothing happens before the answer";
+            replacements[0].answer (c.replace);
+        }
+
+        const bool written = ! c.asked || c.replace;
+        EXPECT_EQ (continued, written ? 1 : 0);
+        EXPECT_EQ (manager->getCurrentFile(), written ? saved : juce::File());
+        EXPECT_EQ (saved.loadFileAsString().contains ("<TestState"), written);
+        if (juce::String (c.typed) != c.saved)
+        {
+            EXPECT_FALSE (folder.file (c.typed).exists()) << "nothing under the typed name";
+        }
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    }
+}
+
+// Saving writes a new file and moves it over the old one: a link must still point to the patch,
+// and the patch must keep who may read it.
+TEST_F (FileManagerTest, SavingWritesThroughLinksAndKeepsPermissions)
+{
+    const auto real = folder.write ("real/patch.teptools", "old");
+    const auto link = folder.file ("link.teptools");
+    const auto linkToLink = folder.file ("other/second.teptools");
+    ASSERT_TRUE (folder.file ("other").createDirectory());
+    ASSERT_TRUE (real.createSymbolicLink (link, false));
+    // A relative link, resolved from its own folder.
+    ASSERT_TRUE (juce::File::createSymbolicLink (linkToLink, "../link.teptools", false));
+
+    struct Case { const char* what; juce::File saved; mode_t mode, kept; };
+    const Case cases[] = {
+        { "the file itself", real, 0600, 0600 },
+        { "a link", link, 0640, 0640 },
+        { "a relative link to a link", linkToLink, 0604, 0604 },
+        { "a file with special bits, which a patch never needs", real, 06755, 0755 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (real.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        manager->saveStateToFile (c.saved);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+        EXPECT_EQ (manager->getCurrentFile(), c.saved) << "the name the user chose";
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (linkToLink.isSymbolicLink());
+        EXPECT_FALSE (real.isSymbolicLink());
+        EXPECT_TRUE (real.loadFileAsString().contains ("<TestState")) << real.loadFileAsString();
+
+        struct stat status {};
+        ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ (status.st_mode & 07777, c.kept);
+
+    }
+
+    // A file that does not exist yet is simply made.
+    const auto fresh = folder.file ("fresh.teptools");
+    manager->saveStateToFile (fresh);
+    EXPECT_TRUE (fresh.existsAsFile());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
 
 TEST_F (FileManagerTest, ResetToInitialStateInstallsAFreshCopyEachTime)

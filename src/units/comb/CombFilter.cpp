@@ -98,7 +98,7 @@ void CombFilter::ChannelState::prepareBlock (const FilterParameters& p, float we
 
     // The tap moves half of the way per block, the pre-delay a thirty-second: both sweep audibly.
     tapPositionStep = (p.tapPosition - tapPosition) / (2.0f * n);
-    preDelayStep = (p.preDelay - preDelay) / (32.0f * n);
+    preDelayStep = ((double) p.preDelay - preDelay) / (32.0 * n);
 }
 
 void CombFilter::ChannelState::processBlock (const FilterParameters& p, const float* in, float* out) noexcept
@@ -123,7 +123,7 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
         preDelayLine[(wa + u + 1) & preDelayMask] = hp;
         const auto a = preDelayLine[(wa + u + 1 - pn) & preDelayMask];
         const auto b = preDelayLine[(wa + u - pn) & preDelayMask];
-        const auto delayed = a + (preDelay - (float) pn) * (b - a);
+        const auto delayed = a + (float) (preDelay - (double) pn) * (b - a);
 
         // Into the loop, against the negated allpass output of the previous sample.
         period += periodStep;
@@ -180,6 +180,36 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
     preDelayWrite += blockSize;
     loopWrite += blockSize;
     allpassWrite += blockSize;
+}
+
+bool CombFilter::ChannelState::clearIfNotFinite() noexcept
+{
+    // A NaN or an infinity in any of them makes the sum one too.
+    const auto sum = highPassState + s1 + s2 + loopOutput + gain + period + resonance + allpassCoefficient
+                     + allpassDelay + tapPosition + (float) preDelay;
+    if (std::isfinite (sum))
+        return false;
+
+    // Everything but the lines' places starts again, the gain from 0.
+    const ChannelState fresh;
+    g = fresh.g;
+    k = fresh.k;
+    h = fresh.h;
+    s1 = s2 = highPassState = loopOutput = 0.0f;
+    period = fresh.period;
+    resonance = fresh.resonance;
+    gain = fresh.gain;
+    allpassCoefficient = fresh.allpassCoefficient;
+    allpassDelay = fresh.allpassDelay;
+    tapPosition = fresh.tapPosition;
+    preDelay = fresh.preDelay;
+    periodStep = resonanceStep = gainStep = allpassCoefficientStep = allpassDelayStep = tapPositionStep = 0.0f;
+    preDelayStep = 0.0;
+
+    // The lines lie one after another; whatever they hold may have come from the fault.
+    if (preDelayLine != nullptr)
+        std::fill_n (preDelayLine, (size_t) preDelayMask + loopMask + allpassMask + 3, 0.0f);
+    return true;
 }
 
 //==============================================================================
@@ -242,6 +272,7 @@ void CombFilter::process (const FilterParameters& p, int k, int M, const Buffer<
         auto& state = channels[c];
         state.prepareBlock (p, weights[c]);
         state.processBlock (p, scratch[c].data(), block.outputs[c]);
+        state.clearIfNotFinite();
     }
 }
 
