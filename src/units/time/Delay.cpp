@@ -1,6 +1,7 @@
 #include "units/time/Delay.h"
 
 #include "model/FastMath.h"
+#include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
 #include "units/UnitParameters.h"
 #include "units/time/TimeDescription.h"
@@ -114,10 +115,7 @@ void Delay::processWet (IOBuffers<Float, 64>& block) noexcept
         auto* fb = feedbackBuffer[c];
         const auto* in = block.inputs[c];
         for (int k = 0; k < blockSize; ++k)
-        {
-            const auto x = fb[k] + in[k];
-            fb[k] = std::isfinite (x) ? x : 0.0f;
-        }
+            fb[k] = finiteOrSilence (fb[k] + in[k]);
     }
 
     // Transport: every channel gets the same number of tape samples.

@@ -424,8 +424,12 @@ TEST_F (TimeProcessorTest, LackOfMemoryRefusesTheConfiguration)
 
         // The readers made before the failure went with it.
         for (auto* p : host.getParameters())
+        {
             if (auto* modulated = dynamic_cast<ModulatedParameter*> (p))
+            {
                 EXPECT_TRUE (modulated->getReaders().empty()) << modulated->getParameterID() << ", limit " << limit;
+            }
+        }
     }
 
     EXPECT_NE (host.make (rate, 2), nullptr);
