@@ -7,6 +7,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/time/TimeDescription.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -38,7 +39,8 @@ enum Chain
     combUnit,
     bandAndComb,
     gainUnit,
-    vizUnit
+    vizUnit,
+    timeUnit
 };
 
 // A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
@@ -70,6 +72,30 @@ void insertGainUnit (tep::common::MainProcessor& processor)
     }
 }
 
+// A time unit with every tap on: grains of 50 ms, resonance 10, feedback 0.5, rotation 0.5, taps
+// spread over 1.3 s of delay and four octaves of cutoff.
+void insertTimeUnit (tep::common::MainProcessor& processor)
+{
+    insertUnit (processor, tep::time::description, {});
+    auto& document = processor.getUnitChain().getModules().back()->getDocument();
+    const auto set = [&document] (const juce::Identifier& id, float value) {
+        auto* parameter = document.getParameter (id.toString());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    set (tep::time::ids::crossfadeTime, 0.05f);
+    set (tep::time::ids::filterResonance, 10.0f);
+    set (tep::time::ids::feedback, 0.5f);
+    set (tep::time::ids::rotate, 0.5f);
+    for (size_t i = 0; i < (size_t) tep::time::numTaps; ++i)
+    {
+        set (tep::time::ids::active[i], 1.0f);
+        set (tep::time::ids::delay[i], 0.02f + 0.04f * (float) i);
+        set (tep::time::ids::cutoff[i], 60.0f + 1.5f * (float) i);
+        set (tep::time::ids::gain[i], -12.0f);
+    }
+}
+
 template <size_t N>
 std::vector<juce::Identifier> allOf (const std::array<juce::Identifier, N>& ids)
 {
@@ -94,6 +120,8 @@ void mainProcessorBlock (benchmark::State& state)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
     if (chain == gainUnit)
         insertGainUnit (processor);
+    if (chain == timeUnit)
+        insertTimeUnit (processor);
 
     if (chain == vizUnit)
     {
@@ -143,12 +171,12 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz", "time" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit, timeUnit }, { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

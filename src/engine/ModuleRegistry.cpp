@@ -3,6 +3,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/time/TimeDescription.h"
 #include "units/viz/VizDescription.h"
 
 namespace tep::common
@@ -36,6 +37,7 @@ void registerModuleTypes()
     units.clear();
     units.push_back (&comb::description);
     units.push_back (&band::description);
+    units.push_back (&time::description);
     units.push_back (&gain::description);
     units.push_back (&viz::description);
 

@@ -230,6 +230,16 @@ TEST (MinMaxRing, ClearZeroesEveryLevelAndKeepsPositions)
     // Writing goes on where it was.
     ring.push (1, signal.data());
     EXPECT_EQ (pairAt (ring.levels[0], positions[0] + 1).max, signal[0]);
+
+    // A later clear finds whatever came since, across the end of every level.
+    for (const auto count : { 30, 0, 63, 200 })
+    {
+        ring.push (count, signal.data() + 1);
+        ring.clear();
+        for (int k = 0; k < ring.numLevels(); ++k)
+            for (const auto& pair : ring.levels[k].pairs)
+                expectPair (pair, { 0.0f, 0.0f }, "cleared again");
+    }
 }
 
 TEST (MinMaxRing, MovedRingKeepsCursorsOnItsStorage)

@@ -61,11 +61,14 @@ Delay::Delay (ProcessorSettings settings, Document& documentToUse)
       blockRate (settings.sampleRate / (float) blockSize),
       resamplers (std::max (settings.numOutputs, 0)),
       tape (std::max (settings.numOutputs, 0), tapeLength),
+      taps (makeTaps (settings.sampleRate, std::max (settings.numOutputs, 0), documentToUse, tape,
+                      std::make_index_sequence<numTaps>())),
       scopes (std::max (settings.numOutputs, 0), tapeLength, scopeLevels),
       rotateReader (findModulatedParameter (documentToUse, ids::rotate)),
       transportSpeedReader (findModulatedParameter (documentToUse, ids::transportSpeed)),
       feedbackBuffer (std::max (settings.numOutputs, 0), blockSize),
-      document (&documentToUse)
+      document (&documentToUse),
+      clearedWriteCount ((uint64_t) tapeLength - 1)
 {
     // Every buffer starts at zero and a rewind is pending: the state clearBuffers leaves.
 }
@@ -124,6 +127,10 @@ void Delay::processWet (IOBuffers<Float, 64>& block) noexcept
     for (int c = 0; c < numChannels; ++c)
         numTapeSamples = resamplers[c].process (feedbackBuffer[c], step);
 
+    // Where the newest tape sample stands between two input samples, in 32.32 samples (0 or
+    // negative): the taps read between tape samples by it.
+    const auto fraction = numChannels > 0 ? (int64_t) ((resamplers[0].phase * -4294967296.0f) / step) : int64_t { 0 };
+
     scopes.push (DynBuffer<Float> (feedbackBuffer.channels, numChannels, numTapeSamples));
 
     for (int c = 0; c < numChannels; ++c)
@@ -133,8 +140,21 @@ void Delay::processWet (IOBuffers<Float, 64>& block) noexcept
         std::fill_n (feedbackBuffer[c], blockSize, 0.0f);
     silenceOutputs();
 
-    // The taps read the tape into the outputs and leave their feedback.
-    const auto normalisationSum = emptyNormalisationSum;
+    // The taps read the tape into the outputs and leave their feedback: every tap follows its
+    // switch first, then the running ones play in index order.
+    auto normalisationSum = emptyNormalisationSum;
+    std::array<FilteredTap::Parameters, numTaps> parameters;
+    std::array<int, numTaps> runningTaps;
+    int numRunning = 0;
+
+    for (int i = 0; i < numTaps; ++i)
+        if (taps[(size_t) i].prepare (normalisationSum, parameters[(size_t) numRunning]))
+            runningTaps[(size_t) numRunning++] = i;
+
+    if (numChannels > 0)
+        for (int o = 0; o < numRunning; ++o)
+            taps[(size_t) runningTaps[(size_t) o]].process (parameters[(size_t) o], o, numRunning, speed, fraction,
+                                                            block.outputs, feedbackBuffer);
 
     normaliseFeedback (normalisationSum);
 }
@@ -176,8 +196,23 @@ void Delay::clearBuffers()
 {
     const juce::SpinLock::ScopedLockType scopedLock (lock);
 
+    // Only what was written since the last clear can differ from 0: the samples after its write
+    // count and the rewinds' blends into the samples before it.
     for (auto& line : tape)
-        std::fill (line.data.begin(), line.data.end(), 0.0f);
+    {
+        const auto size = (uint64_t) line.getSize();
+        const auto written = std::min (line.writeCount - clearedWriteCount + (uint64_t) rewindLength, size);
+        auto start = line.index (line.writeCount - written + 1);
+        for (auto remaining = written; remaining > 0;)
+        {
+            const auto run = std::min (remaining, size - start);
+            std::fill_n (line.data.begin() + start, run, 0.0f);
+            remaining -= run;
+            start = 0;
+        }
+    }
+    if (! tape.empty())
+        clearedWriteCount = tape[0].writeCount;
 
     for (int c = 0; c < feedbackBuffer.numChannels; ++c)
         std::fill_n (feedbackBuffer[c], blockSize, 0.0f);

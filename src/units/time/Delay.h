@@ -5,13 +5,16 @@
 #include "model/DelayLine.h"
 #include "model/DynArray.h"
 #include "ui/ScopesProcessor.h"
+#include "units/time/FilteredTap.h"
 #include "units/time/InputResampler.h"
+#include "units/time/TimeDescription.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace tep
 {
@@ -32,8 +35,8 @@ float softClip (float x) noexcept;
 //
 // Threads: made on the message thread; processWet and requestRewind on the audio thread;
 // clearBuffers on the message thread, where it waits for `lock`, which the audio thread only
-// tries. The editor reads `scopes` and `transportSpeed` without locks; every other member is the
-// audio thread's (tests read them between blocks).
+// tries. The editor reads `scopes`, `transportSpeed` and what each tap publishes (FilteredTap)
+// without locks; every other member is the audio thread's (tests read them between blocks).
 class Delay
 {
 public:
@@ -72,6 +75,7 @@ public:
 
     DynArray<InputResampler> resamplers;
     DynArray<DelayLine> tape;
+    std::array<FilteredTap, numTaps> taps;
     // The tape samples as they are written, one ring per channel of tapeLength samples.
     ScopesProcessor scopes;
     ModulatedValueReader rotateReader;
@@ -87,6 +91,17 @@ public:
     Document* const document;
 
 private:
+    // The tape's write count at the last clear (every channel has the same): clearBuffers zeroes
+    // only what was written after it.
+    uint64_t clearedWriteCount;
+
+    template <size_t... I>
+    static std::array<FilteredTap, numTaps> makeTaps (float sampleRate, int numChannels, Document& document,
+                                                      const DynArray<DelayLine>& tape, std::index_sequence<I...>)
+    {
+        return { FilteredTap (sampleRate, numChannels, document, (int) I, tape.view())... };
+    }
+
     void rotateFeedback (float amount) noexcept;
     void normaliseFeedback (float sum) noexcept;
 };

@@ -352,6 +352,39 @@ TEST_F (TimeProcessorTest, ClearSilencesTapeFeedbackAndScopeAndRewinds)
     EXPECT_EQ (p.tape[1].restartRemaining, (uint32_t) p.rewindLength - 64);
 }
 
+TEST_F (TimeProcessorTest, EveryClearSilencesWhatCameSinceTheLastOne)
+{
+    // Rounds of blocks between clears: a rewind right after a clear blends into samples written
+    // before it; 9100 blocks wrap round the whole tape.
+    struct Round
+    {
+        int blocksBefore;
+        bool resetFirst;
+    };
+    const Round rounds[] = { { 3, false }, { 0, false }, { 40, true }, { 1, true }, { 9100, false }, { 20, false } };
+
+    auto& p = make (rate, 2);
+    host.set ("rotate", 0.4f);
+    int sample = 0;
+    for (const auto& r : rounds)
+    {
+        if (r.resetFirst)
+            p.reset();
+        for (int b = 0; b < r.blocksBefore; ++b, sample += 64)
+            host.renderWet ([sample] (int c, int i) { return 0.5f + noise (c, sample + i); });
+
+        p.clearBuffers();
+        for (int c = 0; c < 2; ++c)
+        {
+            for (const auto x : p.tape[c].data)
+                ASSERT_EQ (x, 0.0f) << r.blocksBefore << " blocks";
+            for (const auto& level : p.scopes.rings[c].levels)
+                for (const auto& pair : level.pairs)
+                    ASSERT_TRUE (pair.min == 0.0f && pair.max == 0.0f) << r.blocksBefore << " blocks";
+        }
+    }
+}
+
 TEST_F (TimeProcessorTest, ClearsFromAnotherThreadWhileBlocksRun)
 {
     host.set ("rotate", 0.5f);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/MainProcessor.h"
+#include "engine/ModuleRegistry.h"
+#include "engine/UnitProcessorWrapper.h"
+#include "model/FloatParameter.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tep::test
+{
+
+// One unit of a type in the chain of a main processor, as the program holds it: two channels at
+// 48 kHz in device blocks of 64 frames. The module registries the processor fills are put back
+// as they were when it goes.
+class UnitInChain
+{
+public:
+    explicit UnitInChain (const ModuleDescription& description)
+        : savedUnits (common::getUnitDescriptions()), savedSources (common::getModulationDescriptions())
+    {
+        processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                                              std::map<juce::Identifier, juce::var>(), nullptr);
+        processor->getUnitChain().getDocument().getModules().insertModule (-1, description.id, {});
+        processor->setPlayConfigDetails (2, 2, 48000.0, 64);
+        processor->prepareToPlay (48000.0, 64);
+        buffer.setSize (2, 64);
+    }
+
+    ~UnitInChain()
+    {
+        processor.reset();
+        common::getUnitDescriptions() = savedUnits;
+        common::getModulationDescriptions() = savedSources;
+    }
+
+    common::UnitProcessorWrapper& unit()
+    {
+        return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules().at (0));
+    }
+
+    float plain (const juce::String& id)
+    {
+        auto& p = dynamic_cast<FloatParameter&> (*unit().getDocument().getParameter (id));
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    // One device block; the input is input (channel, frame of the block). The output stays in
+    // `buffer`.
+    void processBlock (const std::function<float (int, int)>& input)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (c, i, input (c, i));
+        midi.clear();
+        processor->processBlock (buffer, midi);
+    }
+
+    std::vector<const ModuleDescription*> savedUnits, savedSources;
+    juce::PropertySet settings;
+    std::unique_ptr<common::MainProcessor> processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+} // namespace tep::test
