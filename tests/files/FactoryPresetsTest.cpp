@@ -2,6 +2,7 @@
 
 #include "UnitHost.h"
 #include "engine/UnitProcessorWrapper.h"
+#include "files/FactoryPatch.h"
 #include "files/FactoryPresets.h"
 #include "support/TestProcessor.h"
 #include "units/band/BandDescription.h"
@@ -61,6 +62,17 @@ TEST (FactoryPresets, GainUnitSnapshotsComeFromTheEmbeddedPatch)
     host.controller.recall (6, 1.0f);
     host.advanceBlocks (1);
     EXPECT_NEAR (host.plain ("gain"), 10.0f, 1e-4f);
+}
+
+TEST (FactoryPresets, TheEmbeddedPatchIsInTheCurrentFormat)
+{
+    // Stamped current, no conversion step runs on it: an older stamp would, for instance, invert
+    // the play switches of a player snapshot whose "global_play" is on.
+    const auto xml = juce::parseXML (common::getFactoryPatchText());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "TEPTools");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.1");
+    EXPECT_EQ (xml->getStringAttribute ("minVersion"), "0.9");
 }
 
 TEST (FactoryPresets, MissingTypesAreEmptyAndThePlayerNeverSetsItsSource)

@@ -7,6 +7,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <csignal>
+#include <type_traits>
+#include <utility>
 #include <sys/resource.h>
 
 namespace tep::common
@@ -157,6 +159,10 @@ TEST_F (RecordProcessorTest, RecordsTheFedBlocksAsFloatWav)
 
     EXPECT_EQ (recorder->getRecordings().size(), 6);
 }
+
+// Counted per channel in 64 bits: 32 would wrap after 12 hours at 48 kHz.
+static_assert (std::is_same_v<decltype (std::declval<RecordProcessor>().getRecordedSamples()), int64_t>);
+static_assert (std::is_same_v<decltype (std::declval<RecordProcessor>().getLostFrames()), int64_t>);
 
 TEST_F (RecordProcessorTest, BlocksMeetingTheBusyWriteLockAreSkippedAndNotCounted)
 {
