@@ -3,6 +3,7 @@
 #include "engine/GainMeterAudioProcessor.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
+#include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
 #include "units/gain/GainDescription.h"
 
@@ -112,14 +113,15 @@ void Processor::ChannelState::process (float* x) noexcept
     reflectionDelayStep = (reflectionTarget - reflectionDelay) / (2.0f * (float) blockSize);
 
     // Into the echo line, against the previous block's reverberation: the tail feeds back 64
-    // samples late with gain -0.2. The block wraps round the line at most once.
+    // samples late with gain -0.2. The block wraps round the line at most once. A sample that is
+    // no finite number enters as silence: in the feedback loop it would stay for good.
     {
         const auto start = (uint32_t) (uint16_t) (echoWriteIndex + 1);
         const auto first = (int) std::min<uint32_t> ((uint32_t) blockSize, echoLineSize - start);
         for (int i = 0; i < first; ++i)
-            echoLine[start + (uint32_t) i] = x[i] - 0.2f * reverbBlock[(size_t) i];
+            echoLine[start + (uint32_t) i] = finiteOrSilence (x[i]) - 0.2f * reverbBlock[(size_t) i];
         for (int i = first; i < blockSize; ++i)
-            echoLine[(size_t) (i - first)] = x[i] - 0.2f * reverbBlock[(size_t) i];
+            echoLine[(size_t) (i - first)] = finiteOrSilence (x[i]) - 0.2f * reverbBlock[(size_t) i];
         echoWriteIndex = (uint16_t) (echoWriteIndex + blockSize);
     }
 
