@@ -7,6 +7,7 @@
 #include "ui/FftSpectrums.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
@@ -43,7 +44,8 @@ enum Chain
     gainUnit,
     vizUnit,
     combWithAgitation,
-    combWithControl
+    combWithControl,
+    combWithPeak
 };
 
 // A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
@@ -110,7 +112,8 @@ void mainProcessorBlock (benchmark::State& state)
 
     if (chain == bandUnit || chain == bandAndComb)
         insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
-    if (chain == combUnit || chain == bandAndComb || chain == combWithAgitation || chain == combWithControl)
+    if (chain == combUnit || chain == bandAndComb || chain == combWithAgitation || chain == combWithControl
+        || chain == combWithPeak)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
     if (chain == gainUnit)
         insertGainUnit (processor);
@@ -126,6 +129,11 @@ void mainProcessorBlock (benchmark::State& state)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
     }
+    if (chain == combWithPeak)
+        connectCombPitches (processor, tep::peak::description)
+            .getDocument()
+            .getParameter (tep::peak::ids::infRepeat.toString())
+            ->setValueNotifyingHost (1.0f);
 
     if (chain == vizUnit)
     {
@@ -176,12 +184,12 @@ void mainProcessorBlock (benchmark::State& state)
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
     static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz", "comb+agitation",
-                                       "comb+control" };
+                                       "comb+control", "comb+peak" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit, combWithAgitation, combWithControl },
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit, combWithAgitation, combWithControl, combWithPeak },
                      { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 

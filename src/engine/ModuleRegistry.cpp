@@ -2,6 +2,7 @@
 
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
@@ -44,6 +45,7 @@ void registerModuleTypes()
     auto& sources = getModulationDescriptions();
     sources.clear();
     sources.push_back (&agitation::description);
+    sources.push_back (&peak::description);
     sources.push_back (&control::description);
 }
 

@@ -8,6 +8,7 @@
 #include "model/ModulatedParameter.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "support/FakeAudioDevice.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -327,6 +328,14 @@ private:
         connect (control, band, tep::band::ids::gain[1]);
         connect (control, comb, tep::comb::ids::pitch[0]);
         connect (control, comb, tep::comb::ids::decay[2]);
+
+        // Looping by itself; its trigger, like its other parameters, among the random changes.
+        auto& peak = add (tep::peak::description);
+        auto* loop = peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString());
+        loop->setValueNotifyingHost (1.0f);
+        std::erase (parameters, dynamic_cast<tep::FloatParameter*> (loop));
+        connect (peak, band, tep::band::ids::width[2]);
+        connect (peak, comb, tep::comb::ids::gain[3]);
     }
 
     // NaN, plus and minus infinity among noise.

@@ -22,7 +22,7 @@ TEST (ModuleRegistry, RegistersTheTypesInTheirFixedOrderOnce)
     tags.clear();
     for (const auto* description : getModulationDescriptions())
         tags.push_back (description->id.toString());
-    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPAgitation", "TEPControl" }));
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPAgitation", "TEPPeak", "TEPControl" }));
 
     getUnitDescriptions() = savedUnits;
     getModulationDescriptions() = savedSources;

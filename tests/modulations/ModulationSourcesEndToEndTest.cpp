@@ -8,6 +8,7 @@
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/agitation/AgitationProcessor.h"
 #include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "units/comb/CombDescription.h"
 
 #include <algorithm>
@@ -130,6 +131,12 @@ TEST_F (ModulationSourcesEndToEnd, APitchFollowsEachSourceWithinItsRange)
         { "control at -100 %: down to 0", control::description,
           [] (ModulationSource& s) { set (s, control::ids::amp, -1.0f); },
           [] (ModulationSource&) -> std::optional<float> { return 0.0f; } },
+        { "peak looping at half amplitude: up to 90", peak::description,
+          [] (ModulationSource& s) {
+              set (s, peak::ids::infRepeat, 1.0f);
+              set (s, peak::ids::amplitude, 0.5f);
+          },
+          [] (ModulationSource&) { return std::nullopt; } },
     };
 
     for (const auto& c : cases)
@@ -155,6 +162,11 @@ TEST_F (ModulationSourcesEndToEnd, APitchFollowsEachSourceWithinItsRange)
         if (c.type.id == agitation::description.id)
         {
             EXPECT_GT (highest - lowest, 30.0f) << "it hardly moved";
+        }
+        if (c.type.id == peak::description.id)
+        {
+            EXPECT_EQ (lowest, 60.0f);
+            EXPECT_NEAR (highest, 120.0f, 0.5f);
         }
 
         // Gone with its connections before the next case.
@@ -199,21 +211,47 @@ TEST_F (ModulationSourcesEndToEnd, SourcesWorkWhenTheSeedDeviceCannotBeOpened)
 {
     const auto original = setSeedDevice ("/nonexistent/quenda-test-device");
 
-    auto& agitation = addSource (agitation::description);
-    set (agitation, agitation::ids::freq, 4.0f);
-    connect (agitation, pitch (0));
-    connect (agitation, pitch (1));
-
-    int differing = 0;
-    std::vector<float> first;
-    for (int b = 0; b < 750; ++b)
+    struct Case
     {
-        const auto pitches = block();
-        first.push_back (pitches[0]);
-        differing += pitches[0] != pitches[1] ? 1 : 0;
+        const char* name;
+        const ModuleDescription& type;
+        std::function<void (ModulationSource&)> setUp;
+        int minimumDiffering; // blocks out of 750 in which the two connections differ
+    };
+
+    const Case cases[] = {
+        { "agitation", agitation::description, [] (ModulationSource& s) { set (s, agitation::ids::freq, 4.0f); }, 700 },
+        // Short contours, each with an even chance to run.
+        { "peak", peak::description,
+          [] (ModulationSource& s) {
+              set (s, peak::ids::infRepeat, 1.0f);
+              set (s, peak::ids::chance, 0.5f);
+              set (s, peak::ids::time, 0.05f);
+          },
+          100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& source = addSource (c.type);
+        c.setUp (source);
+        connect (source, pitch (0));
+        connect (source, pitch (1));
+
+        int differing = 0;
+        std::vector<float> first;
+        for (int b = 0; b < 750; ++b)
+        {
+            const auto pitches = block();
+            first.push_back (pitches[0]);
+            differing += pitches[0] != pitches[1] ? 1 : 0;
+        }
+        EXPECT_GT (differing, c.minimumDiffering) << "the two generators were seeded alike";
+        EXPECT_GT (*std::max_element (first.begin(), first.end()) - *std::min_element (first.begin(), first.end()), 30.0f);
+
+        processor->getModulationChain().getDocument().getModules().removeModule (0);
     }
-    EXPECT_GT (differing, 700) << "the two generators were seeded alike";
-    EXPECT_GT (*std::max_element (first.begin(), first.end()) - *std::min_element (first.begin(), first.end()), 30.0f);
 
     setSeedDevice (original);
 }
