@@ -2,8 +2,12 @@
 
 #include "engine/MainProcessor.h"
 #include "model/FastMath.h"
+#include "model/ModulatedParameter.h"
 #include "model/RandomSeed.h"
 #include "ui/FftSpectrums.h"
+#include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
@@ -38,7 +42,10 @@ enum Chain
     combUnit,
     bandAndComb,
     gainUnit,
-    vizUnit
+    vizUnit,
+    combWithAgitation,
+    combWithControl,
+    combWithPeak
 };
 
 // A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
@@ -70,6 +77,21 @@ void insertGainUnit (tep::common::MainProcessor& processor)
     }
 }
 
+// One source of the type in the modulation chain, every comb filter's pitch connected to it.
+tep::ModulationSource& connectCombPitches (tep::common::MainProcessor& processor, const tep::ModuleDescription& type)
+{
+    auto& chain = processor.getModulationChain();
+    chain.getDocument().getModules().insertModule (-1, type.id, {});
+    auto& source = dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
+    auto& comb = processor.getUnitChain().getModules().back()->getDocument();
+    for (const auto& id : tep::comb::ids::pitch)
+    {
+        auto& pitch = dynamic_cast<tep::ModulatedParameter&> (*comb.getParameter (id.toString()));
+        tep::connectModulation (pitch.connections, source, pitch, false, false);
+    }
+    return source;
+}
+
 template <size_t N>
 std::vector<juce::Identifier> allOf (const std::array<juce::Identifier, N>& ids)
 {
@@ -90,10 +112,28 @@ void mainProcessorBlock (benchmark::State& state)
 
     if (chain == bandUnit || chain == bandAndComb)
         insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
-    if (chain == combUnit || chain == bandAndComb)
+    if (chain == combUnit || chain == bandAndComb || chain == combWithAgitation || chain == combWithControl
+        || chain == combWithPeak)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
     if (chain == gainUnit)
         insertGainUnit (processor);
+    if (chain == combWithAgitation)
+        connectCombPitches (processor, tep::agitation::description);
+    if (chain == combWithControl)
+    {
+        // Gliding towards a value, so that both stages work.
+        auto& document = connectCombPitches (processor, tep::control::description).getDocument();
+        for (const auto& [id, value] : { std::pair { tep::control::ids::amp, 0.5f }, { tep::control::ids::smooth, 1.0f } })
+        {
+            auto* parameter = document.getParameter (id.toString());
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+    }
+    if (chain == combWithPeak)
+        connectCombPitches (processor, tep::peak::description)
+            .getDocument()
+            .getParameter (tep::peak::ids::infRepeat.toString())
+            ->setValueNotifyingHost (1.0f);
 
     if (chain == vizUnit)
     {
@@ -143,12 +183,14 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz", "comb+agitation",
+                                       "comb+control", "comb+peak" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit, combWithAgitation, combWithControl, combWithPeak },
+                     { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

@@ -1,5 +1,8 @@
 #include "engine/ModuleRegistry.h"
 
+#include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
@@ -39,7 +42,11 @@ void registerModuleTypes()
     units.push_back (&gain::description);
     units.push_back (&viz::description);
 
-    getModulationDescriptions().clear();
+    auto& sources = getModulationDescriptions();
+    sources.clear();
+    sources.push_back (&agitation::description);
+    sources.push_back (&peak::description);
+    sources.push_back (&control::description);
 }
 
 } // namespace tep::common

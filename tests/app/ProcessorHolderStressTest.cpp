@@ -5,6 +5,10 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "model/ModulatedParameter.h"
+#include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "support/FakeAudioDevice.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -134,6 +138,8 @@ public:
         for (const auto& id : tep::comb::ids::active)
             unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
+
+        addSources();
 
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
@@ -294,6 +300,44 @@ public:
     bool nonFiniteInput = false;
 
 private:
+    // Modulation sources driving band and comb parameters, the control's value driven by the
+    // agitation; their parameters join the random changes.
+    void addSources()
+    {
+        auto& chain = processor->getModulationChain();
+        const auto add = [&] (const tep::ModuleDescription& type) -> tep::ModulationSource& {
+            chain.getDocument().getModules().insertModule (-1, type.id, {});
+            auto& source = dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
+            for (auto* parameter : source.getFloatParameters())
+                if (parameter != nullptr)
+                    parameters.push_back (parameter);
+            return source;
+        };
+        const auto connect = [] (tep::ModulationSource& source, tep::Document& document, const juce::Identifier& id) {
+            auto& parameter = dynamic_cast<tep::ModulatedParameter&> (*document.getParameter (id.toString()));
+            ASSERT_TRUE (tep::connectModulation (parameter.connections, source, parameter, false, false));
+        };
+
+        auto& agitation = add (tep::agitation::description);
+        auto& control = add (tep::control::description);
+        auto& band = unit (tep::band::description).getDocument();
+        auto& comb = unit (tep::comb::description).getDocument();
+        connect (agitation, band, tep::band::ids::pitch[0]);
+        connect (agitation, comb, tep::comb::ids::pitch[1]);
+        connect (agitation, control.getDocument(), tep::control::ids::amp);
+        connect (control, band, tep::band::ids::gain[1]);
+        connect (control, comb, tep::comb::ids::pitch[0]);
+        connect (control, comb, tep::comb::ids::decay[2]);
+
+        // Looping by itself; its trigger, like its other parameters, among the random changes.
+        auto& peak = add (tep::peak::description);
+        auto* loop = peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString());
+        loop->setValueNotifyingHost (1.0f);
+        std::erase (parameters, dynamic_cast<tep::FloatParameter*> (loop));
+        connect (peak, band, tep::band::ids::width[2]);
+        connect (peak, comb, tep::comb::ids::gain[3]);
+    }
+
     // NaN, plus and minus infinity among noise.
     float nonFiniteSample (int channel, int frame)
     {

@@ -18,7 +18,11 @@ TEST (ModuleRegistry, RegistersTheTypesInTheirFixedOrderOnce)
     for (const auto* description : getUnitDescriptions())
         tags.push_back (description->id.toString());
     EXPECT_EQ (tags, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPGain", "TEPViz" }));
-    EXPECT_TRUE (getModulationDescriptions().empty());
+
+    tags.clear();
+    for (const auto* description : getModulationDescriptions())
+        tags.push_back (description->id.toString());
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPAgitation", "TEPPeak", "TEPControl" }));
 
     getUnitDescriptions() = savedUnits;
     getModulationDescriptions() = savedSources;

@@ -113,7 +113,8 @@ void Processor::ChannelState::process (float* x) noexcept
     reflectionDelayStep = (reflectionTarget - reflectionDelay) / (2.0f * (float) blockSize);
 
     // Into the echo line, against the previous block's reverberation: the tail feeds back 64
-    // samples late with gain -0.2. The block wraps round the line at most once.
+    // samples late with gain -0.2. The block wraps round the line at most once. A sample that is
+    // no finite number enters as silence: in the feedback loop it would stay for good.
     {
         const auto start = (uint32_t) (uint16_t) (echoWriteIndex + 1);
         const auto first = (int) std::min<uint32_t> ((uint32_t) blockSize, echoLineSize - start);
