@@ -119,9 +119,9 @@ void Processor::ChannelState::process (float* x) noexcept
         const auto start = (uint32_t) (uint16_t) (echoWriteIndex + 1);
         const auto first = (int) std::min<uint32_t> ((uint32_t) blockSize, echoLineSize - start);
         for (int i = 0; i < first; ++i)
-            echoLine[start + (uint32_t) i] = finiteOrSilence (x[i]) - 0.2f * reverbBlock[(size_t) i];
+            echoLine[start + (uint32_t) i] = finiteOrSilence (x[i] - 0.2f * reverbBlock[(size_t) i]);
         for (int i = first; i < blockSize; ++i)
-            echoLine[(size_t) (i - first)] = finiteOrSilence (x[i]) - 0.2f * reverbBlock[(size_t) i];
+            echoLine[(size_t) (i - first)] = finiteOrSilence (x[i] - 0.2f * reverbBlock[(size_t) i]);
         echoWriteIndex = (uint16_t) (echoWriteIndex + blockSize);
     }
 

@@ -391,51 +391,41 @@ TEST_F (GainProcessorTest, BlocksNeverAllocate)
 }
 
 // One NaN or infinite input sample used to stay in the echo line's reverberation loop for good.
-TEST_F (GainProcessorTest, NonFiniteInputIsGoneOnceItsDelaysHavePassed)
+TEST_F (GainProcessorTest, AStateThatIsNoLongerFiniteStartsAgainAfterItsBlock)
 {
-    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
-    constexpr auto inf = std::numeric_limits<float>::infinity();
-
-    struct Case
-    {
-        const char* what;
-        std::function<float (int, int)> bad;
-    };
+    // What a parameter read as NaN, or a fault inside the loop, would leave behind.
+    struct Case { const char* what; std::function<void (gain::Processor::ChannelState&)> spoil; };
     const Case cases[] = {
-        { "one NaN sample", [] (int c, int i) { return c == 0 && i == 10 ? nan : 0.0f; } },
-        { "one infinite sample", [] (int c, int i) { return c == 1 && i == 63 ? inf : 0.0f; } },
-        { "a block of both kinds", [] (int, int i) { return i % 2 == 0 ? nan : -inf; } },
+        { "direct low-pass", [] (auto& s) { s.directState = std::numeric_limits<float>::quiet_NaN(); } },
+        { "reverberation", [] (auto& s) { s.reverbBlock[5] = std::numeric_limits<float>::infinity(); } },
+        { "allpass line", [] (auto& s) {
+            std::fill (s.allpass2.line.begin(), s.allpass2.line.end(), std::numeric_limits<float>::quiet_NaN());
+        } },
+        { "level", [] (auto& s) { s.level = std::numeric_limits<float>::quiet_NaN(); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        host.set ("gain", -20.0f);
+        host.set ("gain", -6.0f);
         host.set ("echo", 0.7f);
-        host.make (48000.0f, 2);
+        auto* processor = host.make (48000.0f, 2);
 
         Noise input;
         for (; input.block < 16; ++input.block)
             host.render (input);
-        host.render ([&] (int ch, int i) { return input (ch, i) + c.bad (ch, i); });
+        c.spoil (processor->getChannelState (0));
+        host.render (input);
 
-        // The direct path and the reflection are at most 0.15 s late; after that, five seconds of
-        // noise come out finite and sounding.
-        renderBlocks (120, input);
-        float lastPeak = 0.0f;
-        for (int b = 0; b < 3750; ++b)
+        for (int b = 0; b < 100; ++b)
         {
             ++input.block;
             host.render (input);
-            lastPeak = 0.0f;
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 64; ++i)
-                {
                     ASSERT_TRUE (std::isfinite (host.out (ch, i))) << "block " << b << ", channel " << ch;
-                    lastPeak = std::max (lastPeak, std::abs (host.out (ch, i)));
-                }
         }
-        EXPECT_GT (lastPeak, 0.0f);
+        EXPECT_NE (host.out (0, 63), 0.0f);
     }
 }
 
