@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tep::test
 {
@@ -42,6 +43,33 @@ inline void expectMatchingMainChannels (const ModuleDescription& description)
         EXPECT_EQ (description.isBusesLayoutSupported (ModuleProcessorWrapper::makeBusesLayout (l.inputs, l.outputs)),
                    l.supported)
             << description.id.toString() << ": " << l.inputs << " in, " << l.outputs << " out";
+}
+
+// One parameter of a layout as a test expects it; values plain.
+struct ParameterRow
+{
+    juce::String id, name, description;
+    float start, end, interval, skew, defaultValue, smoothing;
+    std::optional<float> origin;
+};
+
+// Checks the parameter's identifier, name, description, range (never a symmetric skew), default,
+// smoothing and origin against the row.
+inline void expectParameter (const FloatParameter& p, const ParameterRow& row)
+{
+    EXPECT_EQ (p.getParameterID(), row.id);
+    EXPECT_EQ (p.getName (100), row.name) << row.id;
+    EXPECT_EQ (p.getDescription(), row.description) << row.id;
+
+    const auto& range = p.getNormalisableRange();
+    EXPECT_EQ (range.start, row.start) << row.id;
+    EXPECT_EQ (range.end, row.end) << row.id;
+    EXPECT_EQ (range.interval, row.interval) << row.id;
+    EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
+    EXPECT_FALSE (range.symmetricSkew) << row.id;
+    EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), row.defaultValue) << row.id;
+    EXPECT_FLOAT_EQ (p.getSmoothingSeconds(), row.smoothing) << row.id;
+    EXPECT_EQ (p.getOrigin(), row.origin) << row.id;
 }
 
 // A unit's document built from its type's description, with a processor made by the description's
