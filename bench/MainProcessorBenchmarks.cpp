@@ -7,6 +7,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -38,7 +39,9 @@ enum Chain
     combUnit,
     bandAndComb,
     gainUnit,
-    vizUnit
+    vizUnit,
+    genUnit,
+    everyUnit
 };
 
 // A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
@@ -76,6 +79,45 @@ std::vector<juce::Identifier> allOf (const std::array<juce::Identifier, N>& ids)
     return { ids.begin(), ids.end() };
 }
 
+// A gen unit at full load: all 16 generators on at spread pitches, every waveform audible, the
+// follower at 50 % (its filters and envelopes run).
+void insertGenUnit (tep::common::MainProcessor& processor)
+{
+    insertUnit (processor, tep::gen::description, allOf (tep::gen::ids::active));
+    auto& document = processor.getUnitChain().getModules().back()->getDocument();
+    const auto set = [&document] (const juce::Identifier& id, float value) {
+        auto* parameter = document.getParameter (id.toString());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    set (tep::gen::ids::envelopeFollow, 0.5f);
+    for (size_t w = 0; w < (size_t) tep::gen::numWaveforms; ++w)
+    {
+        set (tep::gen::ids::waveformGain[w], -6.0f);
+        set (tep::gen::ids::waveformMorph[w], 0.5f);
+    }
+    for (size_t i = 0; i < (size_t) tep::gen::numGenerators; ++i)
+        set (tep::gen::ids::freq[i], 36.0f + 4.0f * (float) i);
+}
+
+void insertBandUnit (tep::common::MainProcessor& processor)
+{
+    insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
+}
+
+void insertCombUnit (tep::common::MainProcessor& processor)
+{
+    insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
+}
+
+// Every unit type built so far, every voice on, in this order; a new unit type is one more line.
+const std::vector<void (*) (tep::common::MainProcessor&)> everyUnitInserters {
+    insertGainUnit,
+    insertGenUnit,
+    insertBandUnit,
+    insertCombUnit,
+};
+
 // One 64-frame device block through the whole main processor; the device block size is 64, so
 // every call runs exactly one block of the engine. Arguments: the chain and the channel count.
 void mainProcessorBlock (benchmark::State& state)
@@ -89,11 +131,16 @@ void mainProcessorBlock (benchmark::State& state)
     tep::common::MainProcessor processor (settings, {}, {}, nullptr);
 
     if (chain == bandUnit || chain == bandAndComb)
-        insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
+        insertBandUnit (processor);
     if (chain == combUnit || chain == bandAndComb)
-        insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
+        insertCombUnit (processor);
     if (chain == gainUnit)
         insertGainUnit (processor);
+    if (chain == genUnit)
+        insertGenUnit (processor);
+    if (chain == everyUnit)
+        for (const auto insert : everyUnitInserters)
+            insert (processor);
 
     if (chain == vizUnit)
     {
@@ -143,12 +190,13 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz", "gen", "every unit" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit, genUnit }, { 2, 16 } })
+    ->Args ({ everyUnit, 8 })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

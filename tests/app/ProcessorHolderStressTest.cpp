@@ -11,6 +11,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -103,8 +104,8 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a gain and a viz unit (every band and filter on, some of their
-// parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a gain, a viz and a gen unit (every band, filter and
+// generator on, some parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -121,6 +122,7 @@ public:
         modules.insertModule (-1, tep::comb::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
+        modules.insertModule (-1, tep::gen::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {
@@ -134,6 +136,11 @@ public:
         for (const auto& id : tep::comb::ids::active)
             unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
+        // Every generator on, following the input.
+        auto& gen = unit (tep::gen::description).getDocument();
+        for (const auto& id : tep::gen::ids::active)
+            gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
 
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));

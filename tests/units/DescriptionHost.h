@@ -162,4 +162,42 @@ public:
     juce::MidiBuffer midi;
 };
 
+// A snapshot recall over eight blocks that switches a voice on, its switch's ramp started first as
+// the unit wrapper starts it: the switch is on from the first block, the two linked parameters
+// that jump are at their targets at once, and the linked level starts from its minimum (below
+// levelBelow after the first block) and reaches its target at the end. Values plain.
+struct RecallTarget
+{
+    juce::String id;
+    float value;
+};
+
+template <typename Host>
+void expectRecallSwitchingOn (Host& host, const juce::String& activeId, RecallTarget level, float levelBelow,
+                              RecallTarget jump1, RecallTarget jump2)
+{
+    for (auto* p : host.getParameters())
+        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
+
+    const auto plain = [&host] (const juce::String& id) {
+        auto& p = host.param (id);
+        return p.convertFrom0to1 (p.getValue());
+    };
+
+    const auto step = 0.125f;
+    host.param (activeId).startRamp (1.0f, step);
+    for (const auto& t : { level, jump1, jump2 })
+        host.param (t.id).startRamp (t.value, step);
+    host.advanceParameters();
+
+    EXPECT_EQ (plain (activeId), 1.0f);
+    EXPECT_FLOAT_EQ (plain (jump1.id), jump1.value);
+    EXPECT_FLOAT_EQ (plain (jump2.id), jump2.value);
+    EXPECT_LT (plain (level.id), levelBelow);
+
+    for (int b = 0; b < 8; ++b)
+        host.advanceParameters();
+    EXPECT_FLOAT_EQ (plain (level.id), level.value);
+}
+
 } // namespace tep::test

@@ -8,6 +8,8 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
+#include "units/ProcessorFactory.h"
+#include "units/gen/GenProcessor.h"
 
 #include <optional>
 
@@ -145,8 +147,8 @@ const ModuleDescription description = [] {
     d.makeData = makeData;
     // The unit makes its own sound: its inputs may be anything, even absent.
     d.isBusesLayoutSupported = hasMainOutputChannels;
-    d.createProcessor = [] (ProcessorSettings, Document&, const juce::File&) -> std::unique_ptr<ModuleProcessor> {
-        return nullptr; // the gen processor is not built yet
+    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
+        return createUnitProcessor<Processor> (settings, document);
     };
     d.editorAspectRatio = 0.6f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };

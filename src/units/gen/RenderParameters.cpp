@@ -1,7 +1,7 @@
 #include "units/gen/RenderParameters.h"
 
-#include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "units/UnitParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +24,8 @@ float linearGain (float decibels) noexcept
 
 float plainValue (Document& document, const juce::Identifier& id)
 {
-    auto* parameter = dynamic_cast<FloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("gen parameter missing: " + id.toString().toStdString());
-
-    return parameter->convertFrom0to1 (parameter->getValue());
+    const auto& parameter = findFloatParameter (document, id);
+    return parameter.convertFrom0to1 (parameter.getValue());
 }
 
 } // namespace

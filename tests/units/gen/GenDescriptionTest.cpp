@@ -219,33 +219,9 @@ TEST (GenDescription, PitchAndSpreadTextsShowWhatSounds)
 
 TEST (GenDescription, ARecallSwitchingAGeneratorOnFadesItsGainAndJumpsPitchAndSpread)
 {
-    GenHost host { gen::description };
-    for (auto* p : host.getParameters())
-        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
-
-    auto& active = host.param ("active_5");
-    auto& gain = host.param ("gain_5");
-    auto& pitch = host.param ("freq_5");
-    auto& spread = host.param ("spread_5");
-    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
-
-    // A snapshot recall over eight blocks, the switch first.
-    const auto step = 0.125f;
-    active.startRamp (1.0f, step);
-    gain.startRamp (-6.0f, step);
-    pitch.startRamp (80.0f, step);
-    spread.startRamp (0.5f, step);
-    host.advanceParameters();
-
-    EXPECT_EQ (plain (active), 1.0f);
-    EXPECT_FLOAT_EQ (plain (pitch), 80.0f);
-    EXPECT_FLOAT_EQ (plain (spread), 0.5f);
     // From the default -12 dB a ramp would never pass below it: this one starts from silence.
-    EXPECT_LT (plain (gain), -40.0f);
-
-    for (int b = 0; b < 8; ++b)
-        host.advanceParameters();
-    EXPECT_FLOAT_EQ (plain (gain), -6.0f);
+    GenHost host { gen::description };
+    test::expectRecallSwitchingOn (host, "active_5", { "gain_5", -6.0f }, -40.0f, { "freq_5", 80.0f }, { "spread_5", 0.5f });
 }
 
 } // namespace
