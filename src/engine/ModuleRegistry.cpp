@@ -6,6 +6,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
 #include "units/viz/VizDescription.h"
 
 namespace tep::common
@@ -37,6 +38,7 @@ void registerModuleTypes()
 {
     auto& units = getUnitDescriptions();
     units.clear();
+    units.push_back (&gen::description);
     units.push_back (&comb::description);
     units.push_back (&band::description);
     units.push_back (&gain::description);

@@ -15,6 +15,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -107,8 +108,8 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a gain and a viz unit (every band and filter on, some of their
-// parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a gain, a viz and a gen unit (every band, filter and
+// generator on, some parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -125,6 +126,7 @@ public:
         modules.insertModule (-1, tep::comb::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
+        modules.insertModule (-1, tep::gen::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {
@@ -138,6 +140,11 @@ public:
         for (const auto& id : tep::comb::ids::active)
             unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
+        // Every generator on, following the input.
+        auto& gen = unit (tep::gen::description).getDocument();
+        for (const auto& id : tep::gen::ids::active)
+            gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
 
         addSources();
 

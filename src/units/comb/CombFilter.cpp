@@ -4,6 +4,7 @@
 #include "model/Document.h"
 #include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/comb/CombDescription.h"
 
 #include <algorithm>
@@ -21,20 +22,7 @@ constexpr float pitchZeroHertz = 8.175799f;
 
 ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
 {
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
-}
-
-ActiveParameter* findActive (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ActiveParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter switch missing: " + id.toString().toStdString());
-
-    return parameter;
+    return ModulatedValueReader (findModulatedParameter (document, id));
 }
 
 uint32_t lineLengthFor (double samples)
@@ -240,7 +228,7 @@ CombFilter::CombFilter (ProcessorSettings settings, Document& document, int inde
                 makeReader (document, ids::spread),
                 makeReader (document, ids::globalGain),
                 makeReader (document, ids::predelay) },
-      active (findActive (document, ids::active[(size_t) index])),
+      active (&findActiveParameter (document, ids::active[(size_t) index])),
       shown { -std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }
 {
     wasActive = false;

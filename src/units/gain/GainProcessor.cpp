@@ -5,6 +5,7 @@
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/gain/GainDescription.h"
 
 #include <algorithm>
@@ -26,11 +27,7 @@ constexpr float proximityPerDecibel = 0.0083263945f;
 
 ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
 {
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("gain unit parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
+    return ModulatedValueReader (findModulatedParameter (document, id));
 }
 
 } // namespace
