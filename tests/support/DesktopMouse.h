@@ -34,9 +34,44 @@ public:
 
     void click (juce::Point<int> position)
     {
+        press (position);
+        release();
+    }
+
+    // A press with the button at the position, the keyboard modifiers held as they are.
+    void press (juce::Point<int> position, int button = juce::ModifierKeys::leftButtonModifier)
+    {
         moveTo (position);
-        send (position, juce::ModifierKeys::currentModifiers.withFlags (juce::ModifierKeys::leftButtonModifier));
+        lastPosition = position;
+        send (position, juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (button));
+    }
+
+    // Moves with the pressed buttons held.
+    void dragTo (juce::Point<int> position)
+    {
+        lastPosition = position;
+        send (position, juce::ModifierKeys::currentModifiers);
+    }
+
+    // Releases the buttons where the mouse is. A press after it never counts as a double click.
+    void release()
+    {
+        send (lastPosition, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+        clockOffset += 1000;
+    }
+
+    void rightClick (juce::Point<int> position)
+    {
+        press (position, juce::ModifierKeys::rightButtonModifier);
+        release();
+    }
+
+    void doubleClick (juce::Point<int> position)
+    {
+        press (position);
         send (position, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+        press (position);
+        release();
     }
 
     void turnWheel (juce::Point<int> position, float deltaY)
@@ -51,17 +86,22 @@ public:
         getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), now(), wheel);
     }
 
-    // Presses or releases modifier keys without moving the mouse.
+    // A key typed into the window: it reaches the component that has the keyboard focus.
+    void pressKey (const juce::KeyPress& key) { getPeer().handleKeyPress (key); }
+
+    // Presses or releases modifier keys without moving the mouse; buttons held stay held.
     void setModifiers (juce::ModifierKeys modifiers)
     {
-        juce::ModifierKeys::currentModifiers = modifiers;
+        const auto buttons = juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
+        juce::ModifierKeys::currentModifiers = modifiers.withFlags (buttons);
         getPeer().handleModifierKeysChange();
     }
 
 private:
     juce::ComponentPeer& getPeer() { return *component.getPeer(); }
 
-    static juce::int64 now() { return juce::Time::currentTimeMillis(); }
+    // Event times run ahead of the clock by a second per click, so that clicks in a row stay apart.
+    juce::int64 now() const { return juce::Time::currentTimeMillis() + clockOffset; }
 
     void send (juce::Point<int> position, juce::ModifierKeys modifiers)
     {
@@ -74,6 +114,8 @@ private:
 
     static constexpr juce::Point<int> origin { 200, 150 };
     juce::Component& component;
+    juce::Point<int> lastPosition;
+    juce::int64 clockOffset = 0;
 };
 
 } // namespace tep::test
