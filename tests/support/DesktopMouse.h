@@ -27,7 +27,11 @@ public:
     }
 
     // A point in the component's own coordinates.
-    void moveTo (juce::Point<int> position) { send (position, juce::ModifierKeys::currentModifiers); }
+    void moveTo (juce::Point<int> position)
+    {
+        juce::Desktop::setMousePosition (position + origin);
+        send (position);
+    }
 
     // To a corner of the display far from the window.
     void moveAway() { moveTo (juce::Point<int> (1, 1) - origin); }
@@ -38,25 +42,26 @@ public:
         release();
     }
 
+    // Presses, drags and releases are the window's events alone: the display's pointer stays
+    // where it is, since the display's own event for a move of it may arrive much later and would
+    // then replay an old position in the middle of a drag.
+
     // A press with the button at the position, the keyboard modifiers held as they are.
     void press (juce::Point<int> position, int button = juce::ModifierKeys::leftButtonModifier)
     {
-        moveTo (position);
-        lastPosition = position;
-        send (position, juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (button));
+        send (position);
+        buttons = button;
+        send (position);
     }
 
     // Moves with the pressed buttons held.
-    void dragTo (juce::Point<int> position)
-    {
-        lastPosition = position;
-        send (position, juce::ModifierKeys::currentModifiers);
-    }
+    void dragTo (juce::Point<int> position) { send (position); }
 
     // Releases the buttons where the mouse is. A press after it never counts as a double click.
     void release()
     {
-        send (lastPosition, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+        buttons = 0;
+        send (lastPosition);
         clockOffset += 1000;
     }
 
@@ -69,20 +74,22 @@ public:
     void doubleClick (juce::Point<int> position)
     {
         press (position);
-        send (position, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+        buttons = 0;
+        send (position);
         press (position);
         release();
     }
 
     void turnWheel (juce::Point<int> position, float deltaY)
     {
-        moveTo (position);
+        send (position);
         juce::MouseWheelDetails wheel;
         wheel.deltaX = 0.0f;
         wheel.deltaY = deltaY;
         wheel.isReversed = false;
         wheel.isSmooth = false;
         wheel.isInertial = false;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys | buttons);
         getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), now(), wheel);
     }
 
@@ -92,8 +99,8 @@ public:
     // Presses or releases modifier keys without moving the mouse; buttons held stay held.
     void setModifiers (juce::ModifierKeys modifiers)
     {
-        const auto buttons = juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
-        juce::ModifierKeys::currentModifiers = modifiers.withFlags (buttons);
+        keys = modifiers.withoutMouseButtons().getRawFlags();
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys | buttons);
         getPeer().handleModifierKeysChange();
     }
 
@@ -103,9 +110,12 @@ private:
     // Event times run ahead of the clock by a second per click, so that clicks in a row stay apart.
     juce::int64 now() const { return juce::Time::currentTimeMillis() + clockOffset; }
 
-    void send (juce::Point<int> position, juce::ModifierKeys modifiers)
+    // The keys and buttons are the mouse's own: the framework may reset its record of the buttons
+    // from the display's real pointer, which no test presses.
+    void send (juce::Point<int> position)
     {
-        juce::Desktop::setMousePosition (position + origin);
+        lastPosition = position;
+        const juce::ModifierKeys modifiers (keys | buttons);
         juce::ModifierKeys::currentModifiers = modifiers;
         getPeer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), modifiers,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -116,6 +126,8 @@ private:
     juce::Component& component;
     juce::Point<int> lastPosition;
     juce::int64 clockOffset = 0;
+    int keys = 0;
+    int buttons = 0;
 };
 
 } // namespace tep::test
