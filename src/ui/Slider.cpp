@@ -437,6 +437,7 @@ void Slider::mouseMove (const juce::MouseEvent& e)
 
 void Slider::mouseEnter (const juce::MouseEvent&)
 {
+
     updateThumb();
     if (popup != nullptr)
     {
@@ -447,6 +448,7 @@ void Slider::mouseEnter (const juce::MouseEvent&)
 
 void Slider::mouseExit (const juce::MouseEvent&)
 {
+
     // Moving between the slider and its parts is no exit.
     if (isMouseOverOrDragging (true))
         return;

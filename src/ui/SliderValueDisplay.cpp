@@ -1,9 +1,18 @@
 #include "ui/SliderValueDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tep
 {
+namespace
+{
+// Values equal but for the rounding of a trip through the normalised range.
+bool sameValue (float a, float b)
+{
+    return std::abs (a - b) <= 1.0e-6f * std::max ({ 1.0f, std::abs (a), std::abs (b) });
+}
+} // namespace
 
 Slider::ValueDisplay::ValueDisplay (Slider& owner, juce::Label& labelToUse) : slider (owner), label (labelToUse)
 {
@@ -21,6 +30,7 @@ void Slider::ValueDisplay::showEditor()
 
 void Slider::ValueDisplay::editorShown (juce::Label*, juce::TextEditor& editor)
 {
+    shownText = editor.getText();
     editor.setJustification (juce::Justification::centred);
     editor.setBorder ({ 0, 0, 0, 0 });
     editor.setIndents (2, 0);
@@ -33,12 +43,15 @@ void Slider::ValueDisplay::editorHidden (juce::Label*, juce::TextEditor& editor)
     const auto text = editor.getText();
 
     // Text left as it was shown is no edit: applied, it would round the value to its display.
-    if (! discarding && text != label.getText())
+    if (! discarding && text != shownText)
     {
         const auto n = slider.textToNormalised (text);
-        if (slider.getRange().convertFrom0to1 (std::clamp (n, 0.0f, 1.0f)) != slider.getShownValue())
+        if (! sameValue (slider.getRange().convertFrom0to1 (std::clamp (n, 0.0f, 1.0f)), slider.getShownValue()))
             slider.jumpTo (n);
     }
+
+    // The label shows the value again, not what was typed.
+    update (slider.norm());
 
     if (slider.isShowing())
         slider.grabKeyboardFocus();

@@ -39,6 +39,7 @@ protected:
 
 private:
     bool discarding = false;
+    juce::String shownText;
 };
 
 // The value in a label inside the slider, always visible, editable with a single click.

@@ -51,10 +51,19 @@ public:
     void sendInitialUpdate() override { show(); }
     void setValueAsCompleteGesture (float v) override { record ("complete", v); }
     void setValue (float v) override { record ("set", v); }
-    void setElasticTarget (float p) override { calls.push_back ("elastic " + juce::String (p, 4)); }
+    // As the editors' binding at a morph time of 0: the value reaches the target at the next block.
+    void setElasticTarget (float p) override
+    {
+        calls.push_back ("elastic " + juce::String (p, 4));
+        parameter.setApproach (p, 1.0f);
+    }
     void setValueFromWheel (float v) override { record ("wheel", v); }
     void beginGesture() override { calls.push_back ("begin"); }
-    void endGesture() override { calls.push_back ("end"); }
+    void endGesture() override
+    {
+        calls.push_back ("end");
+        parameter.endApproach();
+    }
     bool randomize() override
     {
         calls.push_back ("randomize");
@@ -69,8 +78,10 @@ private:
         show();
     }
 
+public:
     void show() { setter (parameter.convertFrom0to1 (parameter.getValue())); }
 
+private:
     FloatParameter& parameter;
     Calls& calls;
     std::function<void (float)> setter;
