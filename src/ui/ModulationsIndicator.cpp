@@ -64,6 +64,8 @@ void ModulationsIndicator::modulationsChanged()
 
 void ModulationsIndicator::resized()
 {
+    // A running animation would carry the dots back to where the old layout put them.
+    animator.cancelAllAnimations (false);
     applyRectangles (computeRectangles(), 0);
 }
 
