@@ -81,7 +81,7 @@ struct ElasticSlider
     explicit ElasticSlider (bool withHost = true)
     {
         mix.setValueNotifyingHost (0.2f);
-        slider = std::make_unique<test::ParameterSlider> (Slider::horizontalSettings, mix, undoManager, calls);
+        slider = std::make_unique<test::ParameterSlider> (Slider::horizontalSettings, mix, u.undoManager, calls);
         slider->addListener (&log);
         auto& parent = withHost ? (juce::Component&) host : (juce::Component&) plainParent;
         parent.setSize (240, 60);
@@ -98,13 +98,9 @@ struct ElasticSlider
         return mix.getValue();
     }
 
-    juce::UndoManager undoManager;
-    test::SourceProbe probe;
-    Globals globals;
-    test::TestSources sources { globals, probe };
-    test::ModulatedHost unit { sources, &undoManager };
-    FloatParameter& mix { unit.param ("drywet") };
-    test::EditorHost host { unit };
+    test::ModulatedUnit u;
+    FloatParameter& mix { u.unit.param ("drywet") };
+    test::EditorHost& host { u.host };
     juce::Component plainParent;
     test::Calls calls;
     test::ListenerLog log;

@@ -15,14 +15,10 @@ namespace
 // thumb forwards everything to the slider.
 TEST (SliderControl, TheThumbAnswersAsTheSlider)
 {
-    juce::UndoManager undoManager;
-    test::SourceProbe probe;
-    Globals globals;
-    test::TestSources sources (globals, probe);
-    test::ModulatedHost unit (sources, &undoManager);
-    auto& gain = unit.param ("gain");
+    test::ModulatedUnit u;
+    auto& gain = u.gain;
     test::Calls calls;
-    test::ParameterSlider slider (Slider::horizontalSettings, gain, undoManager, calls);
+    test::ParameterSlider slider (Slider::horizontalSettings, gain, u.undoManager, calls);
     slider.setSize (200, 20);
     test::ListenerLog first, second;
     slider.addListener (&first);
@@ -39,22 +35,21 @@ TEST (SliderControl, TheThumbAnswersAsTheSlider)
     }
 
     // Dropping a connection and randomising reach the listeners in the order they were added.
-    auto& source = sources.add (4);
+    auto& source = u.sources.add (4);
     thumb.notifyConnected (source);
     EXPECT_EQ (first.calls, (test::Calls { "connected 4" }));
     EXPECT_EQ (second.calls, (test::Calls { "connected 4" }));
 
     EXPECT_TRUE (thumb.randomize());
     EXPECT_EQ (calls.back(), "randomize");
-    EXPECT_EQ (undoManager.getCurrentTransactionName(), "randomize Gain");
+    EXPECT_EQ (u.undoManager.getCurrentTransactionName(), "randomize Gain");
     EXPECT_EQ (first.last ("randomized"), "randomized");
 
     slider.setTooltip ("*Gain*    Level");
     EXPECT_EQ (thumb.getTooltip(), "*Gain*    Level");
 
     // A plain parameter is not modulatable; a value slider has no parameter and randomises nothing.
-    test::ParameterSlider plain (Slider::horizontalSettings, dynamic_cast<FloatParameter&> (*unit.document.getParameter ("plain")),
-                                 undoManager, calls);
+    test::ParameterSlider plain (Slider::horizontalSettings, u.plain(), u.undoManager, calls);
     EXPECT_TRUE (plain.getModulatedParameters().isEmpty());
     EXPECT_EQ (plain.getModulatedParameter(), nullptr);
     test::ValueSliderHost value (Slider::horizontalSettings);

@@ -145,16 +145,11 @@ TEST (SliderDrawing, BipolarFillGrowsFromTheOriginWithSquareEnds)
 
 TEST (SliderDrawing, MappingRingDashedWhileMappedSolidWhileLearning)
 {
-    juce::UndoManager undoManager;
-    test::SourceProbe probe;
-    Globals globals;
-    test::TestSources sources (globals, probe);
-    test::ModulatedHost unit (sources, &undoManager);
-    test::EditorHost host (unit);
-    auto& gain = unit.param ("gain");
+    test::ModulatedUnit u;
+    auto& gain = u.gain;
     test::Calls calls;
-    test::ParameterSlider slider (Slider::horizontalSettings, gain, undoManager, calls);
-    host.addAndMakeVisible (slider);
+    test::ParameterSlider slider (Slider::horizontalSettings, gain, u.undoManager, calls);
+    u.host.addAndMakeVisible (slider);
     slider.setBounds (0, 0, 200, 20);
 
     // Painted pixels outside the capsule and its shadow: the ring's.
@@ -196,14 +191,9 @@ TEST (SliderDrawing, MappingRingDashedWhileMappedSolidWhileLearning)
 
 TEST (SliderDrawing, OneDotPerActiveReaderAtItsValue)
 {
-    juce::UndoManager undoManager;
-    test::SourceProbe probe;
-    Globals globals;
-    test::TestSources sources (globals, probe);
-    test::ModulatedHost unit (sources, &undoManager);
-    test::EditorHost host (unit);
-    auto& gain = unit.param ("gain");
-    connectModulation (gain.connections, sources.add (0), gain, false, false);
+    test::ModulatedUnit u;
+    auto& gain = u.gain;
+    connectModulation (gain.connections, u.sources.add (0), gain, false, false);
     gain.getLinks().front()->scaleValue = 0.1f;
     test::runMessageLoop (20);
 
@@ -221,8 +211,8 @@ TEST (SliderDrawing, OneDotPerActiveReaderAtItsValue)
     gain.setValueNotifyingHost (0.0f);
 
     test::Calls calls;
-    test::ParameterSlider slider (Slider::horizontalSettings, gain, undoManager, calls);
-    host.addAndMakeVisible (slider);
+    test::ParameterSlider slider (Slider::horizontalSettings, gain, u.undoManager, calls);
+    u.host.addAndMakeVisible (slider);
     slider.setBounds (0, 0, 200, 20);
     ASSERT_EQ (activeModulationValues (gain).size(), 2u);
 

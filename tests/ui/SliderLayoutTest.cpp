@@ -152,18 +152,14 @@ TEST (SliderLayout, LockShortensTheTrackAtItsEnd)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::UndoManager undoManager;
-        test::SourceProbe probe;
-        Globals globals;
-        test::TestSources sources (globals, probe);
-        test::ModulatedHost unit (sources, &undoManager);
+        test::ModulatedUnit u;
         test::Calls calls;
-        test::ParameterSlider slider (c.settings, unit.param ("gain"), undoManager, calls);
+        test::ParameterSlider slider (c.settings, u.gain, u.undoManager, calls);
         test::ListenerLog log;
         slider.addListener (&log);
         slider.setSize (c.size.x, c.size.y);
         slider.setLockButton (std::make_unique<juce::TextButton>());
-        auto& locked = unit.param ("gain").getLockedValue();
+        auto& locked = u.gain.getLockedValue();
 
         EXPECT_TRUE (slider.getLockButton()->getBounds().isEmpty());
         expectLine (slider.getTrackLine(), c.track);

@@ -145,6 +145,21 @@ private:
     }
 };
 
+// A unit's document with modulatable parameters ("gain" 0 to 10 at 5, "drywet" 0 to 1, "plain"
+// not modulatable, ...) on test sources, and the unit's editor host.
+struct ModulatedUnit
+{
+    FloatParameter& plain() { return dynamic_cast<FloatParameter&> (*unit.document.getParameter ("plain")); }
+
+    juce::UndoManager undoManager;
+    SourceProbe probe;
+    Globals globals;
+    TestSources sources { globals, probe };
+    ModulatedHost unit { sources, &undoManager };
+    ModulatedParameter& gain { unit.param ("gain") };
+    EditorHost host { unit };
+};
+
 // A slider bound to a plain value held in a tree with undo, in an editor host: the value's
 // range 0 to 176 puts one unit on one pixel of the travel of a 200 x 20 horizontal slider.
 struct ValueSliderHost
