@@ -84,7 +84,7 @@ public:
     void resized() override
     {
         const auto vertical = slider->getSettings().vertical != 0;
-        const auto thickness = slider->getSettings().valueLabel != 0 ? 30 : 20;
+        const auto thickness = slider->getSettings().valueLabel == 0 ? 20 : vertical ? 40 : 30;
         const auto area = getLocalBounds().reduced (20);
         slider->setBounds (vertical ? area.withSizeKeepingCentre (thickness, area.getHeight())
                                     : area.withSizeKeepingCentre (area.getWidth(), thickness));
@@ -235,7 +235,7 @@ const Entries entries {
     { "slider-horizontal-modulated", wide, plain ("drywet", false, 0.5f), common::getUnitLookAndFeel },
     { "slider-vertical-modulated", tall, plain ("drywet", true, 0.5f), common::getUnitLookAndFeel },
     { "slider-horizontal-label", wide, labelStyle (false), common::getUnitLookAndFeel },
-    { "slider-vertical-label", tall, labelStyle (true), common::getUnitLookAndFeel },
+    { "slider-vertical-label", { 80, 240 }, labelStyle (true), common::getUnitLookAndFeel },
     { "slider-horizontal-popup", { 240, 120 }, plain ("global_gain", false, -6.0f), common::getUnitLookAndFeel,
       juce::Point<int> (60, 60) },
     { "slider-vertical-popup", { 160, 240 }, plain ("global_gain", true, -6.0f), common::getUnitLookAndFeel,

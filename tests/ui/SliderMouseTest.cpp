@@ -5,6 +5,7 @@
 #include "ui/HapticFeedback.h"
 #include "ui/SliderTestSupport.h"
 
+#include <cmath>
 #include <vector>
 
 namespace tep
@@ -218,6 +219,21 @@ TEST (SliderDragWithPointer, AClickOnTheThumbOpensTheEditorAndADoubleClickResets
     EXPECT_FLOAT_EQ (h.value(), 88.0f);
     EXPECT_EQ (label.getText(), "88.00");
     EXPECT_EQ (h.log.last ("reset"), "reset");
+}
+
+TEST (SliderDragWithPointer, ASliderWithoutTravelKeepsAFiniteValue)
+{
+    // 18 pixels wide: both ends of the track come in by 9, and the travel has no length.
+    ValueSliderHost h (Slider::horizontalSettings);
+    h.slider->setBounds (20, 20, 18, 20);
+    ASSERT_EQ (h.slider->getTravelLength(), 0.0f);
+    DesktopMouse mouse (h.host);
+    mouse.press ({ 25, 30 });
+    mouse.dragTo ({ 35, 30 });
+    mouse.release();
+    h.settle();
+    EXPECT_TRUE (std::isfinite (h.value()));
+    EXPECT_FLOAT_EQ (h.value(), 35.2f);
 }
 
 TEST (SliderDragWithPointer, DoubleClickAtTheDefaultOpensNoTransaction)
