@@ -239,7 +239,7 @@ private:
     juce::Point<float> anchorMousePosition;
     juce::Point<float> anchorThumbPosition;
     FloatParameter* const parameter;
-    ModulatedFloatParameter* const modulatedParameter;
+    ModulatedFloatParameter* modulatedParameter;
     juce::UndoManager* const undoManager;
     const juce::NormalisableRange<float> range;
     std::unique_ptr<Attachment> attachment;

@@ -165,7 +165,9 @@ TEST (SliderDrawing, MappingRingDashedWhileMappedSolidWhileLearning)
                 {
                     ++count;
                     if (p.getAlpha() >= 0x80)
+                    {
                         EXPECT_NEAR (p.getHue(), ring.getHue(), 0.02f) << x << ", " << y;
+                    }
                 }
         return count;
     };
