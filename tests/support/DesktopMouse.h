@@ -93,8 +93,16 @@ public:
         getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), now(), wheel);
     }
 
-    // A key typed into the window: it reaches the component that has the keyboard focus.
-    void pressKey (const juce::KeyPress& key) { getPeer().handleKeyPress (key); }
+    // A key typed into the window: it reaches the component that has the keyboard focus. Typing
+    // means the window is the focused one: other test processes on the same display may have
+    // taken the display's focus meanwhile, which drops the window's focused component until the
+    // window has the focus again.
+    void pressKey (const juce::KeyPress& key)
+    {
+        if (! getPeer().isFocused())
+            getPeer().handleFocusGain();
+        getPeer().handleKeyPress (key);
+    }
 
     // Presses or releases modifier keys without moving the mouse; buttons held stay held.
     void setModifiers (juce::ModifierKeys modifiers)

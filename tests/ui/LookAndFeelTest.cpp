@@ -347,20 +347,27 @@ TEST (LookAndFeel, ProgressBarsLinearOrCircular)
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
     }
 
-    // A square bar is the framework's circular drawing.
+    // A square bar is the framework's circular drawing. That drawing turns with the clock, so two
+    // paints agree only within one tick of it: a few tries find a pair painted in the same tick.
     double value = 0.3;
     juce::ProgressBar bar (value);
     bar.setSize (40, 40);
     bar.setLookAndFeel (&lookAndFeel);
-    const auto ours = test::paintImage (40, 40, [&] (juce::Graphics& g) { lookAndFeel.drawProgressBar (g, bar, 40, 40, 0.3, ""); });
-    const auto theirs = test::paintImage (40, 40, [&] (juce::Graphics& g) {
-        lookAndFeel.juce::LookAndFeel_V4::drawProgressBar (g, bar, 40, 40, 0.3, "");
-    });
+    bool same = false;
+    for (int attempt = 0; attempt < 50 && ! same; ++attempt)
+    {
+        const auto ours = test::paintImage (40, 40, [&] (juce::Graphics& g) { lookAndFeel.drawProgressBar (g, bar, 40, 40, 0.3, ""); });
+        const auto theirs = test::paintImage (40, 40, [&] (juce::Graphics& g) {
+            lookAndFeel.juce::LookAndFeel_V4::drawProgressBar (g, bar, 40, 40, 0.3, "");
+        });
+        EXPECT_FALSE (test::paintedBounds (ours).isEmpty());
+        same = true;
+        for (int y = 0; y < 40 && same; ++y)
+            for (int x = 0; x < 40 && same; ++x)
+                same = ours.getPixelAt (x, y) == theirs.getPixelAt (x, y);
+    }
     bar.setLookAndFeel (nullptr);
-    EXPECT_FALSE (test::paintedBounds (ours).isEmpty());
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ (ours.getPixelAt (x, y), theirs.getPixelAt (x, y)) << x << ", " << y;
+    EXPECT_TRUE (same) << "a square bar is not drawn as the framework's circle";
 }
 
 } // namespace
