@@ -5,10 +5,10 @@
 #include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
 #include "units/UnitMath.h"
+#include "units/UnitParameters.h"
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 namespace tep::band
@@ -22,27 +22,19 @@ constexpr float maxHalfWidth = 120.0f;
 // Below this a band's linear gain counts as silence (2^-16, about -96.3 dB).
 constexpr float minimumGain = 1.0f / 65536.0f;
 
-ModulatedFloatParameter& modulatedParameter (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::logic_error ("band unit without the modulatable parameter " + id.toString().toStdString());
-    return *parameter;
-}
-
 inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
 BandReaders::BandReaders (Document& document, int index)
-    : readers { ModulatedValueReader (modulatedParameter (document, ids::pitch[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::transpose)),
-                ModulatedValueReader (modulatedParameter (document, ids::width[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::gain[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::globalGain)),
-                ModulatedValueReader (modulatedParameter (document, ids::slope)),
-                ModulatedValueReader (modulatedParameter (document, ids::bump)),
-                ModulatedValueReader (modulatedParameter (document, ids::spread)) },
-      active (dynamic_cast<ActiveParameter*> (document.getParameter (ids::active[(size_t) index].toString())))
+    : readers { makeUnitReader<ModulatedFloatParameter> (document, ids::pitch[(size_t) index]),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::transpose),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::width[(size_t) index]),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::gain[(size_t) index]),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::globalGain),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::slope),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::bump),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::spread) },
+      active (&findUnitParameter<ActiveParameter> (document, ids::active[(size_t) index]))
 {
     // A band's parameters count as in use only while the band is on.
     for (auto& reader : readers)
@@ -50,7 +42,7 @@ BandReaders::BandReaders (Document& document, int index)
 }
 
 ParameterReaders::ParameterReaders (Document& document)
-    : mix (modulatedParameter (document, ids::mix))
+    : mix (findUnitParameter<ModulatedFloatParameter> (document, ids::mix))
 {
     bands.reserve (numBands);
     for (int i = 0; i < numBands; ++i)

@@ -4,13 +4,13 @@
 #include "model/Document.h"
 #include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/comb/CombDescription.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace tep::comb
 {
@@ -18,24 +18,6 @@ namespace
 {
 
 constexpr float pitchZeroHertz = 8.175799f;
-
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
-}
-
-ActiveParameter* findActive (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ActiveParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter switch missing: " + id.toString().toStdString());
-
-    return parameter;
-}
 
 uint32_t lineLengthFor (double samples)
 {
@@ -229,18 +211,18 @@ bool CombFilter::ChannelState::clearIfNotFinite() noexcept
 CombFilter::CombFilter (ProcessorSettings settings, Document& document, int index)
     : sampleRate (settings.sampleRate),
       channelCount ((uint32_t) std::max (settings.numInputs, 0)),
-      readers { makeReader (document, ids::pitch[(size_t) index]),
-                makeReader (document, ids::decay[(size_t) index]),
-                makeReader (document, ids::gain[(size_t) index]),
-                makeReader (document, ids::decayScale),
-                makeReader (document, ids::transpose),
-                makeReader (document, ids::damping),
-                makeReader (document, ids::inharmonicity),
-                makeReader (document, ids::position),
-                makeReader (document, ids::spread),
-                makeReader (document, ids::globalGain),
-                makeReader (document, ids::predelay) },
-      active (findActive (document, ids::active[(size_t) index])),
+      readers { makeUnitReader<ModulatedFloatParameter> (document, ids::pitch[(size_t) index]),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::decay[(size_t) index]),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::gain[(size_t) index]),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::decayScale),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::transpose),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::damping),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::inharmonicity),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::position),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::spread),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::globalGain),
+                makeUnitReader<ModulatedFloatParameter> (document, ids::predelay) },
+      active (&findUnitParameter<ActiveParameter> (document, ids::active[(size_t) index])),
       shown { -std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }
 {
     wasActive = false;

@@ -5,12 +5,12 @@
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/gain/GainDescription.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 
 namespace tep::gain
 {
@@ -23,15 +23,6 @@ constexpr uint32_t echoMask = Processor::ChannelState::echoLineSize - 1;
 // Proximity: about 1 at 0 dB, about 0.00083 at -120 dB.
 constexpr float proximityAtZero = 0.99999994f;
 constexpr float proximityPerDecibel = 0.0083263945f;
-
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("gain unit parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
-}
 
 } // namespace
 
@@ -73,10 +64,10 @@ Processor::Allpass::Allpass (float lengthToUse)
 //==============================================================================
 Processor::ChannelState::ChannelState (ProcessorSettings settingsToUse, Document& document)
     : settings (settingsToUse),
-      gainReader (makeReader (document, ids::gain)),
-      trimReader (makeReader (document, ids::trim)),
-      muffleReader (makeReader (document, ids::muffle)),
-      echoReader (makeReader (document, ids::echo)),
+      gainReader (makeUnitReader<ModulatedFloatParameter> (document, ids::gain)),
+      trimReader (makeUnitReader<ModulatedFloatParameter> (document, ids::trim)),
+      muffleReader (makeUnitReader<ModulatedFloatParameter> (document, ids::muffle)),
+      echoReader (makeUnitReader<ModulatedFloatParameter> (document, ids::echo)),
       allpass1 (0.01f * settingsToUse.sampleRate),
       allpass2 (0.00236068f * settingsToUse.sampleRate),
       highpassFeedback (1.0f - 100.0f / settingsToUse.sampleRate),
