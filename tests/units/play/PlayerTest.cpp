@@ -3,8 +3,10 @@
 #include "support/AllocationGuard.h"
 #include "units/play/PlayerHost.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace tep
 {
@@ -626,6 +628,41 @@ TEST (Playhead, ChannelGains)
             EXPECT_NEAR (out[(size_t) o][0], expected, 1e-3f * std::abs (expected) + 1e-3f) << what << ", output " << o;
         }
     }
+}
+
+TEST (Playhead, DisplaySnapshotsAreNeverTornWhileTheAudioThreadPublishes)
+{
+    PlayerHost p;
+    p.set ("envelope_fade", 0.3f);
+    p.use (p.makeSource (1, 48000, [] (int, int) { return 1.0f; }));
+    startPlaying (p);
+
+    // Every block moves the region and the fades; a copy mixing two blocks breaks their relations.
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 }, reads { 0 };
+    std::thread reader ([&] {
+        while (! done.load())
+        {
+            const auto s = p.playhead().getDisplaySnapshot();
+            const auto consistent = s.length == s.envelopeEnd - s.envelopeStart && s.fadeOutStart == s.length - s.fadeOut
+                                    && s.loopEnd == s.length - s.period;
+            torn += consistent ? 0 : 1;
+            ++reads;
+        }
+    });
+
+    for (int b = 0; b < 3000; ++b)
+    {
+        p.set ("region_position", (float) (b % 97) / 96.0f);
+        p.set ("region_duration", 0.05f + (float) (b % 31) / 40.0f);
+        p.set ("envelope_slant", (float) (b % 13) / 6.0f - 1.0f);
+        p.render();
+    }
+    done = true;
+    reader.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_GT (reads.load(), 100);
 }
 
 //==============================================================================
