@@ -1,183 +1,26 @@
+#include "ChainBenchmark.h"
+
+#include "ui/FftSpectrums.h"
+
 #include <benchmark/benchmark.h>
 
-#include "engine/MainProcessor.h"
-#include "model/FastMath.h"
-#include "model/RandomSeed.h"
-#include "ui/FftSpectrums.h"
-#include "units/band/BandDescription.h"
-#include "units/comb/CombDescription.h"
-#include "units/gain/GainDescription.h"
-#include "units/time/TimeDescription.h"
-#include "units/viz/VizDescription.h"
-#include "units/viz/VizProcessor.h"
+#include <cmath>
 
-#include <memory>
-#include <vector>
-
+namespace tep::bench
+{
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+const bool emptyChain = registerChainBenchmark ("empty", [] (common::MainProcessor&) {}, { 2, 16 });
 
-// The message manager and the start-up tables, made once for the whole run as the program does.
-void initialiseOnce()
-{
-    static const auto done = [] {
-        static const juce::ScopedJuceInitialiser_GUI juce;
-        tep::initialiseRandomSeed();
-        tep::initialiseFastMathTables();
-        return true;
-    }();
-    juce::ignoreUnused (done);
-}
-
-enum Chain
-{
-    emptyChain,
-    bandUnit,
-    combUnit,
-    bandAndComb,
-    gainUnit,
-    vizUnit,
-    timeUnit
-};
-
-// A spectrum view that draws nothing: attached, it keeps the viz unit's spectrum thread running.
-struct IdleSpectrumView : tep::SpectrumsProcessor::Renderer
-{
-    void render() override {}
-};
-
-void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescription& description,
-                 const std::vector<juce::Identifier>& switchesToTurnOn)
-{
-    auto& chain = processor.getUnitChain();
-    chain.getDocument().getModules().insertModule (-1, description.id, {});
-    auto& document = chain.getModules().back()->getDocument();
-    for (const auto& id : switchesToTurnOn)
-        document.getParameter (id.toString())->setValueNotifyingHost (1.0f);
-}
-
-// A gain unit far away: every path of it runs (muffling, delay, reflection, reverberation).
-void insertGainUnit (tep::common::MainProcessor& processor)
-{
-    insertUnit (processor, tep::gain::description, {});
-    auto& document = processor.getUnitChain().getModules().back()->getDocument();
-    for (const auto& [id, value] : { std::pair { tep::gain::ids::echo, 1.0f }, std::pair { tep::gain::ids::gain, -20.0f },
-                                     std::pair { tep::gain::ids::muffle, 0.5f } })
-    {
-        auto* parameter = document.getParameter (id.toString());
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-}
-
-// A time unit with every tap on: grains of 50 ms, resonance 10, feedback 0.5, rotation 0.5, taps
-// spread over 1.3 s of delay and four octaves of cutoff.
-void insertTimeUnit (tep::common::MainProcessor& processor)
-{
-    insertUnit (processor, tep::time::description, {});
-    auto& document = processor.getUnitChain().getModules().back()->getDocument();
-    const auto set = [&document] (const juce::Identifier& id, float value) {
-        auto* parameter = document.getParameter (id.toString());
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    };
-
-    set (tep::time::ids::crossfadeTime, 0.05f);
-    set (tep::time::ids::filterResonance, 10.0f);
-    set (tep::time::ids::feedback, 0.5f);
-    set (tep::time::ids::rotate, 0.5f);
-    for (size_t i = 0; i < (size_t) tep::time::numTaps; ++i)
-    {
-        set (tep::time::ids::active[i], 1.0f);
-        set (tep::time::ids::delay[i], 0.02f + 0.04f * (float) i);
-        set (tep::time::ids::cutoff[i], 60.0f + 1.5f * (float) i);
-        set (tep::time::ids::gain[i], -12.0f);
-    }
-}
-
-template <size_t N>
-std::vector<juce::Identifier> allOf (const std::array<juce::Identifier, N>& ids)
-{
-    return { ids.begin(), ids.end() };
-}
-
-// One 64-frame device block through the whole main processor; the device block size is 64, so
-// every call runs exactly one block of the engine. Arguments: the chain and the channel count.
-void mainProcessorBlock (benchmark::State& state)
-{
-    initialiseOnce();
-    const auto chain = (Chain) state.range (0);
-    const auto numChannels = (int) state.range (1);
-
-    IdleSpectrumView spectrumView;
-    juce::PropertySet settings;
-    tep::common::MainProcessor processor (settings, {}, {}, nullptr);
-
-    if (chain == bandUnit || chain == bandAndComb)
-        insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
-    if (chain == combUnit || chain == bandAndComb)
-        insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
-    if (chain == gainUnit)
-        insertGainUnit (processor);
-    if (chain == timeUnit)
-        insertTimeUnit (processor);
-
-    if (chain == vizUnit)
-    {
-        // The costliest trigger: the running autocorrelation.
-        insertUnit (processor, tep::viz::description, {});
-        processor.getUnitChain().getModules().back()->getDocument().getParameter ("trigger_source")->setValueNotifyingHost (0.0f);
-    }
-
-    processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    if (chain == vizUnit)
-        dynamic_cast<tep::viz::Processor&> (*processor.getUnitChain().getModules().back()->getProcessor())
-            .spectrum.addRenderer (&spectrumView);
-
-    // Noise at -12 dBFS, a fresh stretch for every block so that no filter settles on a pattern.
-    constexpr int numSourceBlocks = 64;
-    juce::AudioBuffer<float> source (numChannels, numSourceBlocks * blockSize);
-    juce::Random random (1);
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < source.getNumSamples(); ++i)
-            source.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
-
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-    int sourceBlock = 0;
-
-    const auto runBlock = [&] {
-        for (int c = 0; c < numChannels; ++c)
-            buffer.copyFrom (c, 0, source, c, sourceBlock * blockSize, blockSize);
-        sourceBlock = (sourceBlock + 1) % numSourceBlocks;
-        midi.clear();
-        processor.processBlock (buffer, midi);
-    };
-
-    // As on the device's thread; past the start-up fades and the switches' ramps.
-    const juce::ScopedNoDenormals noDenormals;
-    for (int b = 0; b < 2000; ++b)
-        runBlock();
-
-    for (auto _ : state)
-    {
-        runBlock();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    // Seconds of audio per second of CPU time: how many times faster than real time.
-    state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "viz", "time" };
-    state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
-}
-BENCHMARK (mainProcessorBlock)
-    ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, vizUnit, timeUnit }, { 2, 16 } })
-    ->Unit (benchmark::kMicrosecond);
+// Every unit type built so far, every voice on, in this order; a new unit type is one more line.
+const bool everyUnit = registerChainBenchmark (
+    "every unit",
+    [] (common::MainProcessor& processor) {
+        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit })
+            insert (processor);
+    },
+    { 8 });
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,
 // averaging of the last frames, release and conversion to decibels. Argument: the frame size.
@@ -186,8 +29,8 @@ void spectrumAnalysis (benchmark::State& state)
     initialiseOnce();
     const auto fftSize = (int) state.range (0);
 
-    tep::SpectrumsProcessor spectra ((float) sampleRate, 1);
-    spectra.setFftSize (juce::roundToInt (std::log2 (fftSize)) - tep::SpectrumsProcessor::minOrder);
+    SpectrumsProcessor spectra ((float) sampleRate, 1);
+    spectra.setFftSize (juce::roundToInt (std::log2 (fftSize)) - SpectrumsProcessor::minOrder);
 
     auto& channel = spectra.channels[0];
     channel.smoothing.store (0.5f);
@@ -211,3 +54,4 @@ void spectrumAnalysis (benchmark::State& state)
 BENCHMARK (spectrumAnalysis)->RangeMultiplier (2)->Range (256, 32768)->Unit (benchmark::kMicrosecond);
 
 } // namespace
+} // namespace tep::bench

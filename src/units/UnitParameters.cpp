@@ -11,24 +11,39 @@ namespace tep
 namespace
 {
 template <typename Kind>
-Kind& findParameter (Document& document, const juce::Identifier& id, const char* kind)
+Kind& find (Document& document, const juce::Identifier& id, const char* kind)
 {
     auto* parameter = dynamic_cast<Kind*> (document.getParameter (id.toString()));
     if (parameter == nullptr)
-        throw std::invalid_argument (std::string ("unit without the ") + kind + " " + id.toString().toStdString());
-
+        throw std::invalid_argument (document.state.getType().toString().toStdString() + " has no " + kind + " "
+                                     + id.toString().toStdString());
     return *parameter;
 }
 } // namespace
 
+FloatParameter& findFloatParameter (Document& document, const juce::Identifier& id)
+{
+    return find<FloatParameter> (document, id, "parameter");
+}
+
 ModulatedFloatParameter& findModulatedParameter (Document& document, const juce::Identifier& id)
 {
-    return findParameter<ModulatedFloatParameter> (document, id, "modulatable parameter");
+    return find<ModulatedFloatParameter> (document, id, "modulatable parameter");
 }
 
 ActiveParameter& findActiveParameter (Document& document, const juce::Identifier& id)
 {
-    return findParameter<ActiveParameter> (document, id, "voice switch");
+    return find<ActiveParameter> (document, id, "switch");
+}
+
+ModulatedParameter& findModulatableParameter (Document& document, const juce::Identifier& id)
+{
+    return find<ModulatedParameter> (document, id, "modulatable parameter");
+}
+
+ModulatedValueReader makeUnitReader (Document& document, const juce::Identifier& id)
+{
+    return ModulatedValueReader (findModulatableParameter (document, id));
 }
 
 } // namespace tep

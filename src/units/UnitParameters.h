@@ -1,31 +1,29 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/ModulatedValueReader.h"
 
-#include <array>
-#include <cstddef>
+#include <juce_core/juce_core.h>
 
 namespace tep
 {
 
 class ActiveParameter;
 class Document;
+class FloatParameter;
 class ModulatedFloatParameter;
+class ModulatedParameter;
 
-// How a unit's processor finds its own parameters in the unit's document, to read them on the
-// audio thread. Each throws std::invalid_argument, naming the id, when the document holds no
-// parameter of that id and kind: a unit made on another unit's document. Message thread.
-// The identifiers of a per-voice parameter family: the prefix followed by 0 .. N - 1 ("gain_0").
-template <std::size_t N>
-std::array<juce::Identifier, N> indexedIdentifiers (const char* prefix)
-{
-    std::array<juce::Identifier, N> result;
-    for (std::size_t i = 0; i < N; ++i)
-        result[i] = juce::Identifier (juce::String (prefix) + juce::String ((int) i));
-    return result;
-}
-
+// How a unit's processor finds the parameters of its document when it is made. Each throws
+// std::invalid_argument when the document has no parameter of that identifier and kind (a
+// document of another unit type). Message thread.
+FloatParameter& findFloatParameter (Document& document, const juce::Identifier& id);
 ModulatedFloatParameter& findModulatedParameter (Document& document, const juce::Identifier& id);
 ActiveParameter& findActiveParameter (Document& document, const juce::Identifier& id);
+// Any modulatable parameter, float or switch.
+ModulatedParameter& findModulatableParameter (Document& document, const juce::Identifier& id);
+
+// An audio-thread reader of the modulatable parameter (float or switch) with that identifier;
+// std::invalid_argument as above. Message thread, while a processor is built.
+ModulatedValueReader makeUnitReader (Document& document, const juce::Identifier& id);
 
 } // namespace tep

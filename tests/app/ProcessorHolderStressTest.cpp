@@ -5,12 +5,17 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "model/ModulatedParameter.h"
+#include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "support/FakeAudioDevice.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
 #include "units/time/TimeDescription.h"
 #include "units/time/TimeProcessor.h"
 #include "units/viz/VizDescription.h"
@@ -105,8 +110,8 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a time, a gain and a viz unit (every band, filter and
-// tap on, some of their parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a time, a gain, a viz and a gen unit (every band,
+// filter, tap and generator on, some parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -116,7 +121,7 @@ public:
                                                   std::map<juce::Identifier, juce::var>(), nullptr);
         processor = owned.get();
         settings.setValue ("shouldMuteInput", false);
-        holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), makeStressDeviceType());
+        holder = std::make_unique<ProcessorHolder> (settings, commandManager, std::move (owned), makeStressDeviceType());
 
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
@@ -124,6 +129,7 @@ public:
         modules.insertModule (-1, tep::time::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
+        modules.insertModule (-1, tep::gen::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {
@@ -139,6 +145,13 @@ public:
         for (const auto& id : tep::time::ids::active)
             unit (tep::time::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
+        // Every generator on, following the input.
+        auto& gen = unit (tep::gen::description).getDocument();
+        for (const auto& id : tep::gen::ids::active)
+            gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
+
+        addSources();
 
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
@@ -295,6 +308,7 @@ public:
 
     VizSpectrumView vizView;
     juce::PropertySet settings;
+    juce::ApplicationCommandManager commandManager;
     Processor* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
     StressDevice* device = nullptr;
@@ -304,6 +318,44 @@ public:
     bool nonFiniteInput = false;
 
 private:
+    // Modulation sources driving band and comb parameters, the control's value driven by the
+    // agitation; their parameters join the random changes.
+    void addSources()
+    {
+        auto& chain = processor->getModulationChain();
+        const auto add = [&] (const tep::ModuleDescription& type) -> tep::ModulationSource& {
+            chain.getDocument().getModules().insertModule (-1, type.id, {});
+            auto& source = dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
+            for (auto* parameter : source.getFloatParameters())
+                if (parameter != nullptr)
+                    parameters.push_back (parameter);
+            return source;
+        };
+        const auto connect = [] (tep::ModulationSource& source, tep::Document& document, const juce::Identifier& id) {
+            auto& parameter = dynamic_cast<tep::ModulatedParameter&> (*document.getParameter (id.toString()));
+            ASSERT_TRUE (tep::connectModulation (parameter.connections, source, parameter, false, false));
+        };
+
+        auto& agitation = add (tep::agitation::description);
+        auto& control = add (tep::control::description);
+        auto& band = unit (tep::band::description).getDocument();
+        auto& comb = unit (tep::comb::description).getDocument();
+        connect (agitation, band, tep::band::ids::pitch[0]);
+        connect (agitation, comb, tep::comb::ids::pitch[1]);
+        connect (agitation, control.getDocument(), tep::control::ids::amp);
+        connect (control, band, tep::band::ids::gain[1]);
+        connect (control, comb, tep::comb::ids::pitch[0]);
+        connect (control, comb, tep::comb::ids::decay[2]);
+
+        // Looping by itself; its trigger, like its other parameters, among the random changes.
+        auto& peak = add (tep::peak::description);
+        auto* loop = peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString());
+        loop->setValueNotifyingHost (1.0f);
+        std::erase (parameters, dynamic_cast<tep::FloatParameter*> (loop));
+        connect (peak, band, tep::band::ids::width[2]);
+        connect (peak, comb, tep::comb::ids::gain[3]);
+    }
+
     // NaN, plus and minus infinity among noise.
     float nonFiniteSample (int channel, int frame)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/UnitProcessorWrapper.h"
@@ -12,9 +14,8 @@
 namespace tep::test
 {
 
-// One unit of a type in the chain of a main processor, as the program holds it: two channels at
-// 48 kHz in device blocks of 64 frames. The module registries the processor fills are put back
-// as they were when it goes.
+// One unit of a type alone in the chain of a main processor, as the program holds it: stereo at
+// 48 kHz, device blocks of 64 frames. The module registries are restored when it goes.
 class UnitInChain
 {
 public:
@@ -41,14 +42,35 @@ public:
         return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules().at (0));
     }
 
+    // The unit's parameter's set value, plain.
     float plain (const juce::String& id)
     {
         auto& p = dynamic_cast<FloatParameter&> (*unit().getDocument().getParameter (id));
         return p.convertFrom0to1 (p.getValue());
     }
 
+    // Snapshot recalls land on the next block.
+    void recallInstantly()
+    {
+        processor->getDocument().getParameter ("morph_time")->setValueNotifyingHost (0.0f);
+    }
+
+    // Device blocks of a steady input on both channels; returns the largest output sample of the
+    // last one, which stays in buffer.
+    float run (int numBlocks, float input = 0.0f)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), input, 64);
+            midi.clear();
+            processor->processBlock (buffer, midi);
+        }
+        return std::max (buffer.getMagnitude (0, 0, 64), buffer.getMagnitude (1, 0, 64));
+    }
+
     // One device block; the input is input (channel, frame of the block). The output stays in
-    // `buffer`.
+    // buffer.
     void processBlock (const std::function<float (int, int)>& input)
     {
         for (int c = 0; c < 2; ++c)

@@ -7,6 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/UnitParameters.h"
 #include "units/band/BandProcessor.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 namespace tep::gain
 {
@@ -24,10 +25,6 @@ constexpr uint32_t echoMask = Processor::ChannelState::echoLineSize - 1;
 constexpr float proximityAtZero = 0.99999994f;
 constexpr float proximityPerDecibel = 0.0083263945f;
 
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    return ModulatedValueReader (findModulatedParameter (document, id));
-}
 
 } // namespace
 
@@ -69,10 +66,10 @@ Processor::Allpass::Allpass (float lengthToUse)
 //==============================================================================
 Processor::ChannelState::ChannelState (ProcessorSettings settingsToUse, Document& document)
     : settings (settingsToUse),
-      gainReader (makeReader (document, ids::gain)),
-      trimReader (makeReader (document, ids::trim)),
-      muffleReader (makeReader (document, ids::muffle)),
-      echoReader (makeReader (document, ids::echo)),
+      gainReader (makeUnitReader (document, ids::gain)),
+      trimReader (makeUnitReader (document, ids::trim)),
+      muffleReader (makeUnitReader (document, ids::muffle)),
+      echoReader (makeUnitReader (document, ids::echo)),
       allpass1 (0.01f * settingsToUse.sampleRate),
       allpass2 (0.00236068f * settingsToUse.sampleRate),
       highpassFeedback (1.0f - 100.0f / settingsToUse.sampleRate),
@@ -109,14 +106,15 @@ void Processor::ChannelState::process (float* x) noexcept
     reflectionDelayStep = (reflectionTarget - reflectionDelay) / (2.0f * (float) blockSize);
 
     // Into the echo line, against the previous block's reverberation: the tail feeds back 64
-    // samples late with gain -0.2. The block wraps round the line at most once.
+    // samples late with gain -0.2. The block wraps round the line at most once. A sample that is
+    // no finite number enters as silence: in the feedback loop it would stay for good.
     {
         const auto start = (uint32_t) (uint16_t) (echoWriteIndex + 1);
         const auto first = (int) std::min<uint32_t> ((uint32_t) blockSize, echoLineSize - start);
         for (int i = 0; i < first; ++i)
-            echoLine[start + (uint32_t) i] = finiteOrSilence (x[i]) - 0.2f * reverbBlock[(size_t) i];
+            echoLine[start + (uint32_t) i] = finiteOrSilence (x[i] - 0.2f * reverbBlock[(size_t) i]);
         for (int i = first; i < blockSize; ++i)
-            echoLine[(size_t) (i - first)] = finiteOrSilence (x[i]) - 0.2f * reverbBlock[(size_t) i];
+            echoLine[(size_t) (i - first)] = finiteOrSilence (x[i] - 0.2f * reverbBlock[(size_t) i]);
         echoWriteIndex = (uint16_t) (echoWriteIndex + blockSize);
     }
 

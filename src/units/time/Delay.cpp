@@ -64,8 +64,8 @@ Delay::Delay (ProcessorSettings settings, Document& documentToUse)
       taps (makeTaps (settings.sampleRate, std::max (settings.numOutputs, 0), documentToUse, tape,
                       std::make_index_sequence<numTaps>())),
       scopes (std::max (settings.numOutputs, 0), tapeLength, scopeLevels),
-      rotateReader (findModulatedParameter (documentToUse, ids::rotate)),
-      transportSpeedReader (findModulatedParameter (documentToUse, ids::transportSpeed)),
+      rotateReader (makeUnitReader (documentToUse, ids::rotate)),
+      transportSpeedReader (makeUnitReader (documentToUse, ids::transportSpeed)),
       feedbackBuffer (std::max (settings.numOutputs, 0), blockSize),
       document (&documentToUse),
       clearedWriteCount ((uint64_t) tapeLength - 1)

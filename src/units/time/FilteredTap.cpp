@@ -23,7 +23,7 @@ constexpr float inverseTwoTo32 = 2.3283064e-10f;
 
 ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
 {
-    ModulatedValueReader reader (findModulatedParameter (document, id));
+    auto reader = makeUnitReader (document, id);
     // A tap is off until its first block says otherwise: its readers publish nothing.
     reader.setActive (false);
     return reader;
@@ -228,10 +228,10 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
     computeChannelWeights (ordinal, numRunning, p.spread, numChannels, channelWeights.data());
 
     // Set once per block, the same for every channel.
-    g = prewarpedCoefficient (p.cutoff);
-    k = 1.0f / p.q;
-    h = 1.0f / (1.0f + g * (g + k));
-    const auto outputScale = 1.0f + k;
+    const auto damping = 1.0f / p.q;
+    for (auto& filter : filters)
+        filter.setCoefficients (p.cutoff, damping);
+    const auto outputScale = 1.0f + damping;
 
     // Each ramp moves halfway to its target per block; the last block of a fade-out ends at 0.
     const auto rampLength = 2.0f * (float) blockSize;
@@ -253,7 +253,7 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
     // K channels at once: their filters are independent chains the processor can overlap.
     const auto processChannels = [&]<int K> (int first) noexcept {
         std::array<std::array<float, K>, blockSize> x;
-        std::array<float, K> s1, s2;
+        std::array<StateVariableFilter, K> filter;
 
         for (int j = 0; j < K; ++j)
         {
@@ -264,8 +264,7 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
                 const auto b = readTape (data, previousReads[n]);
                 x[n][(size_t) j] = b + crossfade[n] * (a - b);
             }
-            s1[(size_t) j] = filters[first + j].s1;
-            s2[(size_t) j] = filters[first + j].s2;
+            filter[(size_t) j] = filters[first + j];
         }
 
         // The band-pass, in place: x becomes its output.
@@ -273,11 +272,8 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
         {
             for (size_t j = 0; j < (size_t) K; ++j)
             {
-                const auto hp = h * (frame[j] - (g + k) * s1[j] - s2[j]);
-                const auto bp = g * hp + s1[j];
-                s1[j] = bp + g * hp;
-                s2[j] = s2[j] + 2.0f * g * bp;
-                frame[j] = bp;
+                float low;
+                filter[j].tick (frame[j], frame[j], low);
             }
         }
 
@@ -300,9 +296,8 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
             ramp.current = stopping ? 0.0f : gain;
 
             // A state that is no longer a finite number would stay so: the filter starts again.
-            const auto finite = std::isfinite (s1[(size_t) j] + s2[(size_t) j]);
-            filters[c].s1 = finite ? s1[(size_t) j] : 0.0f;
-            filters[c].s2 = finite ? s2[(size_t) j] : 0.0f;
+            filter[(size_t) j].clearIfNotFinite();
+            filters[c] = filter[(size_t) j];
         }
     };
 

@@ -4,6 +4,7 @@
 #include "engine/ModulatedValueReader.h"
 #include "model/DelayLine.h"
 #include "model/DynArray.h"
+#include "units/StateVariableFilter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,13 +40,6 @@ public:
         float gain = 0.0f;        // linear
         float spread = 0.0f;      // 0 .. 1
         float q = 0.005f;         // resonance + 0.005
-    };
-
-    // One channel's band-pass memory.
-    struct FilterState
-    {
-        float s1 = 0.0f;
-        float s2 = 0.0f;
     };
 
     // A per-sample linear ramp.
@@ -98,9 +92,8 @@ public:
     ModulatedValueReader feedbackReader, crossfadeTimeReader, delayReader, cutoffReader, gainReader, spreadReader,
         globalGainReader, delayScaleReader, transpositionReader, resonanceReader;
     bool wasActive = false;
-    // The band-pass coefficients of the last block, shared by every channel.
-    float g = 0.0314275f, k = 1.0f, h = 0.9686026f;
-    DynArray<FilterState> filters;
+    // Each channel's band-pass; every channel gets the same coefficients once per block.
+    DynArray<StateVariableFilter> filters;
     DynArray<float> channelWeights;
     DynArray<Ramp> gainRamps;
     // The feedback amount divided by q.

@@ -7,9 +7,9 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
-#include "units/UnitParameters.h"
 #include "units/time/TimeProcessor.h"
 
 #include <optional>

@@ -5,7 +5,10 @@
 #include "units/gain/GainDescription.h"
 #include "units/gain/GainProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace tep
@@ -384,6 +387,45 @@ TEST_F (GainProcessorTest, BlocksNeverAllocate)
                 }
         }
         EXPECT_TRUE (sounded);
+    }
+}
+
+// One NaN or infinite input sample used to stay in the echo line's reverberation loop for good.
+TEST_F (GainProcessorTest, AStateThatIsNoLongerFiniteStartsAgainAfterItsBlock)
+{
+    // What a parameter read as NaN, or a fault inside the loop, would leave behind.
+    struct Case { const char* what; std::function<void (gain::Processor::ChannelState&)> spoil; };
+    const Case cases[] = {
+        { "direct low-pass", [] (auto& s) { s.directState = std::numeric_limits<float>::quiet_NaN(); } },
+        { "reverberation", [] (auto& s) { s.reverbBlock[5] = std::numeric_limits<float>::infinity(); } },
+        { "allpass line", [] (auto& s) {
+            std::fill (s.allpass2.line.begin(), s.allpass2.line.end(), std::numeric_limits<float>::quiet_NaN());
+        } },
+        { "level", [] (auto& s) { s.level = std::numeric_limits<float>::quiet_NaN(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.set ("gain", -6.0f);
+        host.set ("echo", 0.7f);
+        auto* processor = host.make (48000.0f, 2);
+
+        Noise input;
+        for (; input.block < 16; ++input.block)
+            host.render (input);
+        c.spoil (processor->getChannelState (0));
+        host.render (input);
+
+        for (int b = 0; b < 100; ++b)
+        {
+            ++input.block;
+            host.render (input);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_TRUE (std::isfinite (host.out (ch, i))) << "block " << b << ", channel " << ch;
+        }
+        EXPECT_NE (host.out (0, 63), 0.0f);
     }
 }
 

@@ -18,16 +18,10 @@ class GainUnitTest : public ::testing::Test
 protected:
     common::UnitProcessorWrapper& unit() { return chain.unit(); }
     float plain (const char* id) { return chain.plain (id); }
-
     // Device blocks of a steady 0.5 on both channels.
-    void run (int numBlocks)
-    {
-        for (int b = 0; b < numBlocks; ++b)
-            chain.processBlock ([] (int, int) { return 0.5f; });
-    }
+    void run (int numBlocks) { chain.run (numBlocks, 0.5f); }
 
     test::UnitInChain chain { gain::description };
-    std::unique_ptr<common::MainProcessor>& processor = chain.processor;
     juce::AudioBuffer<float>& buffer = chain.buffer;
 };
 
@@ -58,7 +52,7 @@ TEST_F (GainUnitTest, FactorySnapshotsRecall)
     };
 
     // Recalls land on the next block.
-    processor->getDocument().getParameter ("morph_time")->setValueNotifyingHost (0.0f);
+    chain.recallInstantly();
     auto& state = dynamic_cast<gain::Processor&> (*unit().getProcessor()).getChannelState (0);
 
     for (int n = 0; n < (int) std::size (rows); ++n)

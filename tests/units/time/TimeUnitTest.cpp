@@ -40,7 +40,6 @@ protected:
     }
 
     test::UnitInChain chain { time::description };
-    std::unique_ptr<common::MainProcessor>& processor = chain.processor;
     int sample = 0;
 };
 
@@ -63,8 +62,7 @@ TEST_F (TimeUnitTest, InsertedThroughTheMainProcessorItRunsTheTimeProcessor)
 
 TEST_F (TimeUnitTest, FactorySnapshotsRecall)
 {
-    // Recalls land on the next block.
-    processor->getDocument().getParameter ("morph_time")->setValueNotifyingHost (0.0f);
+    chain.recallInstantly();
 
     std::vector<std::map<juce::String, float>> recalled;
     for (int n = 0; n < 8; ++n)
