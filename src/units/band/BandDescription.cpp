@@ -9,7 +9,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/UnitParameters.h"
 #include "units/band/BandProcessor.h"
 
 #include <cmath>

@@ -10,7 +10,6 @@
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
-#include "units/UnitParameters.h"
 #include "units/comb/CombProcessor.h"
 
 #include <optional>

@@ -210,6 +210,11 @@ TEST (TimeDescription, DelayAndCutoffTextsShowWhatSounds)
     host.set ("transport_speed", 0.5f);
     EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("2 s")), 0.5f, 1.0e-4f);
 
+    // Where the factors come back exactly, so does the text: the longest delay.
+    host.set ("delay_scale", 8.0f);
+    host.set ("transport_speed", 1.0f);
+    EXPECT_EQ (delayText (1.5f), "12 s");
+
     // A stopped tape never plays its delays back.
     host.set ("transport_speed", 0.0f);
     for (const auto seconds : { 0.0f, 0.5f, 1.5f })

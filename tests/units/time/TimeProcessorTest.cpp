@@ -447,7 +447,8 @@ TEST_F (TimeProcessorTest, LackOfMemoryRefusesTheConfiguration)
         if (auto* smoothed = dynamic_cast<SmoothedParameter*> (p))
             smoothed->prepare (rate);
 
-    // Room for the resamplers' rings but not for a tape channel.
+    // Room for the resamplers' rings but not for a tape channel (before any reader is made); room
+    // for the tape but not for a scope ring (after the taps have made their readers).
     for (const auto limit : { (size_t) 300 * 1024, (size_t) 3 * 1024 * 1024 })
     {
         {
