@@ -19,6 +19,8 @@ packages=(
     fonts-lato fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    jackd2
+    lame
 )
 
 missing=()
