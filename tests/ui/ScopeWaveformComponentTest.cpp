@@ -220,6 +220,22 @@ TEST_F (ScopeView, TheReadOutAtTheRightEdgeReadsTheTimeOffsetAgo)
     EXPECT_TRUE (view->isItemVisible (1));
 }
 
+TEST_F (ScopeView, RebuildsAfterAResizeDoNotAllocate)
+{
+    push (48000, ramp (48000));
+    view->setSize (640, 200);
+
+    struct Case { float seconds; float skew; };
+    for (const auto& c : { Case { 1.0f, 1.0f }, Case { 0.2f, 2.0f }, Case { 200.0f / sampleRate, 1.0f } })
+    {
+        view->timeRange = c.seconds;
+        for (auto& settings : view->channelSettings)
+            settings.skew = c.skew;
+        EXPECT_NO_ALLOCATION (view->rebuild());
+    }
+    EXPECT_FALSE (view->channelShapes[0].dots.empty()) << "the last case draws squares";
+}
+
 TEST_F (ScopeView, AViewOnePixelWideDoesNothing)
 {
     push (48000, ramp (48000));
