@@ -92,6 +92,17 @@ TEST_F (Dragger, ADragWithAltChangesNothing)
     EXPECT_EQ (lengthValue(), 20.0);
 }
 
+TEST_F (Dragger, AComponentWithoutWidthLeavesTheRangeAlone)
+{
+    // Pixels cannot be converted to range units: no gesture may write a non-finite range.
+    view.setSize (0, 100);
+    auto dragger = make (1.0f);
+    drag (*dragger, { 0, 50 }, { 0, 120 });
+    dragger->mouseMagnify (eventOn (view, { 0, 50 }, { 0, 50 }), 2.0f);
+    EXPECT_EQ (startValue(), 10.0);
+    EXPECT_EQ (lengthValue(), 20.0);
+}
+
 TEST_F (Dragger, DirectionMinusOneAnchorsTheRightEndAtTheLeftEdge)
 {
     auto dragger = make (-1.0f);
