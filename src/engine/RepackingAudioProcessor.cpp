@@ -129,7 +129,9 @@ struct RepackingAudioProcessor::Repacker
           blockSize (blockSizeToUse),
           outputRingLength (2 * blockSizeToUse + 64)
     {
-        blockMidi.ensureSize (16384);
+        // A buffer event is its position, its size and its bytes.
+        constexpr auto bytesPerMessage = (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + 3;
+        blockMidi.ensureSize ((size_t) (blockMidiCapacity * bytesPerMessage));
     }
 
     IOBuffers<Float, packedBlockSize> block;

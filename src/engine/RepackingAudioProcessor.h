@@ -71,6 +71,10 @@ public:
         int consumerOffset = 1; // one past the last message read, relative to the next window
     };
 
+    // The block's MIDI buffer holds this many messages of up to three bytes without growing: all
+    // the input ring can hand one block, or one echo from each of the 4112 MIDI controls.
+    static constexpr int blockMidiCapacity = MidiRing::capacity;
+
     // The delay in frames between a device stream of blocks of blockSize frames and its output.
     static int computeLatency (int blockSize) noexcept;
 

@@ -124,6 +124,14 @@ ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree
     if (hasId && id >= 0 && sources != nullptr)
         source = sources->findSourceById (id);
 
+    // A loop (from a patch file, say) would end every preparation of the processors that read it.
+    juce::String reason = "there is no such modulation source";
+    if (source != nullptr && closesModulationLoop (*source, document))
+    {
+        source = nullptr;
+        reason = "it would close a modulation loop";
+    }
+
     if (source == nullptr && report && document != nullptr)
     {
         const auto parameterId = node.getProperty (Document::idProperty).toString();
@@ -133,7 +141,7 @@ ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree
         document->reportDroppedConnection (
             "The modulation of " + parameterName + " by "
             + (hasId ? "source " + child.getProperty (ids::source).toString() : juce::String ("no source"))
-            + " was dropped: there is no such modulation source.");
+            + " was dropped: " + reason + ".");
     }
 
     return source;

@@ -2,6 +2,8 @@
 
 #include "app/Processor.h"
 #include "app/ProcessorHolder.h"
+#include "engine/ModulationTestSupport.h"
+#include "engine/ModuleRegistry.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
@@ -11,6 +13,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -76,7 +79,8 @@ std::vector<Configuration> sampleConfigurations()
 }
 
 // The host, its processor with a band and a comb unit (every band and filter on, some of their
-// parameters mapped to MIDI), and the device's channel storage.
+// parameters mapped to MIDI, the comb's damping modulated by a source that another source drives),
+// and the device's channel storage.
 class Stress
 {
 public:
@@ -87,27 +91,26 @@ public:
         processor = owned.get();
         settings.setValue ("shouldMuteInput", false);
         holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), makeStressDeviceType());
+        tep::common::getModulationDescriptions().push_back (&sourceType);
 
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        collectParameters();
 
-        for (const auto& module : processor->getUnitChain().getModules())
-        {
-            auto& unit = dynamic_cast<tep::common::UnitProcessorWrapper&> (*module);
-            units.push_back (&unit);
-            for (auto* parameter : unit.getAllParameters())
-                parameters.push_back (parameter);
-        }
         for (const auto& id : tep::band::ids::active)
             units[0]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
             units[1]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
 
-        for (const char* id : { "morph_time", "random_amount" })
-            parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
-        for (auto* stage : { &processor->getInputStage(), &processor->getOutputStage() })
-            parameters.push_back (dynamic_cast<tep::FloatParameter*> (stage->getDocument().getParameter ("gain")));
+        auto& sources = processor->getModulationChain().getDocument().getModules();
+        sources.insertModule (-1, sourceType.id, 0);
+        sources.insertModule (-1, sourceType.id, 1);
+        auto& first = source (0);
+        auto& firstLevel = tep::test::TestSources::level (first);
+        auto& damping = dynamic_cast<tep::ModulatedParameter&> (*units[1]->getDocument().getParameter ("damping"));
+        tep::connectModulation (damping.connections, first, damping, false, false);
+        tep::connectModulation (firstLevel.connections, source (1), firstLevel, false, false);
 
         // Short morphs, so that recalls and randomisations land within the run.
         auto* morph = processor->getDocument().getParameter ("morph_time");
@@ -137,6 +140,8 @@ public:
     ~Stress()
     {
         holder.reset();
+        auto& registry = tep::common::getModulationDescriptions();
+        registry.erase (std::remove (registry.begin(), registry.end(), &sourceType), registry.end());
     }
 
     // Restarts the device in the configuration, as the audio settings would.
@@ -200,7 +205,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (7))
+        switch (random.nextInt (8))
         {
             case 0:
             case 1:
@@ -225,6 +230,15 @@ public:
                 else
                     processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
                 break;
+            case 7:
+                // Rebuilding units is slow: the structural changes are rare.
+                if (random.nextInt (16) == 0)
+                    removeOrRestoreUnit();
+                else if (random.nextInt (64) == 0)
+                    loadPatchWithModulationLoop();
+                else
+                    queueMidi();
+                break;
             default:
                 queueMidi();
                 break;
@@ -239,6 +253,18 @@ public:
         tep::test::runMessageLoop (1);
     }
 
+    // More messages for one callback than the changes ever send at once: after a load or an undo
+    // every mapped control echoes in the same block.
+    void queueBurst()
+    {
+        for (int k = 0; k < 32; ++k)
+            queueMidi();
+    }
+
+    // Outlive the processor: its modulation sources are of this type.
+    tep::test::SourceProbe probe;
+    tep::ModuleDescription sourceType = tep::test::makeTestSourceDescription (probe);
+
     juce::PropertySet settings;
     Processor* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
@@ -251,6 +277,79 @@ private:
     void mapMidi (juce::ValueTree unitState, tep::FloatParameter* parameter, const juce::String& key)
     {
         tep::Document::findChildWithId (unitState, parameter->getParameterID()).setProperty ("midi", key, nullptr);
+    }
+
+    tep::ModulationSource& source (int index)
+    {
+        return static_cast<tep::ModulationSource&> (*processor->getModulationChain().getModules()[(size_t) index]);
+    }
+
+    // The units and the parameters the changes pick from, again after the chain changed.
+    void collectParameters()
+    {
+        units.clear();
+        parameters.clear();
+
+        for (const auto& module : processor->getUnitChain().getModules())
+        {
+            auto& unit = dynamic_cast<tep::common::UnitProcessorWrapper&> (*module);
+            units.push_back (&unit);
+            for (auto* parameter : unit.getAllParameters())
+                parameters.push_back (parameter);
+        }
+
+        for (const char* id : { "morph_time", "random_amount" })
+            parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
+        for (auto* stage : { &processor->getInputStage(), &processor->getOutputStage() })
+            parameters.push_back (dynamic_cast<tep::FloatParameter*> (stage->getDocument().getParameter ("gain")));
+    }
+
+    // A unit goes while the controllers mapped to its parameters are on their way (controller k
+    // moves the unit at k mod 2); the next time, undo brings it back with its mappings.
+    void removeOrRestoreUnit()
+    {
+        settle();
+        auto& undoManager = processor->getGlobals().undoManager;
+
+        if (units.size() == 2)
+        {
+            const auto index = random.nextInt (2);
+            auto& collector = holder->getPlayer().getMidiMessageCollector();
+            for (int cc = 1 + index; cc <= 8; cc += 2)
+            {
+                auto message = juce::MidiMessage::controllerEvent (1, cc, random.nextInt (128));
+                message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+                collector.addMessageToQueue (message);
+            }
+            processor->getUnitChain().getDocument().getModules().removeModule (index);
+        }
+        else
+        {
+            while (processor->getUnitChain().getModules().size() < 2 && undoManager.canUndo())
+                undoManager.undo();
+        }
+
+        collectParameters();
+    }
+
+    // A patch whose sources drive each other's level: the connection that closes the loop is
+    // refused, and the running patch stays as it was.
+    void loadPatchWithModulationLoop()
+    {
+        // A load clears the history: a removed unit comes back first.
+        if (units.size() < 2)
+            removeOrRestoreUnit();
+
+        settle();
+        auto patch = processor->getState().createCopy();
+        auto modulations = patch.getChildWithName ("modulations");
+        tep::Document::findChildWithId (modulations.getChild (1), "level")
+            .appendChild (juce::ValueTree ("MODULATION", { { "source", 0 }, { "scale", 0.5 } }), nullptr);
+
+        const auto failure = processor->setState (patch);
+        EXPECT_TRUE (failure.has_value() && failure->contains ("would close a modulation loop"))
+            << failure.value_or ("loaded");
+        collectParameters();
     }
 
     // As a MIDI input device delivers: into the player's collector, time-stamped now.
@@ -296,6 +395,7 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first.
     for (int k = 0; k < 64; ++k)
         stress.randomChange();
+    stress.queueBurst();
     for (int k = 0; k < 4; ++k)
         stress.callback();
     stress.settle();
