@@ -21,7 +21,7 @@ shift
 jobs="${JOBS:-3}"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEP_SANITIZER="$kind" \
-    -DTEP_BUILD_BENCHMARKS=OFF -DTEP_BUILD_FUZZERS=OFF
+    -DTEP_BUILD_BENCHMARKS=OFF -DTEP_BUILD_FUZZERS=OFF -DTEP_TEST_TIMEOUT=3600
 cmake --build "$build_dir" --parallel "$jobs" --target tep_tests
 
 # Every report fails the test that caused it; the reports name the source lines.
