@@ -1,117 +1,26 @@
+#include "ChainBenchmark.h"
+
+#include "ui/FftSpectrums.h"
+
 #include <benchmark/benchmark.h>
 
-#include "engine/MainProcessor.h"
-#include "model/FastMath.h"
-#include "model/RandomSeed.h"
-#include "ui/FftSpectrums.h"
-#include "units/band/BandDescription.h"
-#include "units/comb/CombDescription.h"
+#include <cmath>
 
-#include <memory>
-#include <vector>
-
+namespace tep::bench
+{
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+const bool emptyChain = registerChainBenchmark ("empty", [] (common::MainProcessor&) {}, { 2, 16 });
 
-// The message manager and the start-up tables, made once for the whole run as the program does.
-void initialiseOnce()
-{
-    static const auto done = [] {
-        static const juce::ScopedJuceInitialiser_GUI juce;
-        tep::initialiseRandomSeed();
-        tep::initialiseFastMathTables();
-        return true;
-    }();
-    juce::ignoreUnused (done);
-}
-
-enum Chain
-{
-    emptyChain,
-    bandUnit,
-    combUnit,
-    bandAndComb
-};
-
-void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescription& description,
-                 const std::vector<juce::Identifier>& switchesToTurnOn)
-{
-    auto& chain = processor.getUnitChain();
-    chain.getDocument().getModules().insertModule (-1, description.id, {});
-    auto& document = chain.getModules().back()->getDocument();
-    for (const auto& id : switchesToTurnOn)
-        document.getParameter (id.toString())->setValueNotifyingHost (1.0f);
-}
-
-template <size_t N>
-std::vector<juce::Identifier> allOf (const std::array<juce::Identifier, N>& ids)
-{
-    return { ids.begin(), ids.end() };
-}
-
-// One 64-frame device block through the whole main processor; the device block size is 64, so
-// every call runs exactly one block of the engine. Arguments: the chain and the channel count.
-void mainProcessorBlock (benchmark::State& state)
-{
-    initialiseOnce();
-    const auto chain = (Chain) state.range (0);
-    const auto numChannels = (int) state.range (1);
-
-    juce::PropertySet settings;
-    tep::common::MainProcessor processor (settings, {}, {}, nullptr);
-
-    if (chain == bandUnit || chain == bandAndComb)
-        insertUnit (processor, tep::band::description, allOf (tep::band::ids::active));
-    if (chain == combUnit || chain == bandAndComb)
-        insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
-
-    processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    // Noise at -12 dBFS, a fresh stretch for every block so that no filter settles on a pattern.
-    constexpr int numSourceBlocks = 64;
-    juce::AudioBuffer<float> source (numChannels, numSourceBlocks * blockSize);
-    juce::Random random (1);
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < source.getNumSamples(); ++i)
-            source.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
-
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-    int sourceBlock = 0;
-
-    const auto runBlock = [&] {
-        for (int c = 0; c < numChannels; ++c)
-            buffer.copyFrom (c, 0, source, c, sourceBlock * blockSize, blockSize);
-        sourceBlock = (sourceBlock + 1) % numSourceBlocks;
-        midi.clear();
-        processor.processBlock (buffer, midi);
-    };
-
-    // As on the device's thread; past the start-up fades and the switches' ramps.
-    const juce::ScopedNoDenormals noDenormals;
-    for (int b = 0; b < 2000; ++b)
-        runBlock();
-
-    for (auto _ : state)
-    {
-        runBlock();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    // Seconds of audio per second of CPU time: how many times faster than real time.
-    state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb" };
-    state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
-}
-BENCHMARK (mainProcessorBlock)
-    ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb }, { 2, 16 } })
-    ->Unit (benchmark::kMicrosecond);
+// Every unit type built so far, every voice on, in this order; a new unit type is one more line.
+const bool everyUnit = registerChainBenchmark (
+    "every unit",
+    [] (common::MainProcessor& processor) {
+        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit })
+            insert (processor);
+    },
+    { 8 });
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,
 // averaging of the last frames, release and conversion to decibels. Argument: the frame size.
@@ -120,8 +29,8 @@ void spectrumAnalysis (benchmark::State& state)
     initialiseOnce();
     const auto fftSize = (int) state.range (0);
 
-    tep::SpectrumsProcessor spectra ((float) sampleRate, 1);
-    spectra.setFftSize (juce::roundToInt (std::log2 (fftSize)) - tep::SpectrumsProcessor::minOrder);
+    SpectrumsProcessor spectra ((float) sampleRate, 1);
+    spectra.setFftSize (juce::roundToInt (std::log2 (fftSize)) - SpectrumsProcessor::minOrder);
 
     auto& channel = spectra.channels[0];
     channel.smoothing.store (0.5f);
@@ -145,3 +54,4 @@ void spectrumAnalysis (benchmark::State& state)
 BENCHMARK (spectrumAnalysis)->RangeMultiplier (2)->Range (256, 32768)->Unit (benchmark::kMicrosecond);
 
 } // namespace
+} // namespace tep::bench

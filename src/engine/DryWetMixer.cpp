@@ -1,6 +1,7 @@
 #include "engine/DryWetMixer.h"
 
 #include "model/Document.h"
+#include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ void DryWetMixer::process (IOBuffers<Float, 64>& block, const WetProcess& wet)
         for (int i = 0; i < blockSize; ++i)
         {
             x += step;
-            const auto w = x * x * (3.0f - 2.0f * x);
+            const auto w = smoothstep (x);
             out[i] = out[i] * w * (2.0f - w) + d[i] * (1.0f - w * w);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
+#include "resources/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifi
     ModuleDescription d;
     d.id = identifier;
     d.name = "Gain";
-    // The gain-stage icon arrives with the shared icon set; until then the description has none.
+    d.icon = Resources::gainStageIcon;
     d.makeParameters = [] {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
         layout.add (std::make_unique<GainTrait<ModulatedFloatParameter>> (

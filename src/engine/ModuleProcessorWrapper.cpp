@@ -1,5 +1,6 @@
 #include "engine/ModuleProcessorWrapper.h"
 
+#include "engine/ModuleEditorWrapper.h"
 #include "model/FloatParameter.h"
 
 namespace tep
@@ -27,7 +28,7 @@ const juce::String ModuleProcessorWrapper::getName() const
 
 juce::AudioProcessorEditor* ModuleProcessorWrapper::createEditor()
 {
-    return nullptr; // The module editor frame does not exist yet.
+    return new ModuleEditorWrapper (*this);
 }
 
 void ModuleProcessorWrapper::releaseResources()

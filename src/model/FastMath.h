@@ -58,6 +58,30 @@ inline float fastLog2 (float x) noexcept
     return (float) exponent + (float) log2Table[(bits >> 13) & 0x3FFu] * (1.0f / 8388608.0f);
 }
 
+// About 1 / sqrt(x) for a positive, normal x, without a division or a library call: the
+// bit-level estimate refined by two Newton steps (relative error below 5e-6). Not for 0,
+// negative or non-finite x. Any thread.
+inline float fastInverseSqrt (float x) noexcept
+{
+    auto y = std::bit_cast<float> (0x5F3759DFu - (std::bit_cast<uint32_t> (x) >> 1));
+    y = y * (1.5f - 0.5f * x * y * y);
+    return y * (1.5f - 0.5f * x * y * y);
+}
+
+// 3t² - 2t³: from 0 at t = 0 to 1 at t = 1, flat at both ends; the shape of crossfades. Not
+// clamped: t is expected in 0..1.
+inline float smoothstep (float t) noexcept
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// t³ (6t² - 15t + 10): from 0 at t = 0 to 1 at t = 1, flat and without curvature at both ends.
+// Not clamped: t is expected in 0..1.
+inline float smootherstep (float t) noexcept
+{
+    return t * t * t * (t * (6.0f * t - 15.0f) + 10.0f);
+}
+
 // Sine of a 32-bit phase, where 2^32 is a full turn.
 inline float fastSine (uint32_t phase) noexcept
 {

@@ -2,16 +2,22 @@
 
 #include "app/Processor.h"
 #include "app/ProcessorHolder.h"
-#include "engine/ModulationTestSupport.h"
-#include "engine/ModuleRegistry.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "model/ModulatedParameter.h"
+#include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "support/FakeAudioDevice.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
+#include "units/viz/VizDescription.h"
+#include "units/viz/VizProcessor.h"
 
 #include <algorithm>
 #include <array>
@@ -78,9 +84,33 @@ std::vector<Configuration> sampleConfigurations()
     return result;
 }
 
-// The host, its processor with a band and a comb unit (every band and filter on, some of their
-// parameters mapped to MIDI, the comb's damping modulated by a source that another source drives),
-// and the device's channel storage.
+// A spectrum view of the viz unit, as its editor keeps one: attached to every new processor, which
+// runs the unit's spectrum thread and feed.
+class VizSpectrumView : public tep::SpectrumsProcessor::Renderer,
+                        public tep::ModuleProcessorWrapper::Listener
+{
+public:
+    void render() override { renders.fetch_add (1); }
+
+    void processorWillChange() override
+    {
+        if (attached != nullptr)
+            attached->removeRenderer (this);
+        attached = nullptr;
+    }
+
+    void processorChanged (tep::ModuleProcessor* processor) override
+    {
+        attached = &dynamic_cast<tep::viz::Processor&> (*processor).spectrum;
+        attached->addRenderer (this);
+    }
+
+    tep::SpectrumsProcessor* attached = nullptr;
+    std::atomic<int> renders { 0 };
+};
+
+// The host, its processor with a band, a comb, a gain, a viz and a gen unit (every band, filter and
+// generator on, some parameters mapped to MIDI, some modulated), and the device's channel storage.
 class Stress
 {
 public:
@@ -90,27 +120,29 @@ public:
                                                   std::map<juce::Identifier, juce::var>(), nullptr);
         processor = owned.get();
         settings.setValue ("shouldMuteInput", false);
-        holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), makeStressDeviceType());
-        tep::common::getModulationDescriptions().push_back (&sourceType);
+        holder = std::make_unique<ProcessorHolder> (settings, commandManager, std::move (owned), makeStressDeviceType());
 
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        modules.insertModule (-1, tep::gain::description.id, {});
+        modules.insertModule (-1, tep::viz::description.id, {});
+        modules.insertModule (-1, tep::gen::description.id, {});
+
         collectParameters();
-
         for (const auto& id : tep::band::ids::active)
-            units[0]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+            unit (tep::band::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
-            units[1]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+            unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        unit (tep::viz::description).addListener (&vizView);
+        // Every generator on, following the input.
+        auto& gen = unit (tep::gen::description).getDocument();
+        for (const auto& id : tep::gen::ids::active)
+            gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
 
-        auto& sources = processor->getModulationChain().getDocument().getModules();
-        sources.insertModule (-1, sourceType.id, 0);
-        sources.insertModule (-1, sourceType.id, 1);
-        auto& first = source (0);
-        auto& firstLevel = tep::test::TestSources::level (first);
-        auto& damping = dynamic_cast<tep::ModulatedParameter&> (*units[1]->getDocument().getParameter ("damping"));
-        tep::connectModulation (damping.connections, first, damping, false, false);
-        tep::connectModulation (firstLevel.connections, source (1), firstLevel, false, false);
+        addSources();
+        collectParameters();
 
         // Short morphs, so that recalls and randomisations land within the run.
         auto* morph = processor->getDocument().getParameter ("morph_time");
@@ -137,11 +169,19 @@ public:
         }
     }
 
+    // The chain's unit of the type.
+    tep::common::UnitProcessorWrapper& unit (const tep::ModuleDescription& description)
+    {
+        for (auto* u : units)
+            if (u->getDescription().id == description.id)
+                return *u;
+        throw std::logic_error ("no such unit in the chain");
+    }
+
     ~Stress()
     {
+        unit (tep::viz::description).removeListener (&vizView);
         holder.reset();
-        auto& registry = tep::common::getModulationDescriptions();
-        registry.erase (std::remove (registry.begin(), registry.end(), &sourceType), registry.end());
     }
 
     // Restarts the device in the configuration, as the audio settings would.
@@ -167,17 +207,20 @@ public:
         ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), c.numChannels);
         ASSERT_EQ (processor->getTotalNumOutputChannels(), c.numChannels);
         ASSERT_EQ (processor->getTotalNumInputChannels(), c.numChannels);
+        ASSERT_NE (vizView.attached, nullptr);
+        ASSERT_EQ (vizView.attached, &dynamic_cast<tep::viz::Processor&> (*unit (tep::viz::description).getProcessor()).spectrum);
         configuration = c;
     }
 
-    // One device callback of noise; returns the allocations it made on this thread.
+    // One device callback of noise (NaN and infinities among it while nonFiniteInput is set);
+    // returns the allocations it made on this thread.
     size_t callback()
     {
         const auto n = configuration.blockSize;
         for (int c = 0; c < configuration.numChannels; ++c)
             for (int i = 0; i < n; ++i)
             {
-                inputStorage[(size_t) c][(size_t) i] = 0.5f * (random.nextFloat() - 0.5f);
+                inputStorage[(size_t) c][(size_t) i] = nonFiniteInput ? nonFiniteSample (c, i) : 0.5f * (random.nextFloat() - 0.5f);
                 outputStorage[(size_t) c][(size_t) i] = std::numeric_limits<float>::quiet_NaN();
             }
 
@@ -261,30 +304,70 @@ public:
             queueMidi();
     }
 
-    // Outlive the processor: its modulation sources are of this type.
-    tep::test::SourceProbe probe;
-    tep::ModuleDescription sourceType = tep::test::makeTestSourceDescription (probe);
-
+    VizSpectrumView vizView;
     juce::PropertySet settings;
+    juce::ApplicationCommandManager commandManager;
     Processor* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
     StressDevice* device = nullptr;
     Configuration configuration {};
     juce::Random random;
     float peak = 0.0f; // the largest output sample seen
+    bool nonFiniteInput = false;
 
 private:
+    // Modulation sources driving band and comb parameters, the control's value driven by the
+    // agitation; their parameters join the random changes.
+    void addSources()
+    {
+        auto& chain = processor->getModulationChain();
+        const auto add = [&] (const tep::ModuleDescription& type) -> tep::ModulationSource& {
+            chain.getDocument().getModules().insertModule (-1, type.id, {});
+            return dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
+        };
+        const auto connect = [] (tep::ModulationSource& source, tep::Document& document, const juce::Identifier& id) {
+            auto& parameter = dynamic_cast<tep::ModulatedParameter&> (*document.getParameter (id.toString()));
+            ASSERT_TRUE (tep::connectModulation (parameter.connections, source, parameter, false, false));
+        };
+
+        auto& agitation = add (tep::agitation::description);
+        auto& control = add (tep::control::description);
+        auto& band = unit (tep::band::description).getDocument();
+        auto& comb = unit (tep::comb::description).getDocument();
+        connect (agitation, band, tep::band::ids::pitch[0]);
+        connect (agitation, comb, tep::comb::ids::pitch[1]);
+        connect (agitation, control.getDocument(), tep::control::ids::amp);
+        connect (control, band, tep::band::ids::gain[1]);
+        connect (control, comb, tep::comb::ids::pitch[0]);
+        connect (control, comb, tep::comb::ids::decay[2]);
+
+        // Looping by itself; its trigger, like its other parameters, among the random changes.
+        auto& peak = add (tep::peak::description);
+        peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString())->setValueNotifyingHost (1.0f);
+        connect (peak, band, tep::band::ids::width[2]);
+        connect (peak, comb, tep::comb::ids::gain[3]);
+    }
+
+    // NaN, plus and minus infinity among noise.
+    float nonFiniteSample (int channel, int frame)
+    {
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+        switch ((frame + channel) % 4)
+        {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return infinity;
+            case 2: return -infinity;
+            default: return 0.5f * (random.nextFloat() - 0.5f);
+        }
+    }
+
     void mapMidi (juce::ValueTree unitState, tep::FloatParameter* parameter, const juce::String& key)
     {
         tep::Document::findChildWithId (unitState, parameter->getParameterID()).setProperty ("midi", key, nullptr);
     }
 
-    tep::ModulationSource& source (int index)
-    {
-        return static_cast<tep::ModulationSource&> (*processor->getModulationChain().getModules()[(size_t) index]);
-    }
-
-    // The units and the parameters the changes pick from, again after the chain changed.
+    // The units and the parameters the changes pick from, again whenever the chains changed: every
+    // unit's, every source's but the peak's loop switch, the globals and the stages' gains.
     void collectParameters()
     {
         units.clear();
@@ -298,20 +381,27 @@ private:
                 parameters.push_back (parameter);
         }
 
+        for (const auto& module : processor->getModulationChain().getModules())
+            for (auto* parameter : dynamic_cast<tep::ModulationSource&> (*module).getFloatParameters())
+                if (parameter != nullptr && parameter->getParameterID() != tep::peak::ids::infRepeat.toString())
+                    parameters.push_back (parameter);
+
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
         for (auto* stage : { &processor->getInputStage(), &processor->getOutputStage() })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (stage->getDocument().getParameter ("gain")));
     }
 
-    // A unit goes while the controllers mapped to its parameters are on their way (controller k
-    // moves the unit at k mod 2); the next time, undo brings it back with its mappings.
+    // The band or the comb unit goes while the controllers mapped to its parameters are on their
+    // way (controller k moves the unit at k mod 2); the next time, undo brings it back with its
+    // mappings and modulations.
     void removeOrRestoreUnit()
     {
         settle();
         auto& undoManager = processor->getGlobals().undoManager;
+        const auto numUnits = units.size();
 
-        if (units.size() == 2)
+        if (unitsRemoved == 0)
         {
             const auto index = random.nextInt (2);
             auto& collector = holder->getPlayer().getMidiMessageCollector();
@@ -322,34 +412,52 @@ private:
                 collector.addMessageToQueue (message);
             }
             processor->getUnitChain().getDocument().getModules().removeModule (index);
+            unitsRemoved = 1;
         }
         else
         {
-            while (processor->getUnitChain().getModules().size() < 2 && undoManager.canUndo())
+            while (processor->getUnitChain().getModules().size() <= numUnits && undoManager.canUndo())
                 undoManager.undo();
+            unitsRemoved = processor->getUnitChain().getModules().size() > numUnits ? 0 : 1;
         }
 
         collectParameters();
     }
 
-    // A patch whose sources drive each other's level: the connection that closes the loop is
-    // refused, and the running patch stays as it was.
+    // A patch in which the control source also drives a parameter of the agitation source, which
+    // drives the control's: the connection that closes the loop is refused, and the running patch
+    // stays as it was.
     void loadPatchWithModulationLoop()
     {
         // A load clears the history: a removed unit comes back first.
-        if (units.size() < 2)
+        if (unitsRemoved != 0)
             removeOrRestoreUnit();
 
         settle();
+        const auto sources = processor->getModulationChain().getModules();
+        auto& agitation = dynamic_cast<tep::ModulationSource&> (*sources[0]);
+        auto& control = dynamic_cast<tep::ModulationSource&> (*sources[1]);
+        juce::String driven;
+        for (auto* parameter : agitation.getFloatParameters())
+            if (dynamic_cast<tep::ModulatedParameter*> (parameter) != nullptr)
+                driven = parameter->getParameterID();
+        ASSERT_TRUE (driven.isNotEmpty());
+
         auto patch = processor->getState().createCopy();
-        auto modulations = patch.getChildWithName ("modulations");
-        tep::Document::findChildWithId (modulations.getChild (1), "level")
-            .appendChild (juce::ValueTree ("MODULATION", { { "source", 0 }, { "scale", 0.5 } }), nullptr);
+        auto agitationNode = patch.getChildWithName ("modulations").getChild (0);
+        tep::Document::findChildWithId (agitationNode, driven)
+            .appendChild (juce::ValueTree ("MODULATION", { { "source", control.getId() }, { "scale", 0.5 } }), nullptr);
+
+        // The viz unit is made again, with the rest of the patch put back.
+        unit (tep::viz::description).removeListener (&vizView);
+        vizView.processorWillChange();
 
         const auto failure = processor->setState (patch);
         EXPECT_TRUE (failure.has_value() && failure->contains ("would close a modulation loop"))
             << failure.value_or ("loaded");
+
         collectParameters();
+        unit (tep::viz::description).addListener (&vizView);
     }
 
     // As a MIDI input device delivers: into the player's collector, time-stamped now.
@@ -371,6 +479,8 @@ private:
     }
 
     std::vector<tep::common::UnitProcessorWrapper*> units;
+    // 1 while the band or the comb unit is away.
+    int unitsRemoved = 0;
     std::vector<tep::FloatParameter*> parameters;
     tep::FloatParameter* gesture = nullptr;
 
@@ -417,6 +527,28 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     }
     stress.settle();
 
+    // A burst of NaN and infinities may reach the output while it passes the units' frames and
+    // delays (the band unit's frames the longest: its delay plus a frame); after that the output
+    // is finite again.
+    const auto callbacksFor = [&c] (int numFrames) { return std::max (numFrames / c.blockSize, 1); };
+    stress.nonFiniteInput = true;
+    for (int k = 0; k < callbacksFor (512); ++k)
+    {
+        allocations += stress.callback();
+        stress.randomChange();
+    }
+    stress.nonFiniteInput = false;
+    for (int k = 0; k < callbacksFor (1984 + 2048 + 2 * std::max (c.blockSize, 64)) + 1; ++k)
+        allocations += stress.callback();
+    for (int k = 0; k < callbacksFor (4096); ++k)
+    {
+        allocations += stress.callback();
+        if (const auto where = stress.checkOutput(); ! where.empty())
+            FAIL() << "non-finite output " << k << " callbacks after a burst of non-finite input had passed, " << where;
+        stress.randomChange();
+    }
+    stress.settle();
+
     EXPECT_EQ (allocations, 0u) << "the device callbacks allocated";
     EXPECT_GT (stress.peak, 0.0f) << "the device heard nothing";
     EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
@@ -432,6 +564,7 @@ TEST (ProcessorHolderStress, SampledConfigurationsWithChangesBetweenCallbacks)
         if (HasFatalFailure())
             return;
     }
+    EXPECT_GT (stress.vizView.renders.load(), 0) << "the viz unit's spectrum thread never ran";
 }
 
 // Opt in with TEP_SOAK_SECONDS (the "soak" CTest label does so): the whole product of

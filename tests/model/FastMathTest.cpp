@@ -38,6 +38,42 @@ TEST (FastMathTables, LookupsTrackTheLibrary)
         EXPECT_NEAR (fastSine (p), std::sin ((double) p * 2.0 * M_PI / 4294967296.0), 1.0e-4) << p;
 }
 
+TEST (FastMath, InverseSquareRootWithinFiveMillionths)
+{
+    // Across many octaves: powers of two, the gain unit's low-pass coefficients, tiny and huge
+    // values.
+    const float values[] = { 1.0f, 4.0f, 0.25f, 2.0f, 0.98608f, 0.9803f, 1.0e-4f, 3.0e7f,
+                             1.0e-30f, 3.4e38f, 0.5f, 123.456f };
+    for (const auto x : values)
+        EXPECT_NEAR (fastInverseSqrt (x) * std::sqrt ((double) x), 1.0, 5.0e-6) << x;
+
+    for (float x = 1.0e-6f; x < 1.0e6f; x *= 1.113f)
+        ASSERT_NEAR (fastInverseSqrt (x) * std::sqrt ((double) x), 1.0, 5.0e-6) << x;
+}
+
+TEST (FastMath, SmoothstepAndSmootherstep)
+{
+    struct Case
+    {
+        float t, smooth, smoother;
+    };
+
+    // Exact in single precision.
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.0f },
+        { 0.25f, 0.15625f, 0.103515625f },
+        { 0.5f, 0.5f, 0.5f },
+        { 0.75f, 0.84375f, 0.896484375f },
+        { 1.0f, 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (smoothstep (c.t), c.smooth) << c.t;
+        EXPECT_EQ (smootherstep (c.t), c.smoother) << c.t;
+    }
+}
+
 TEST (RandomSeed, DrawsFollowTheLinearCongruentialStep)
 {
     const auto saved = randomSeed.load();

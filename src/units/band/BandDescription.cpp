@@ -5,7 +5,10 @@
 #include "model/Formatters.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
+#include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/IndexedIdentifiers.h"
+#include "units/MixParameter.h"
 #include "units/band/BandProcessor.h"
 
 #include <cmath>
@@ -15,21 +18,10 @@ namespace tep::band
 
 namespace ids
 {
-namespace
-{
-std::array<juce::Identifier, numBands> family (const char* prefix)
-{
-    std::array<juce::Identifier, numBands> result;
-    for (int i = 0; i < numBands; ++i)
-        result[(size_t) i] = juce::String (prefix) + juce::String (i);
-    return result;
-}
-} // namespace
-
-const std::array<juce::Identifier, numBands> active = family ("active_");
-const std::array<juce::Identifier, numBands> pitch = family ("pitch_");
-const std::array<juce::Identifier, numBands> width = family ("width_");
-const std::array<juce::Identifier, numBands> gain = family ("gain_");
+const std::array<juce::Identifier, numBands> active = indexedIdentifiers<numBands> ("active_");
+const std::array<juce::Identifier, numBands> pitch = indexedIdentifiers<numBands> ("pitch_");
+const std::array<juce::Identifier, numBands> width = indexedIdentifiers<numBands> ("width_");
+const std::array<juce::Identifier, numBands> gain = indexedIdentifiers<numBands> ("gain_");
 const juce::Identifier slope ("slope");
 const juce::Identifier bump ("bump");
 const juce::Identifier mix ("mix");
@@ -74,14 +66,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
         "Adds a bell-shaped boost at the transition frequencies. The bump's width is determined by **Slope**, "
         "and its height is in ratio of the gain.",
         Range (0.0f, 2.0f, 0.0f, 1.0f), 0.0f, 0.0f, std::nullopt, std::initializer_list<float> {}));
-    layout.add (std::make_unique<PercentTrait<Modulated>> (
+    layout.add (makeMixParameter (
         ids::spread, "Spread",
         "Channel-locality of each band. At 0%, each band processes only the channels it is assigned to; at "
         "100 %, all bands process all channels in parallel (multi-mono).",
-        0.0f, 0.0f, 1.0f, juce::Range<float> (0.0f, 1.0f), std::nullopt, std::initializer_list<float> {}));
-    layout.add (std::make_unique<PercentTrait<Modulated>> (
-        ids::mix, "Mix", "Crossfade between the dry and wet signal", 1.0f, 0.0f, 1.0f,
-        juce::Range<float> (0.0f, 1.0f), std::nullopt, std::initializer_list<float> {}));
+        0.0f, 0.0f));
+    layout.add (makeMixParameter (ids::mix, "Mix", "Crossfade between the dry and wet signal", 1.0f, 0.0f));
     layout.add (std::make_unique<GainTrait<Modulated>> (ids::globalGain, "Gain", "Global gain of all bands",
                                                         Range (-120.0f, 12.0f, 0.0f, 4.0f), 0.0f, 0.01f, 0.0f));
 
@@ -124,10 +114,7 @@ const ModuleDescription description = [] {
     d.id = "TEPBand";
     d.name = "TEP Band";
     d.description = "Bandpass filter bank with variable center, bandwidth and steepness";
-    d.icon = []() -> const juce::Drawable& {
-        static const juce::DrawablePath icon; // the band icon is drawn with the editor
-        return icon;
-    };
+    d.icon = Resources::bandIcon;
     d.makeParameters = makeParameters;
     d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;

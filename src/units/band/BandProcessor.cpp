@@ -2,7 +2,10 @@
 
 #include "model/BoolParameter.h"
 #include "model/Document.h"
+#include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitMath.h"
+#include "units/UnitParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,28 +23,19 @@ constexpr float maxHalfWidth = 120.0f;
 // Below this a band's linear gain counts as silence (2^-16, about -96.3 dB).
 constexpr float minimumGain = 1.0f / 65536.0f;
 
-ModulatedFloatParameter& modulatedParameter (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::logic_error ("band unit without the modulatable parameter " + id.toString().toStdString());
-    return *parameter;
-}
-
-inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
 inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
 BandReaders::BandReaders (Document& document, int index)
-    : readers { ModulatedValueReader (modulatedParameter (document, ids::pitch[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::transpose)),
-                ModulatedValueReader (modulatedParameter (document, ids::width[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::gain[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::globalGain)),
-                ModulatedValueReader (modulatedParameter (document, ids::slope)),
-                ModulatedValueReader (modulatedParameter (document, ids::bump)),
-                ModulatedValueReader (modulatedParameter (document, ids::spread)) },
-      active (dynamic_cast<ActiveParameter*> (document.getParameter (ids::active[(size_t) index].toString())))
+    : readers { ModulatedValueReader (findModulatedParameter (document, ids::pitch[(size_t) index])),
+                ModulatedValueReader (findModulatedParameter (document, ids::transpose)),
+                ModulatedValueReader (findModulatedParameter (document, ids::width[(size_t) index])),
+                ModulatedValueReader (findModulatedParameter (document, ids::gain[(size_t) index])),
+                ModulatedValueReader (findModulatedParameter (document, ids::globalGain)),
+                ModulatedValueReader (findModulatedParameter (document, ids::slope)),
+                ModulatedValueReader (findModulatedParameter (document, ids::bump)),
+                ModulatedValueReader (findModulatedParameter (document, ids::spread)) },
+      active (&findActiveParameter (document, ids::active[(size_t) index]))
 {
     // A band's parameters count as in use only while the band is on.
     for (auto& reader : readers)
@@ -49,7 +43,7 @@ BandReaders::BandReaders (Document& document, int index)
 }
 
 ParameterReaders::ParameterReaders (Document& document)
-    : mix (modulatedParameter (document, ids::mix))
+    : mix (findModulatedParameter (document, ids::mix))
 {
     bands.reserve (numBands);
     for (int i = 0; i < numBands; ++i)
@@ -162,18 +156,9 @@ void Filter::addBand (int position, const ActualParameters& values)
     const auto numChannels = weights.size();
     const auto count = values.count;
 
-    // The band's home channels get weight 1, the others the squared spread; the weights are then
-    // scaled so that their squares sum to 2.
-    const auto others = band.spread * band.spread;
-    float sumOfSquares = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        weights[c] = position % numChannels == c % count ? 1.0f : others;
-        sumOfSquares += weights[c] * weights[c];
-    }
-    const auto normalisation = std::sqrt (2.0f / sumOfSquares);
-    for (auto& w : weights)
-        w *= normalisation;
+    // The band's home channels get weight 1, the others the squared spread, scaled so that their
+    // squares sum to 2.
+    computeChannelWeights (position, count, band.spread, numChannels, weights.data());
 
     auto g = std::exp2 (band.gain * 0.1660964f);
     if (g < minimumGain)

@@ -5,6 +5,11 @@
 #include "model/CompositeParameters.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
+#include "resources/Resources.h"
+#include "units/ChannelLayoutRule.h"
+#include "units/IndexedIdentifiers.h"
+#include "units/MixParameter.h"
+#include "units/ProcessorFactory.h"
 #include "units/comb/CombProcessor.h"
 
 #include <optional>
@@ -13,21 +18,10 @@ namespace tep::comb
 {
 namespace ids
 {
-namespace
-{
-std::array<juce::Identifier, numFilters> family (const char* prefix)
-{
-    std::array<juce::Identifier, numFilters> result;
-    for (int i = 0; i < numFilters; ++i)
-        result[(size_t) i] = juce::Identifier (juce::String (prefix) + juce::String (i));
-    return result;
-}
-} // namespace
-
-const std::array<juce::Identifier, numFilters> pitch = family ("pitch_");
-const std::array<juce::Identifier, numFilters> decay = family ("decay_");
-const std::array<juce::Identifier, numFilters> gain = family ("gain_");
-const std::array<juce::Identifier, numFilters> active = family ("active_");
+const std::array<juce::Identifier, numFilters> pitch = indexedIdentifiers<numFilters> ("pitch_");
+const std::array<juce::Identifier, numFilters> decay = indexedIdentifiers<numFilters> ("decay_");
+const std::array<juce::Identifier, numFilters> gain = indexedIdentifiers<numFilters> ("gain_");
+const std::array<juce::Identifier, numFilters> active = indexedIdentifiers<numFilters> ("active_");
 const juce::Identifier damping { "damping" };
 const juce::Identifier inharmonicity { "inharmonicity" };
 const juce::Identifier decayScale { "decay_scale" };
@@ -52,8 +46,7 @@ constexpr float smoothing = 0.01f;
 std::unique_ptr<Percent> makePercent (const juce::Identifier& id, const juce::String& name,
                                       const juce::String& text, float defaultValue)
 {
-    return std::make_unique<Percent> (id, name, text, defaultValue, smoothing, 1.0f, juce::Range<float> (0.0f, 1.0f),
-                                      std::nullopt, std::initializer_list<float> {});
+    return makeMixParameter (id, name, text, defaultValue, smoothing);
 }
 
 } // namespace
@@ -120,18 +113,12 @@ const ModuleDescription description = [] {
     d.id = "TEPComb";
     d.name = "TEP Comb";
     d.description = "Advanced comb filter bank with digital waveguides features";
-    d.icon = []() -> const juce::Drawable& {
-        static const juce::DrawablePath icon; // the drawn comb icon comes with the embedded resources
-        return icon;
-    };
+    d.icon = Resources::combIcon;
     d.makeParameters = makeParameters;
     d.makeData = makeData;
-    d.isBusesLayoutSupported = [] (const juce::AudioProcessor::BusesLayout& layout) {
-        const auto numInputs = layout.getMainInputChannels();
-        return numInputs >= 1 && layout.getMainOutputChannels() == numInputs;
-    };
+    d.isBusesLayoutSupported = hasMatchingMainChannels;
     d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return Processor::create (settings, document);
+        return createUnitProcessor<Processor> (settings, document);
     };
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };

@@ -4,6 +4,7 @@
 #include "model/Document.h"
 #include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/comb/CombDescription.h"
 
 #include <algorithm>
@@ -21,20 +22,7 @@ constexpr float pitchZeroHertz = 8.175799f;
 
 ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
 {
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
-}
-
-ActiveParameter* findActive (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ActiveParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter switch missing: " + id.toString().toStdString());
-
-    return parameter;
+    return ModulatedValueReader (findModulatedParameter (document, id));
 }
 
 uint32_t lineLengthFor (double samples)
@@ -45,15 +33,6 @@ uint32_t lineLengthFor (double samples)
     while (length < LineLengths::longest && (double) length < needed)
         length <<= 1;
     return length;
-}
-
-// Four-point third-order (Catmull-Rom) interpolation between y0 (t = 0) and y1 (t = 1).
-inline float hermite (float ym1, float y0, float y1, float y2, float t) noexcept
-{
-    const auto c1 = (y1 - ym1) * 0.5f;
-    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const auto c3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
-    return y0 + t * (c1 + t * (c2 + t * c3));
 }
 
 // 1 - e^(-2π x) through the exp2 table: the one-pole coefficient for a cutoff of x × the sample rate.
@@ -89,23 +68,6 @@ float snapDelay (float d) noexcept
     return distance * 12 < 167772 ? r : d;
 }
 
-void computeChannelWeights (int k, int M, float spread, int N, float* weights) noexcept
-{
-    const auto other = spread * spread;
-    float sum = 0.0f;
-
-    for (int c = 0; c < N; ++c)
-    {
-        weights[c] = (k % N) == (c % M) ? 1.0f : other;
-        sum += weights[c] * weights[c];
-    }
-
-    // Every filter owns at least one channel, so the sum is at least 1.
-    const auto scale = std::sqrt (2.0f / sum);
-    for (int c = 0; c < N; ++c)
-        weights[c] *= scale;
-}
-
 //==============================================================================
 void CombFilter::ChannelState::attach (float* storage, const LineLengths& lengths) noexcept
 {
@@ -125,9 +87,7 @@ void CombFilter::ChannelState::prepareBlock (const FilterParameters& p, float we
     const auto n = (float) blockSize;
     gainStep = (p.gain * weight - gain) / n;
 
-    // tan(π x), approximated.
-    const auto x = p.dampingFrequency;
-    g = x * (juce::MathConstants<float>::pi + 11.583946f * x * x);
+    g = prewarpedCoefficient (p.dampingFrequency);
     h = 1.0f / (1.0f + g * (g + k));
 
     resonanceStep = (p.resonance - resonance) / n;
@@ -139,7 +99,7 @@ void CombFilter::ChannelState::prepareBlock (const FilterParameters& p, float we
 
     // The tap moves half of the way per block, the pre-delay a thirty-second: both sweep audibly.
     tapPositionStep = (p.tapPosition - tapPosition) / (2.0f * n);
-    preDelayStep = (p.preDelay - preDelay) / (32.0f * n);
+    preDelayStep = ((double) p.preDelay - preDelay) / (32.0 * n);
 }
 
 void CombFilter::ChannelState::processBlock (const FilterParameters& p, const float* in, float* out) noexcept
@@ -164,7 +124,7 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
         preDelayLine[(wa + u + 1) & preDelayMask] = hp;
         const auto a = preDelayLine[(wa + u + 1 - pn) & preDelayMask];
         const auto b = preDelayLine[(wa + u - pn) & preDelayMask];
-        const auto delayed = a + (preDelay - (float) pn) * (b - a);
+        const auto delayed = a + (float) (preDelay - (double) pn) * (b - a);
 
         // Into the loop, against the negated allpass output of the previous sample.
         period += periodStep;
@@ -172,21 +132,21 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
 
         allpassDelay += allpassDelayStep;
         const auto m = (uint64_t) allpassDelay;
-        const auto ap = hermite (allpassLine[(wc + u - m) & allpassMask],
-                                 allpassLine[(wc + u - m - 1) & allpassMask],
-                                 allpassLine[(wc + u - m - 2) & allpassMask],
-                                 allpassLine[(wc + u - m - 3) & allpassMask],
-                                 allpassDelay - (float) m);
+        const auto ap = interpolateCubic (allpassLine[(wc + u - m) & allpassMask],
+                                          allpassLine[(wc + u - m - 1) & allpassMask],
+                                          allpassLine[(wc + u - m - 2) & allpassMask],
+                                          allpassLine[(wc + u - m - 3) & allpassMask],
+                                          allpassDelay - (float) m);
 
         resonance += resonanceStep;
         k = 1.0f / resonance;
 
         const auto ln = (uint64_t) period;
-        const auto v = hermite (loopLine[(wb + u - ln + 1) & loopMask],
-                                loopLine[(wb + u - ln) & loopMask],
-                                loopLine[(wb + u - ln - 1) & loopMask],
-                                loopLine[(wb + u - ln - 2) & loopMask],
-                                period - (float) ln);
+        const auto v = interpolateCubic (loopLine[(wb + u - ln + 1) & loopMask],
+                                         loopLine[(wb + u - ln) & loopMask],
+                                         loopLine[(wb + u - ln - 1) & loopMask],
+                                         loopLine[(wb + u - ln - 2) & loopMask],
+                                         period - (float) ln);
 
         tapPosition += tapPositionStep;
         const auto q = tapPosition;
@@ -223,6 +183,36 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
     allpassWrite += blockSize;
 }
 
+bool CombFilter::ChannelState::clearIfNotFinite() noexcept
+{
+    // A NaN or an infinity in any of them makes the sum one too.
+    const auto sum = highPassState + s1 + s2 + loopOutput + gain + period + resonance + allpassCoefficient
+                     + allpassDelay + tapPosition + (float) preDelay;
+    if (std::isfinite (sum))
+        return false;
+
+    // Everything but the lines' places starts again, the gain from 0.
+    const ChannelState fresh;
+    g = fresh.g;
+    k = fresh.k;
+    h = fresh.h;
+    s1 = s2 = highPassState = loopOutput = 0.0f;
+    period = fresh.period;
+    resonance = fresh.resonance;
+    gain = fresh.gain;
+    allpassCoefficient = fresh.allpassCoefficient;
+    allpassDelay = fresh.allpassDelay;
+    tapPosition = fresh.tapPosition;
+    preDelay = fresh.preDelay;
+    periodStep = resonanceStep = gainStep = allpassCoefficientStep = allpassDelayStep = tapPositionStep = 0.0f;
+    preDelayStep = 0.0;
+
+    // The lines lie one after another; whatever they hold may have come from the fault.
+    if (preDelayLine != nullptr)
+        std::fill_n (preDelayLine, (size_t) preDelayMask + loopMask + allpassMask + 3, 0.0f);
+    return true;
+}
+
 //==============================================================================
 CombFilter::CombFilter (ProcessorSettings settings, Document& document, int index)
     : sampleRate (settings.sampleRate),
@@ -238,7 +228,7 @@ CombFilter::CombFilter (ProcessorSettings settings, Document& document, int inde
                 makeReader (document, ids::spread),
                 makeReader (document, ids::globalGain),
                 makeReader (document, ids::predelay) },
-      active (findActive (document, ids::active[(size_t) index])),
+      active (&findActiveParameter (document, ids::active[(size_t) index])),
       shown { -std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }
 {
     wasActive = false;
@@ -283,6 +273,7 @@ void CombFilter::process (const FilterParameters& p, int k, int M, const Buffer<
         auto& state = channels[c];
         state.prepareBlock (p, weights[c]);
         state.processBlock (p, scratch[c].data(), block.outputs[c]);
+        state.clearIfNotFinite();
     }
 }
 

@@ -1,7 +1,8 @@
 #include "units/comb/CombProcessor.h"
 
+#include "model/FiniteGuard.h"
+
 #include <algorithm>
-#include <new>
 
 namespace tep::comb
 {
@@ -17,18 +18,6 @@ Processor::Processor (ProcessorSettings settings, Document& documentToUse)
 
 Processor::~Processor() = default;
 
-std::unique_ptr<ModuleProcessor> Processor::create (ProcessorSettings settings, Document& document)
-{
-    try
-    {
-        return std::make_unique<Processor> (settings, document);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-
 void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 {
     mixer.process (buffers, wet);
@@ -36,10 +25,11 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 
 void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
 {
-    // Inputs and outputs may share memory: keep the input before the outputs are cleared.
+    // Inputs and outputs may share memory: keep the input before the outputs are cleared. A
+    // sample that is no finite number never enters the filters' loops.
     const auto numInputs = std::min ((int) block.inputs.numChannels, scratch.size());
     for (int c = 0; c < numInputs; ++c)
-        std::copy_n (block.inputs[c], 64, scratch[c].data());
+        copyFinite (block.inputs[c], scratch[c].data(), 64);
 
     for (int c = 0; c < block.outputs.numChannels; ++c)
         std::fill_n (block.outputs[c], 64, 0.0f);

@@ -28,10 +28,6 @@ public:
     Processor (ProcessorSettings settings, Document& document);
     ~Processor() override;
 
-    // The factory of the comb description: no processor when memory runs short, which the module
-    // framework treats as a refused channel configuration.
-    static std::unique_ptr<ModuleProcessor> create (ProcessorSettings settings, Document& document);
-
     // Audio thread; never allocates or locks.
     void process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi) override;
     // The wet signal alone, in place: what process hands to the mixer.

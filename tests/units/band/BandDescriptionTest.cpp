@@ -4,6 +4,7 @@
 #include "engine/ModuleProcessorWrapper.h"
 #include "engine/ModuleTestSupport.h"
 #include "model/CompositeParameters.h"
+#include "resources/Resources.h"
 #include "units/band/BandTestSupport.h"
 
 #include <optional>
@@ -92,8 +93,8 @@ TEST (BandDescription, Record)
     EXPECT_EQ (data.at ("y_axis"), juce::var (1));
     EXPECT_TRUE (data.at ("y_axis").isInt());
 
-    // The icon and the editor come with the band editor.
-    EXPECT_NE (dynamic_cast<const juce::DrawablePath*> (&d.icon()), nullptr);
+    // The editor comes with the band editor.
+    EXPECT_EQ (&d.icon(), &Resources::bandIcon());
 }
 
 TEST (BandDescription, ParameterLayout)

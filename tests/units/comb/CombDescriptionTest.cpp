@@ -4,7 +4,9 @@
 #include "model/BoolParameter.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
-#include "units/comb/CombHost.h"
+#include "units/DescriptionHost.h"
+#include "units/comb/CombDescription.h"
+#include "units/comb/CombProcessor.h"
 
 #include <optional>
 
@@ -13,7 +15,7 @@ namespace tep
 namespace
 {
 
-using test::CombHost;
+using CombHost = test::DescriptionHost<comb::Processor>;
 
 TEST (CombDescription, Record)
 {
@@ -29,34 +31,17 @@ TEST (CombDescription, Record)
     EXPECT_EQ (d.outputRange.minimum, 0.0f);
     EXPECT_EQ (d.outputRange.maximum, 0.0f);
 
-    struct Layout
-    {
-        int inputs, outputs;
-        bool supported;
-    };
-
     // As many outputs as inputs, at least one.
-    const Layout layouts[] = { { 1, 1, true }, { 2, 2, true }, { 16, 16, true }, { 0, 0, false },
-                               { 2, 1, false }, { 1, 2, false }, { 0, 2, false } };
-    for (const auto& l : layouts)
-        EXPECT_EQ (d.isBusesLayoutSupported (ModuleProcessorWrapper::makeBusesLayout (l.inputs, l.outputs)), l.supported)
-            << l.inputs << " in, " << l.outputs << " out";
+    test::expectMatchingMainChannels (d);
 }
 
 TEST (CombDescription, ParameterLayout)
 {
-    CombHost host;
+    CombHost host { comb::description };
     const auto& parameters = host.getParameters();
     ASSERT_EQ (parameters.size(), 73);
 
-    struct Row
-    {
-        juce::String id, name, description;
-        float start, end, interval, skew, defaultValue, smoothing;
-        std::optional<float> origin;
-    };
-
-    std::vector<Row> rows = {
+    std::vector<test::ParameterRow> rows = {
         { "drywet", "Mix", "Crossfade between the dry and wet signal", 0, 1, 0, 1, 0.5f, 0.01f, {} },
         { "spread", "Spread",
           "Channel-locality of each comb filter's processes. At 0%, each comb filter processes only the channels it is "
@@ -91,19 +76,8 @@ TEST (CombDescription, ParameterLayout)
         const auto& row = rows[k];
         auto* p = dynamic_cast<FloatParameter*> (parameters[(int) k]);
         ASSERT_NE (p, nullptr) << row.id;
-        EXPECT_EQ (p->getParameterID(), row.id) << k;
-        EXPECT_EQ (p->getName (100), row.name) << row.id;
-        EXPECT_EQ (p->getDescription(), row.description) << row.id;
-
-        const auto& range = p->getNormalisableRange();
-        EXPECT_EQ (range.start, row.start) << row.id;
-        EXPECT_EQ (range.end, row.end) << row.id;
-        EXPECT_EQ (range.interval, row.interval) << row.id;
-        EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
-        EXPECT_FALSE (range.symmetricSkew) << row.id;
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue) << row.id;
-        EXPECT_FLOAT_EQ (p->getSmoothingSeconds(), row.smoothing) << row.id;
-        EXPECT_EQ (p->getOrigin(), row.origin) << row.id;
+        SCOPED_TRACE (k);
+        test::expectParameter (*p, row);
 
         // Only the switches are not modulatable.
         const auto isSwitch = row.id.startsWith ("active_");
@@ -117,7 +91,7 @@ TEST (CombDescription, ParameterLayout)
 
 TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
 {
-    CombHost host;
+    CombHost host { comb::description };
     host.set ("transpose", 12.0f);
     host.set ("decay_scale", 2.0f);
 
@@ -132,32 +106,8 @@ TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
 
 TEST (CombDescription, ARecallSwitchingAFilterOnFadesItsGainAndJumpsPitchAndDecay)
 {
-    CombHost host;
-    for (auto* p : host.getParameters())
-        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
-
-    auto& active = host.param ("active_2");
-    auto& gain = host.param ("gain_2");
-    auto& pitch = host.param ("pitch_2");
-    auto& decay = host.param ("decay_2");
-    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
-
-    // A snapshot recall over eight blocks, the switch first.
-    const auto step = 0.125f;
-    active.startRamp (1.0f, step);
-    gain.startRamp (6.0f, step);
-    pitch.startRamp (80.0f, step);
-    decay.startRamp (5.0f, step);
-    host.advanceParameters();
-
-    EXPECT_EQ (plain (active), 1.0f);
-    EXPECT_FLOAT_EQ (plain (pitch), 80.0f);
-    EXPECT_FLOAT_EQ (plain (decay), 5.0f);
-    EXPECT_LT (plain (gain), -60.0f);
-
-    for (int b = 0; b < 8; ++b)
-        host.advanceParameters();
-    EXPECT_FLOAT_EQ (plain (gain), 6.0f);
+    CombHost host { comb::description };
+    test::expectRecallSwitchingOn (host, "active_2", { "gain_2", 6.0f }, -60.0f, { "pitch_2", 80.0f }, { "decay_2", 5.0f });
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationGuard.h"
-#include "units/comb/CombHost.h"
+#include "units/DescriptionHost.h"
+#include "units/comb/CombDescription.h"
+#include "units/comb/CombProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace tep
@@ -11,7 +16,7 @@ namespace tep
 namespace
 {
 
-using test::CombHost;
+using CombHost = test::DescriptionHost<comb::Processor>;
 
 constexpr float rate = 48000.0f;
 const float sqrt2 = std::sqrt (2.0f);
@@ -26,15 +31,7 @@ float pitchOf (float hertz)
     return 12.0f * std::log2 (hertz / 8.175799f);
 }
 
-// Repeatable noise in -1 .. 1.
-float noise (int channel, int sample)
-{
-    auto x = (uint32_t) (channel * 7919 + sample * 104729 + 12345);
-    x = x * 1664525u + 1013904223u;
-    x ^= x >> 15;
-    x *= 2654435769u;
-    return (float) (x >> 8) / 8388608.0f - 1.0f;
-}
+using test::noise;
 
 // A fresh comb unit with filter 0 switched on and the signal all wet.
 class CombProcessorTest : public ::testing::Test
@@ -73,7 +70,7 @@ protected:
         return best;
     }
 
-    CombHost host;
+    CombHost host { comb::description };
 };
 
 TEST_F (CombProcessorTest, LoopDelaysAndLoopGainAt440Hz)
@@ -389,7 +386,7 @@ TEST (CombChannelWeights, OwnedChannelsGetOneAndTheOthersSpreadSquared)
 TEST (CombChannelWeights, RenderedChannelsFollowTheirWeights)
 {
     const auto renderFilters = [] (int numChannels, std::initializer_list<int> on, float spread) {
-        auto host = std::make_unique<CombHost>();
+        auto host = std::make_unique<CombHost> (comb::description);
         for (auto i : on)
         {
             host->set ("active_" + juce::String (i), 1.0f);
@@ -534,6 +531,106 @@ TEST_F (CombProcessorTest, LackOfMemoryRefusesTheConfiguration)
     }
 
     EXPECT_NE (host.make (rate, 2), nullptr);
+}
+
+// One NaN or infinite input sample used to stay in the high-pass and the loop for good.
+TEST_F (CombProcessorTest, NonFiniteInputIsGoneAfterItsBlock)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; std::function<float (int, int)> bad; };
+    const Case cases[] = {
+        { "one NaN sample", [] (int c, int i) { return c == 0 && i == 10 ? nan : 0.0f; } },
+        { "one infinite sample", [] (int c, int i) { return c == 1 && i == 63 ? inf : 0.0f; } },
+        { "a block of both kinds", [] (int, int i) { return i % 2 == 0 ? nan : -inf; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int i = 0; i < 4; ++i)
+        {
+            host.set ("active_" + juce::String (i), 1.0f);
+            host.set ("decay_" + juce::String (i), 10.0f);
+        }
+        host.set ("predelay", 0.1f);
+        host.set ("position", 0.5f);
+        make (rate, 2);
+        host.set ("drywet", 0.7f);
+
+        const auto sine = [] (int b, int ch, int i) { return 0.5f * std::sin (0.05f * (float) (64 * b + i) + (float) ch); };
+        for (int b = 0; b < 16; ++b)
+            host.render ([&] (int ch, int i) { return sine (b, ch, i); });
+
+        host.render ([&] (int ch, int i) { return sine (16, ch, i) + c.bad (ch, i); });
+
+        // Ten seconds of the sine: finite from the next block on, and the filters still sound.
+        float lastPeak = 0.0f;
+        const int numBlocks = (int) (10.0f * rate / 64.0f);
+        for (int b = 17; b < 17 + numBlocks; ++b)
+        {
+            host.render ([&] (int ch, int i) { return sine (b, ch, i); });
+            lastPeak = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (host.out (ch, i))) << "block " << b - 16 << " after, channel " << ch;
+                    lastPeak = std::max (lastPeak, std::abs (host.out (ch, i)));
+                }
+        }
+        EXPECT_GT (lastPeak, 0.1f);
+    }
+}
+
+// An overflow inside the loop is no input sample: the check after each block clears the filter.
+TEST_F (CombProcessorTest, AFilterMemoryThatIsNoLongerFiniteIsClearedAfterItsBlock)
+{
+    auto& processor = make (rate, 1);
+    host.set ("decay_0", 10.0f);
+    for (int b = 0; b < 8; ++b)
+        host.render (noise);
+
+    auto& state = processor.getFilter (0).getChannelState (0);
+    state.s2 = std::numeric_limits<float>::infinity();
+    state.loopLine[(state.loopWrite - 5) & state.loopMask] = std::numeric_limits<float>::quiet_NaN();
+    host.render (noise);
+
+    EXPECT_TRUE (std::isfinite (state.s1 + state.s2 + state.highPassState + state.loopOutput));
+    for (uint32_t i = 0; i <= state.loopMask; ++i)
+        ASSERT_EQ (state.loopLine[i], 0.0f) << i;
+    EXPECT_FALSE (state.clearIfNotFinite()) << "nothing left to clear";
+
+    float peak = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        host.render (noise);
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (host.out (0, i))) << "block " << b;
+            peak = std::max (peak, std::abs (host.out (0, i)));
+        }
+    }
+    EXPECT_GT (peak, 0.0f);
+}
+
+// At 192 kHz the pre-delay's step, a 2048th of the distance left, fell below what a float of
+// tens of thousands of samples can add and stopped short of the target.
+TEST_F (CombProcessorTest, PreDelayRampLandsOnItsTarget)
+{
+    auto& processor = make (192000.0f, 1);
+    const auto& state = processor.getFilter (0).getChannelState (0);
+
+    for (const auto seconds : { 0.4f, 0.37f, 0.1f })
+    {
+        host.set ("predelay", seconds);
+        for (int b = 0; b < 1500; ++b)
+            host.render (CombHost::silence);
+
+        host.advanceParameters();
+        const auto target = comb::readFilterParameters (processor.getFilter (0)).preDelay;
+        EXPECT_NEAR (state.preDelay, (double) target, 1.0e-3) << seconds << " s";
+    }
 }
 
 TEST_F (CombProcessorTest, BlocksNeverAllocate)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The typefaces, icons and shapes the program carries inside itself. Each is built the first time
+// it is asked for and kept until the program ends. Message thread only.
+namespace tep::Resources
+{
+
+// The embedded Lato faces; the same typeface on every call. Characters Lato lacks ("❘") are drawn
+// in DejaVu Sans, which the first face made sets as the framework's fallback.
+juce::Typeface::Ptr hairlineTypeface();
+juce::Typeface::Ptr hairlineItalicTypeface();
+juce::Typeface::Ptr regularTypeface();
+juce::Typeface::Ptr italicTypeface();
+juce::Typeface::Ptr boldTypeface();
+
+// Module icons: black drawings on transparent, recoloured by the buttons that show them. The
+// drawable is shared and owned here: copy or draw it, never delete it. A drawing that cannot be
+// parsed gives an empty drawable.
+const juce::Drawable& agitationIcon();
+const juce::Drawable& bandIcon();
+const juce::Drawable& combIcon();
+const juce::Drawable& controlIcon();
+const juce::Drawable& gainIcon();
+const juce::Drawable& genIcon();
+const juce::Drawable& peakIcon();
+const juce::Drawable& pitchIcon();
+const juce::Drawable& playIcon();
+const juce::Drawable& timeIcon();
+const juce::Drawable& vizIcon();
+// The input and output gain stages' icon.
+const juce::Drawable& gainStageIcon();
+// The program's logo, in its own colours (drawn as it is, never recoloured).
+const juce::Drawable& logo();
+// A closed padlock (24 x 24), black: the mark of a locked parameter.
+const juce::Drawable& padlockIcon();
+
+// Shapes in the unit square, y downward. Maximize: two triangles in the outward corners;
+// restore: two triangles pointing inward to the same corners.
+const juce::Path& maximizePath();
+const juce::Path& restorePath();
+// A new drawable holding a copy of the shape on every call.
+juce::DrawablePath maximizeIcon();
+juce::DrawablePath restoreIcon();
+
+// An up arrow head and a flattened one (the outlines of stroked lines, 1.2 wide and 1 high).
+const juce::DrawablePath& arrowIcon();
+const juce::DrawablePath& doubleArrowIcon();
+
+} // namespace tep::Resources

@@ -1,0 +1,92 @@
+#include "ui/TitleComponent.h"
+
+#include "resources/Resources.h"
+
+namespace tep
+{
+
+namespace
+{
+juce::StringArray splitWords (const juce::String& title)
+{
+    juce::StringArray words;
+    words.addTokens (title, " \n\r\t", "\"");
+    // Runs of white space would otherwise give empty words and shift the others out of place.
+    words.removeEmptyStrings();
+    return words;
+}
+
+juce::Font titleFont (juce::Typeface::Ptr typeface)
+{
+    return juce::Font (typeface).withHeight (14.0f);
+}
+} // namespace
+
+TitleComponent::TitleComponent (const juce::String& title)
+    : words (splitWords (title)),
+      first (words.size() >= 2 ? words[0].toLowerCase() : juce::String(), titleFont (Resources::regularTypeface())),
+      second (words.size() >= 2 ? words[1].toLowerCase() : words[0], titleFont (Resources::hairlineTypeface())),
+      third (words.size() >= 3 ? words[2].toLowerCase() : juce::String(), titleFont (Resources::hairlineItalicTypeface())),
+      bar (juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x98")), titleFont (Resources::hairlineTypeface()))
+{
+    if (first.getText().isNotEmpty())
+        addChildComponent (first);
+
+    addChildComponent (second);
+
+    if (third.getText().isNotEmpty())
+    {
+        addChildComponent (bar);
+        addChildComponent (third);
+    }
+}
+
+void TitleComponent::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    // Each box fits its width to its text at this height.
+    for (auto* box : { &first, &second, &third })
+        box->setBounds (box->getX(), box->getY(), 0, height);
+    bar.setBounds (bar.getX(), bar.getY(), 9, height);
+
+    const auto w1 = first.getWidth();
+    const auto w2 = second.getWidth();
+    const auto w3 = third.getWidth();
+    const auto w4 = bar.getWidth();
+
+    for (auto* box : { &first, &second, &third, &bar })
+        box->setVisible (false);
+
+    auto x = 0;
+    auto remaining = width;
+    const auto place = [&] (TextBox& box, int gapBefore, int boxWidth) {
+        const auto g = std::min (remaining, gapBefore);
+        x += g;
+        remaining -= g;
+        const auto w = std::min (remaining, boxWidth);
+        box.setBounds (x, 0, w, height);
+        box.setVisible (true);
+        x += w;
+        remaining -= w;
+    };
+
+    if (first.getText().isNotEmpty() && w1 + w2 <= width)
+        place (first, 0, w1);
+
+    if (w2 <= width)
+        place (second, 0, w2);
+
+    if (third.getText().isNotEmpty() && w1 + w2 + w3 + w4 + 2 * gap <= width)
+    {
+        bar.setColour (juce::Label::textColourId, getLookAndFeel().findColour (juce::Slider::trackColourId));
+        place (bar, gap, w4);
+        place (third, gap, w3);
+    }
+
+    // The width actually used; laying out again at that width gives the same result.
+    setBounds (getX(), getY(), width - remaining, height);
+}
+
+} // namespace tep

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/TextBox.h"
+
+namespace tep
+{
+
+// A title written the way the program brands its names: the words in lower case, the first in the
+// regular face, the second in the hairline face and a third, after a thin bar in the slider track
+// colour, in hairline italic ("TEP Band" shows tep band; three words add "| word"). Laid out at its
+// height, it drops the third word and the bar, then the first word, when they do not fit, and
+// shrinks its width to what it shows so that a centring parent can centre it. Message thread only.
+class TitleComponent : public juce::Component
+{
+public:
+    // The title is split into words at white space; a phrase in double quotes stays one word.
+    explicit TitleComponent (const juce::String& title);
+
+    const juce::StringArray& getWords() const noexcept { return words; }
+    const TextBox& getFirst() const noexcept { return first; }
+    const TextBox& getSecond() const noexcept { return second; }
+    const TextBox& getThird() const noexcept { return third; }
+    const TextBox& getBar() const noexcept { return bar; }
+
+    void resized() override;
+
+    // Between the second word, the bar and the third word.
+    static constexpr int gap = 8;
+
+private:
+    juce::StringArray words;
+    TextBox first, second, third, bar;
+};
+
+} // namespace tep

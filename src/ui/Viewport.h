@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A viewport whose scroll bars show only while they are wanted: from the moment the mouse enters
+// it (or any of its children) or the wheel turns over it, until one second after the last such
+// event, also while the mouse stays. The wheel scrolls at once, bars shown or not. It takes clicks
+// on itself and its children. Message thread only.
+class Viewport : public juce::Viewport,
+                 private juce::Timer
+{
+public:
+    explicit Viewport (const juce::String& componentName = {});
+    ~Viewport() override;
+
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+
+    static constexpr int showMilliseconds = 1000;
+
+private:
+    void showScrollBars();
+    void timerCallback() override;
+
+    // The mouse mostly enters the content, which covers the viewport, rather than the viewport.
+    struct EnterListener : juce::MouseListener
+    {
+        explicit EnterListener (Viewport& viewportToShow) : owner (viewportToShow) {}
+        void mouseEnter (const juce::MouseEvent&) override { owner.showScrollBars(); }
+        Viewport& owner;
+    };
+
+    EnterListener enterListener { *this };
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
+
+namespace tep
+{
+
+// Where a wrapper puts its companion (label or icon).
+enum class LabelPosition
+{
+    left = 0,
+    right = 1,
+    above = 2,
+    below = 3
+};
+
+// A T with a name label on one side. The label shows the T's component name, takes no clicks and
+// never squeezes its text; its size is its width (left, right) or height (above, below), at most
+// the wrapper's. A hidden label leaves the whole area to the T.
+template <typename T>
+class WithLabel : public juce::Component
+{
+public:
+    // The label on the left.
+    template <typename... Args>
+    explicit WithLabel (int labelSizeToUse, Args&&... args)
+        : WithLabel (LabelPosition::left, labelSizeToUse, std::forward<Args> (args)...)
+    {
+    }
+
+    template <typename... Args>
+    WithLabel (LabelPosition position, int labelSizeToUse, Args&&... args)
+        : labelPosition (position), labelSize (labelSizeToUse), content (std::forward<Args> (args)...)
+    {
+        label.setName ("label");
+        label.setText (content.getName(), juce::dontSendNotification);
+        addAndMakeVisible (content);
+        addAndMakeVisible (label);
+        label.setBorderSize ({ 0, 0, 2, 0 });
+        label.setInterceptsMouseClicks (false, false);
+        label.setMinimumHorizontalScale (1.0f);
+        setInterceptsMouseClicks (false, true);
+        label.setJustificationType (justificationFor (position));
+    }
+
+    T& getContent() noexcept { return content; }
+    juce::Label& getLabel() noexcept { return label; }
+
+    void resized() override
+    {
+        const auto w = getWidth();
+        const auto h = getHeight();
+        const auto lw = std::min (w, labelSize);
+        const auto lh = std::min (h, labelSize);
+
+        if (! label.isVisible())
+        {
+            content.setBounds (0, 0, w, h);
+            return;
+        }
+
+        switch (labelPosition)
+        {
+            case LabelPosition::left:
+                label.setBounds (0, 0, lw, h);
+                content.setBounds (lw, 0, w - lw, h);
+                break;
+            case LabelPosition::right:
+                label.setBounds (w - lw, 0, lw, h);
+                content.setBounds (0, 0, w - lw, h);
+                break;
+            case LabelPosition::above:
+                label.setBounds (0, 0, w, lh);
+                content.setBounds (0, lh, w, h - lh);
+                break;
+            case LabelPosition::below:
+                label.setBounds (0, h - lh, w, lh);
+                content.setBounds (0, 0, w, h - lh);
+                break;
+            default:
+                content.setBounds (0, 0, w, h);
+                break;
+        }
+    }
+
+private:
+    static juce::Justification justificationFor (LabelPosition position)
+    {
+        switch (position)
+        {
+            case LabelPosition::right: return juce::Justification::centredRight;
+            case LabelPosition::above: return juce::Justification::centredTop;
+            case LabelPosition::below: return juce::Justification::centredBottom;
+            case LabelPosition::left:
+            default: return juce::Justification::centredLeft;
+        }
+    }
+
+    LabelPosition labelPosition;
+    int labelSize;
+    T content;
+    juce::Label label;
+};
+
+// A T with an inner and an outer label: the outer label on the left of an inner wrapper.
+template <typename T>
+class WithDoubleLabel : public WithLabel<WithLabel<T>>
+{
+public:
+    // The texts of the outer and the inner label, then the arguments of the outer wrapper.
+    template <typename... Args>
+    WithDoubleLabel (const juce::String& outerText, const juce::String& innerText, Args&&... args)
+        : WithLabel<WithLabel<T>> (std::forward<Args> (args)...)
+    {
+        this->getLabel().setText (outerText, juce::dontSendNotification);
+        this->getContent().getLabel().setText (innerText, juce::dontSendNotification);
+    }
+};
+
+} // namespace tep

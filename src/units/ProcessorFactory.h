@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/ModuleProcessor.h"
+
+#include <memory>
+#include <new>
+
+namespace tep
+{
+
+class Document;
+
+// The body of a unit type's processor factory: a new UnitProcessor made from (settings, document),
+// or null when memory runs short, which the module framework treats as a refused channel
+// configuration. Any other exception of the constructor passes on. Message thread.
+template <typename UnitProcessor>
+std::unique_ptr<ModuleProcessor> createUnitProcessor (ProcessorSettings settings, Document& document)
+{
+    try
+    {
+        return std::make_unique<UnitProcessor> (settings, document);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+} // namespace tep

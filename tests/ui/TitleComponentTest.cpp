@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "resources/Resources.h"
+#include "support/Pixels.h"
+#include "ui/TextBox.h"
+#include "ui/TitleComponent.h"
+
+#include <cmath>
+#include <vector>
+
+namespace tep
+{
+namespace
+{
+
+constexpr int height = 24;
+
+// The width a word takes in the face at the title's height, as the font itself measures it.
+int widthIn (juce::Typeface::Ptr typeface, const juce::String& text, int h = height)
+{
+    return (int) std::ceil (juce::Font (typeface).withHeight ((float) h).getStringWidthFloat (text));
+}
+
+const juce::String bar = juce::CharPointer_UTF8 ("\xe2\x9d\x98");
+
+// What a title shows: each box's text, whether it is shown and where.
+struct Shown
+{
+    bool first, second, bar, third;
+};
+
+TEST (TitleComponent, SplitsLowerCasesAndPicksTheFaces)
+{
+    struct Case
+    {
+        const char* title;
+        std::vector<juce::String> words;
+        juce::String first, second, third;
+    };
+    const std::vector<Case> cases {
+        { "", {}, "", "", "" },
+        { "Quenda", { "Quenda" }, "", "Quenda", "" },
+        { "TEP Band", { "TEP", "Band" }, "tep", "band", "" },
+        { "TEP Tools Quenda", { "TEP", "Tools", "Quenda" }, "tep", "tools", "quenda" },
+        { "TEP\tTools\nQuenda\rFour", { "TEP", "Tools", "Quenda", "Four" }, "tep", "tools", "quenda" },
+        { "TEP \"Band Pass\" Filter", { "TEP", "\"Band Pass\"", "Filter" }, "tep", "\"band pass\"", "filter" },
+        // Runs of white space make no empty words.
+        { "  TEP   Band ", { "TEP", "Band" }, "tep", "band", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        const TitleComponent title (c.title);
+        EXPECT_EQ (std::vector<juce::String> (title.getWords().begin(), title.getWords().end()), c.words);
+        EXPECT_EQ (title.getFirst().getText(), c.first);
+        EXPECT_EQ (title.getSecond().getText(), c.second);
+        EXPECT_EQ (title.getThird().getText(), c.third);
+        EXPECT_EQ (title.getBar().getText(), bar);
+
+        EXPECT_EQ (title.getFirst().getFont().getTypefacePtr(), Resources::regularTypeface());
+        EXPECT_EQ (title.getSecond().getFont().getTypefacePtr(), Resources::hairlineTypeface());
+        EXPECT_EQ (title.getThird().getFont().getTypefacePtr(), Resources::hairlineItalicTypeface());
+        EXPECT_EQ (title.getBar().getFont().getTypefacePtr(), Resources::hairlineTypeface());
+        EXPECT_EQ (title.getFirst().getFont().getHeight(), 14.0f);
+        EXPECT_EQ (title.getFirst().getFont().getExtraKerningFactor(), 0.0f);
+        EXPECT_EQ (title.getFirst().getFont().getHorizontalScale(), 1.0f);
+
+        // Only boxes with something to show are children; the word boxes ignore the mouse.
+        EXPECT_EQ (title.getFirst().getParentComponent() != nullptr, c.first.isNotEmpty());
+        EXPECT_NE (title.getSecond().getParentComponent(), nullptr);
+        EXPECT_EQ (title.getThird().getParentComponent() != nullptr, c.third.isNotEmpty());
+        EXPECT_EQ (title.getBar().getParentComponent() != nullptr, c.third.isNotEmpty());
+        bool selfClicks = true, childClicks = true;
+        title.getSecond().getInterceptsMouseClicks (selfClicks, childClicks);
+        EXPECT_FALSE (selfClicks);
+        EXPECT_FALSE (childClicks);
+    }
+}
+
+TEST (TitleComponent, DropsTheThirdWordThenTheFirstWhenTheyDoNotFit)
+{
+    const auto w1 = widthIn (Resources::regularTypeface(), "tep");
+    const auto w2 = widthIn (Resources::hairlineTypeface(), "tools");
+    const auto w3 = widthIn (Resources::hairlineItalicTypeface(), "quenda");
+    const auto w4 = widthIn (Resources::hairlineTypeface(), bar);
+    const auto all = w1 + w2 + w3 + w4 + 2 * TitleComponent::gap;
+    const auto wb = widthIn (Resources::hairlineTypeface(), "band");
+    const auto wq = widthIn (Resources::hairlineTypeface(), "Quenda");
+
+    struct Case
+    {
+        const char* title;
+        int width;
+        Shown shown;
+        int usedWidth;
+    };
+    const std::vector<Case> cases {
+        { "TEP Tools Quenda", 1000, { true, true, true, true }, all },
+        { "TEP Tools Quenda", all, { true, true, true, true }, all },
+        { "TEP Tools Quenda", all - 1, { true, true, false, false }, w1 + w2 },
+        { "TEP Tools Quenda", w1 + w2, { true, true, false, false }, w1 + w2 },
+        { "TEP Tools Quenda", w1 + w2 - 1, { false, true, false, false }, w2 },
+        { "TEP Tools Quenda", w2 - 1, { false, false, false, false }, 0 },
+        { "TEP Band", w1 + wb, { true, true, false, false }, w1 + wb },
+        { "TEP Band", w1 + wb - 1, { false, true, false, false }, wb },
+        { "Quenda", 1000, { false, true, false, false }, wq },
+        { "", 1000, { false, true, false, false }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.title) + " at " + juce::String (c.width));
+        TitleComponent title (c.title);
+        title.setBounds (10, 3, c.width, height);
+
+        // The title keeps its position and shrinks to what it shows.
+        EXPECT_EQ (title.getBounds(), juce::Rectangle<int> (10, 3, c.usedWidth, height));
+        EXPECT_EQ (title.getFirst().isVisible(), c.shown.first);
+        EXPECT_EQ (title.getSecond().isVisible(), c.shown.second);
+        EXPECT_EQ (title.getBar().isVisible(), c.shown.bar);
+        EXPECT_EQ (title.getThird().isVisible(), c.shown.third);
+
+        // Shown boxes sit side by side from the left, the bar and the third word after 8-px gaps.
+        auto x = 0;
+        if (c.shown.first)
+        {
+            EXPECT_EQ (title.getFirst().getBounds(), juce::Rectangle<int> (x, 0, w1, height));
+            x += w1;
+        }
+        if (c.shown.second)
+        {
+            EXPECT_EQ (title.getSecond().getX(), x);
+            EXPECT_EQ (title.getSecond().getHeight(), height);
+            x += title.getSecond().getWidth();
+        }
+        if (c.shown.third)
+        {
+            EXPECT_EQ (title.getBar().getBounds(), juce::Rectangle<int> (x + 8, 0, w4, height));
+            EXPECT_EQ (title.getThird().getBounds(), juce::Rectangle<int> (x + 8 + w4 + 8, 0, w3, height));
+        }
+    }
+}
+
+TEST (TitleComponent, BarTakesTheSliderTrackColour)
+{
+    juce::LookAndFeel_V4 lookAndFeel;
+    lookAndFeel.setColour (juce::Label::textColourId, juce::Colours::white);
+    lookAndFeel.setColour (juce::Slider::trackColourId, juce::Colours::red);
+
+    TitleComponent title ("TEP Tools Quenda");
+    title.setLookAndFeel (&lookAndFeel);
+    title.setBounds (0, 0, 1000, 40);
+    ASSERT_TRUE (title.getBar().isVisible());
+
+    const auto image = test::paintComponent (title);
+    const auto reddish = [] (juce::Colour p) { return p.getAlpha() > 64 && p.getRed() > p.getGreen() + 64; };
+    const auto whitish = [] (juce::Colour p) { return p.getAlpha() > 64 && p.getGreen() > 128 && p.getRed() < p.getGreen() + 32; };
+    EXPECT_GT (test::countPixels (image, title.getBar().getBounds(), reddish), 0);
+    EXPECT_EQ (test::countPixels (image, title.getBar().getBounds(), whitish), 0);
+    for (const auto* word : { &title.getFirst(), &title.getSecond(), &title.getThird() })
+    {
+        EXPECT_EQ (test::countPixels (image, word->getBounds(), reddish), 0);
+        EXPECT_GT (test::countPixels (image, word->getBounds(), whitish), 0);
+    }
+    title.setLookAndFeel (nullptr);
+}
+
+TEST (TextBox, FitsItsWidthToItsTextAtEachNewHeight)
+{
+    TextBox box ("Quenda", juce::Font (Resources::regularTypeface()).withHeight (14.0f));
+    for (const int h : { 30, 12, 50, 0 })
+    {
+        SCOPED_TRACE (h);
+        box.setBounds (5, 7, 300, h);
+        EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (5, 7, h > 0 ? widthIn (Resources::regularTypeface(), "Quenda", h) : 0, h));
+        if (h > 0)
+        {
+            EXPECT_EQ (box.getFont().getHeight(), (float) h);
+        }
+    }
+
+    // Wider text at the same height, wider box.
+    TextBox wider ("Quenda Quenda", juce::Font (Resources::regularTypeface()));
+    wider.setBounds (0, 0, 1, 30);
+    box.setBounds (0, 0, 1, 30);
+    EXPECT_GT (wider.getWidth(), box.getWidth());
+}
+
+} // namespace
+} // namespace tep
