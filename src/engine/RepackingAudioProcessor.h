@@ -92,8 +92,10 @@ public:
 
     // Audio thread. Takes the device block's input and MIDI, processes every complete block and
     // leaves the output frames and outgoing MIDI of this device block in buffers and midi. Only
-    // copies: all storage was made by prepare. Outgoing messages may carry positions before the
-    // start of the device block (sent at once), since they are not delayed by the repacking.
+    // copies: all storage was made by prepare. The first call after a prepare gives midi room for
+    // every message the output ring holds, in exchange for its own storage (no allocation), so a
+    // host that keeps its buffer never sees it grow. Outgoing messages may carry positions before
+    // the start of the device block (sent at once), since they are not delayed by the repacking.
     void process (IODynBuffers<Float> buffers, juce::MidiBuffer& midi) override;
 
     virtual void preparePacked (float sampleRate) = 0;
