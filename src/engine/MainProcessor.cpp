@@ -352,6 +352,9 @@ void MainProcessor::preparePacked (float sampleRate)
     holdStep = MidiControls::holdStepFor (sampleRate);
 }
 
+// Every mapped control may echo in the same block (after a load, each newly attached one does).
+static_assert (MidiControls::numControls <= RepackingAudioProcessor::blockMidiCapacity);
+
 void MainProcessor::processPacked (IOBuffers<Float, 64> block, juce::MidiBuffer& blockMidi)
 {
     constexpr int blockSize = 64;

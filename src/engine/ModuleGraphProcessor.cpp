@@ -70,6 +70,12 @@ std::optional<juce::String> ModuleGraphProcessor::setModuleState (int index, juc
     return current[(size_t) index]->setState (state);
 }
 
+void ModuleGraphProcessor::detachMappingTargets (ModuleProcessorWrapper& module)
+{
+    if (auto* mapped = dynamic_cast<MappedDocument*> (&module.getDocument()))
+        mapped->detachMappingTargets();
+}
+
 ModuleGraphProcessor::ModuleList ModuleGraphProcessor::moveModuleInList (int from, int to)
 {
     callListeners ([from, to] (Listener& l) { l.moduleMoved (from, to); });

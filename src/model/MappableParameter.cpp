@@ -20,7 +20,11 @@ MappableParameter::~MappableParameter()
 {
     locked.removeListener (this);
     node.removeListener (this);
+    detachTargets();
+}
 
+void MappableParameter::detachTargets()
+{
     if (automationTarget != nullptr)
         automationTarget->detach();
 

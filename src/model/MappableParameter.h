@@ -81,6 +81,10 @@ public:
     // "locked" it follows through the undo manager.
     void bind (const juce::ValueTree& paramNode, juce::UndoManager* undoManagerToUse, MappedDocument* owner);
 
+    // Detaches the automation slot and the MIDI control; the node keeps its mapping properties.
+    // The audio thread cannot reach the parameter through them any more once this returns.
+    void detachTargets();
+
     // Set by the targets themselves when they attach and detach.
     void setMidiControl (MidiControl* control) noexcept { midiControl = control; }
     void setAutomationTarget (MappingTarget* target) noexcept { automationTarget = target; }

@@ -44,6 +44,11 @@ public:
     // 30 Hz poll. For changes made to the value directly, off the message thread.
     void notifyValueChanged() noexcept { notifier.notify(); }
 
+    // Any thread, never blocks: stores the normalised value and nothing else. MIDI input writes
+    // through it, so that it neither counts as a user's change (which would end a running
+    // snapshot morph) nor calls ramp listeners on the audio thread.
+    void storeValue (float newValue) noexcept { value.store (newValue); }
+
     // Any thread, never blocks: the active smoothing takes the prepared per-block coefficient, or
     // stops (the smoothed value follows the value at once). For values set directly by MIDI.
     void startSmoothing() noexcept { currentCoefficient.store (coefficient.load()); }
