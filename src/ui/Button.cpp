@@ -320,8 +320,23 @@ void Button::setImages (const juce::Drawable& offIcon, const juce::Drawable* onI
     repaint();
 }
 
+void Button::lookAndFeelChanged()
+{
+    juce::Button::lookAndFeelChanged();
+    if (findColour (juce::DrawableButton::textColourId) != tintOff || findColour (juce::DrawableButton::textColourOnId) != tintOn)
+        colourChanged();
+}
+
+void Button::parentHierarchyChanged()
+{
+    juce::Button::parentHierarchyChanged();
+    lookAndFeelChanged();
+}
+
 void Button::colourChanged()
 {
+    tintOff = findColour (juce::DrawableButton::textColourId);
+    tintOn = findColour (juce::DrawableButton::textColourOnId);
     updateLockBadge();
 
     if (offDrawable == nullptr)

@@ -158,6 +158,10 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void colourChanged() override;
+    // The colours come from the look and feel of the editor the button is put in: the icons and
+    // the badge are tinted anew when those differ from the ones they were tinted with.
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
 protected:
     void clicked (const juce::ModifierKeys& modifiers) override;
@@ -194,6 +198,8 @@ private:
     std::unique_ptr<StateIndicator> stateIndicator;
     std::unique_ptr<ModulationsIndicator> modulationsIndicator;
     std::unique_ptr<juce::Drawable> lockBadge;
+    // The text colours (off, on) the images were tinted with.
+    juce::Colour tintOff, tintOn;
 };
 
 // Keeps a button and its on/off parameter in step: the parameter's value (from any source)
