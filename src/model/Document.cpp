@@ -85,15 +85,6 @@ void Document::flushParameterValue (const juce::String& id)
     child.setProperty (valueProperty, current, undoing ? nullptr : undoManager);
 }
 
-void Document::beginNewTransaction (const juce::String& name)
-{
-    if (undoManager == nullptr)
-        return;
-
-    flushParameterValues();
-    undoManager->beginNewTransaction (name);
-}
-
 Globals& Document::getGlobals() const
 {
     if (globals == nullptr)

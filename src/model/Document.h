@@ -88,11 +88,6 @@ public:
     // are ignored.
     void flushParameterValue (const juce::String& id);
 
-    // Begins a new undo transaction with the name, after the parameters' pending values reached
-    // the tree: they belong to the transaction that was open, not to the new one. Nothing without
-    // an undo manager.
-    void beginNewTransaction (const juce::String& name);
-
     // The process-wide globals (undo manager, morph time, random amount), which the controls bound
     // to the document's parameters use. Set by whoever builds the document; it must outlive the
     // document. getGlobals throws std::logic_error while none is set.

@@ -46,40 +46,11 @@ public:
 
     void resized() override
     {
-        const auto w = getWidth();
-        const auto h = getHeight();
-        const auto s = std::min (w, h) - iconInset;
-        const auto iw = std::clamp (s, 0, w);
-        const auto ih = std::clamp (s, 0, h);
-
-        if (! iconButton.isVisible())
-        {
-            content.setBounds (0, 0, w, h);
-            return;
-        }
-
-        switch (iconPosition)
-        {
-            case LabelPosition::left:
-                iconButton.setBounds (0, 0, iw, h);
-                content.setBounds (iw, 0, w - iw, h);
-                break;
-            case LabelPosition::right:
-                iconButton.setBounds (w - iw, 0, iw, h);
-                content.setBounds (0, 0, w - iw, h);
-                break;
-            case LabelPosition::above:
-                iconButton.setBounds (0, 0, w, ih);
-                content.setBounds (0, ih, w, h - ih);
-                break;
-            case LabelPosition::below:
-                iconButton.setBounds (0, h - ih, w, ih);
-                content.setBounds (0, 0, w, h - ih);
-                break;
-            default:
-                content.setBounds (0, 0, w, h);
-                break;
-        }
+        if (iconButton.isVisible())
+            layOutCompanion (iconPosition, std::min (getWidth(), getHeight()) - iconInset, getWidth(), getHeight(), iconButton,
+                             content);
+        else
+            content.setBounds (getLocalBounds());
     }
 
     // A bare icon without frame or margin.

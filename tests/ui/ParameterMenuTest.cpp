@@ -116,8 +116,11 @@ TEST (ParameterMenu, ItemsLockAndRemoveTheMappingUndoablyAndDoNothingOnceTheCont
     EXPECT_FALSE (p.isLocked());
     EXPECT_FLOAT_EQ (p.getValue(), 0.4f);
 
+    // A mapping stored while a value has not reached the tree keeps the value too.
+    p.setValueNotifyingHost (0.3f);
     b.mapToController (p, "1/cc:7");
     ASSERT_NE (p.getMidiControl(), nullptr);
+    EXPECT_FLOAT_EQ (p.getValue(), 0.3f);
     b.undo().clearUndoHistory();
     choose (slider->getParameterMenu().createMenu(), "Mapped to Ch: 1 / CC: 7");
     EXPECT_EQ (p.getMidiControl(), nullptr);
