@@ -115,6 +115,7 @@ MainProcessor::MainProcessor (juce::PropertySet& settingsToUse,
       randomAmountParameter (findGlobal ("random_amount")),
       randomizeParameter (findGlobal ("randomize"))
 {
+    document.setGlobals (globals);
     registerModuleTypes();
 
     // The tree has no sections yet: loading it grafts the current state of every section onto it.

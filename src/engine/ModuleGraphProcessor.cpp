@@ -14,6 +14,7 @@ ModuleGraphProcessor::ModuleGraphProcessor (Globals& globalsToUse, ModulationSou
       globals (globalsToUse),
       document (*this, sources, &globals.undoManager, stateType, delegate)
 {
+    document.setGlobals (globals);
 }
 
 ModuleGraphProcessor::~ModuleGraphProcessor() = default;

@@ -39,6 +39,8 @@ public:
 
     // Makes the next block take this normalised value as its smoothed value without gliding.
     void jumpTo (float normalisedValue) noexcept;
+    // The jump the next block will take, if any. Any thread.
+    std::optional<float> getPendingJump() const noexcept { return pendingJump.load(); }
 
     // Any thread, never blocks: the framework's listeners hear about the current value at the next
     // 30 Hz poll. For changes made to the value directly, off the message thread.
