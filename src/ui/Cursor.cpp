@@ -6,6 +6,7 @@
 #include "model/FloatParameter.h"
 #include "ui/Elastic.h"
 #include "ui/ModulationColour.h"
+#include "ui/OutermostEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,16 +49,6 @@ FloatParameter* findSatelliteParameter (const std::optional<SatelliteButton::Des
     if (! description.has_value())
         return nullptr;
     return findParameter<FloatParameter> (description->document, description->parameterId);
-}
-
-// The outermost processor editor among the component's ancestors.
-juce::Component* findOutermostEditor (juce::Component& component)
-{
-    juce::Component* found = nullptr;
-    for (auto* c = component.getParentComponent(); c != nullptr; c = c->getParentComponent())
-        if (dynamic_cast<juce::AudioProcessorEditor*> (c) != nullptr)
-            found = c;
-    return found;
 }
 
 // The normalised position the thumb shows for a value: snapped to the parameter's legal values.

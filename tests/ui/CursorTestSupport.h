@@ -7,7 +7,7 @@
 #include "support/MessageLoop.h"
 #include "support/ParameterHost.h"
 #include "ui/Cursor.h"
-#include "ui/LookAndFeel.h"
+#include "ui/SliderTestSupport.h"
 #include "units/comb/CombDescription.h"
 
 #include <memory>
@@ -17,26 +17,18 @@ namespace tep::test
 {
 
 // What a unit editor is to its cursors: the outermost processor editor (the rubber band's
-// host), which records the wheel events and keys that reach it.
-class CursorEditor : public juce::AudioProcessorEditor
+// host), 400 x 300, which records the wheel events and keys that reach it.
+class CursorEditor : public EditorHost
 {
 public:
-    explicit CursorEditor (juce::AudioProcessor& processor) : juce::AudioProcessorEditor (processor)
-    {
-        setLookAndFeel (&common::getUnitLookAndFeel());
-        setSize (400, 300);
-    }
+    explicit CursorEditor (juce::AudioProcessor& processor) : EditorHost (processor) { setSize (400, 300); }
 
-    ~CursorEditor() override { setLookAndFeel (nullptr); }
-
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEvents; }
     bool keyPressed (const juce::KeyPress& key) override
     {
         keys.push_back (key);
         return true;
     }
 
-    int wheelEvents = 0;
     std::vector<juce::KeyPress> keys;
 };
 
