@@ -105,6 +105,12 @@ TEP_DRAWING (gainStageIcon, gainstage_svg)
 TEP_DRAWING (logo, logo_svg)
 TEP_DRAWING (padlockIcon, padlock_svg)
 TEP_DRAWING (updateIcon, update_svg)
+TEP_DRAWING (powerIcon, power_svg)
+TEP_DRAWING (undoIcon, undo_svg)
+TEP_DRAWING (redoIcon, redo_svg)
+TEP_DRAWING (zoomResetIcon, zoomreset_svg)
+TEP_DRAWING (triangleUpIcon, triangleup_svg)
+TEP_DRAWING (triangleDownIcon, triangledown_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

@@ -35,6 +35,15 @@ const juce::Drawable& gainStageIcon();
 const juce::Drawable& logo();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
+// Small button icons, black: a power symbol and arrows curving back to the left (undo) and to the
+// right (redo), 48 x 48; a magnifier showing a "1" (48 x 48); triangles pointing up and down
+// (24 x 24).
+const juce::Drawable& powerIcon();
+const juce::Drawable& undoIcon();
+const juce::Drawable& redoIcon();
+const juce::Drawable& zoomResetIcon();
+const juce::Drawable& triangleUpIcon();
+const juce::Drawable& triangleDownIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 
