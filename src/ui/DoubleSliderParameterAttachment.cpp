@@ -48,8 +48,10 @@ void DoubleSliderParameterAttachment::sliderValueChanged (juce::Slider*)
 
 void DoubleSliderParameterAttachment::sliderDragStarted (juce::Slider*)
 {
-    // Each begins a new transaction before its gesture; the second begins none of its own, as
-    // nothing was done in between: the drag is one undo step.
+    // Values still on their way to the tree belong to the transaction before the drag. Each
+    // attachment then begins a transaction before its gesture; the second adds none of its own,
+    // as nothing was done in between: the drag is one undo step.
+    minimumParameter.beginNewTransaction ({});
     minimumAttachment.beginGesture();
     maximumAttachment.beginGesture();
 }
