@@ -36,6 +36,11 @@ ChannelPalette::Dot& ChannelPalette::addDot (juce::Colour colour, const juce::St
 
 void ChannelPalette::resized()
 {
+    // Taking the grid's size calls back here; the grid is laid out already.
+    if (layingOut)
+        return;
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+
     const auto c = dotSize;
     const auto w = getWidth();
     const auto h = getHeight();
@@ -76,7 +81,6 @@ void ChannelPalette::resized()
         dot->setVisible (true);
     }
 
-    // Resizing calls this again with the grid's own size, which gives the same grid.
     if (wide)
         setSize (perLine * c, lines * c);
     else

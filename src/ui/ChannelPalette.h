@@ -43,6 +43,7 @@ public:
 private:
     const int dotSize;
     juce::OwnedArray<Dot> dots;
+    bool layingOut = false;
 };
 
 } // namespace tep
