@@ -11,6 +11,9 @@ class DoubleSliderBase : public juce::Slider
 {
 public:
     DoubleSliderBase();
+
+    // A dragged thumb stops at the other (the framework's would push it along).
+    double snapValue (double attemptedValue, DragMode dragMode) override;
 };
 
 } // namespace tep

@@ -58,6 +58,9 @@ void DoubleSliderParameterAttachment::sliderDragStarted (juce::Slider*)
 
 void DoubleSliderParameterAttachment::sliderDragEnded (juce::Slider*)
 {
+    // The slider reports a drag's moves asynchronously: the last may still be on its way, and
+    // belongs inside the gesture.
+    sliderValueChanged (&slider);
     minimumAttachment.endGesture();
     maximumAttachment.endGesture();
 }
