@@ -7,6 +7,17 @@
 namespace tep::Resources
 {
 
+juce::DrawablePath strokedIcon (const juce::Path& line, float thickness)
+{
+    juce::Path outline;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, line);
+
+    juce::DrawablePath drawable;
+    drawable.setPath (outline);
+    drawable.setFill (juce::Colours::black);
+    return drawable;
+}
+
 namespace
 {
 juce::Typeface::Ptr makeTypeface (const char* data, int size)
@@ -52,13 +63,7 @@ juce::DrawablePath makeStrokedLine (std::initializer_list<juce::Point<float>> po
     while (++point != points.end())
         line.lineTo (*point);
 
-    juce::Path outline;
-    juce::PathStrokeType (0.19f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, line);
-
-    juce::DrawablePath drawable;
-    drawable.setPath (outline);
-    drawable.setFill (juce::Colours::black);
-    return drawable;
+    return strokedIcon (line, 0.19f);
 }
 
 juce::DrawablePath makeShapeIcon (const juce::Path& path)

@@ -55,6 +55,9 @@ const juce::Path& restorePath();
 juce::DrawablePath maximizeIcon();
 juce::DrawablePath restoreIcon();
 
+// A new drawable: the outline of the line stroked with mitred joints and butt ends, filled black.
+juce::DrawablePath strokedIcon (const juce::Path& line, float thickness);
+
 // An up arrow head and a flattened one (the outlines of stroked lines, 1.2 wide and 1 high).
 const juce::DrawablePath& arrowIcon();
 const juce::DrawablePath& doubleArrowIcon();

@@ -1,5 +1,7 @@
 #include "ui/ArrowButton.h"
 
+#include "resources/Resources.h"
+
 namespace tep
 {
 namespace
@@ -20,13 +22,7 @@ juce::DrawablePath ArrowButton::makeChevron (int direction)
     if (direction == left)
         chevron.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi, 0.5f, 1.0f));
 
-    juce::Path outline;
-    juce::PathStrokeType (0.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, chevron);
-
-    juce::DrawablePath drawable;
-    drawable.setPath (outline);
-    drawable.setFill (juce::Colours::black);
-    return drawable;
+    return Resources::strokedIcon (chevron, 0.3f);
 }
 
 ArrowButton::ArrowButton (const juce::String& name, int direction)
