@@ -7,6 +7,17 @@
 namespace tep::Resources
 {
 
+juce::DrawablePath strokedIcon (const juce::Path& line, float thickness)
+{
+    juce::Path outline;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, line);
+
+    juce::DrawablePath drawable;
+    drawable.setPath (outline);
+    drawable.setFill (juce::Colours::black);
+    return drawable;
+}
+
 namespace
 {
 juce::Typeface::Ptr makeTypeface (const char* data, int size)
@@ -52,13 +63,7 @@ juce::DrawablePath makeStrokedLine (std::initializer_list<juce::Point<float>> po
     while (++point != points.end())
         line.lineTo (*point);
 
-    juce::Path outline;
-    juce::PathStrokeType (0.19f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, line);
-
-    juce::DrawablePath drawable;
-    drawable.setPath (outline);
-    drawable.setFill (juce::Colours::black);
-    return drawable;
+    return strokedIcon (line, 0.19f);
 }
 
 juce::DrawablePath makeShapeIcon (const juce::Path& path)
@@ -105,6 +110,12 @@ TEP_DRAWING (gainStageIcon, gainstage_svg)
 TEP_DRAWING (logo, logo_svg)
 TEP_DRAWING (padlockIcon, padlock_svg)
 TEP_DRAWING (updateIcon, update_svg)
+TEP_DRAWING (powerIcon, power_svg)
+TEP_DRAWING (undoIcon, undo_svg)
+TEP_DRAWING (redoIcon, redo_svg)
+TEP_DRAWING (zoomResetIcon, zoomreset_svg)
+TEP_DRAWING (triangleUpIcon, triangleup_svg)
+TEP_DRAWING (triangleDownIcon, triangledown_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

@@ -35,6 +35,15 @@ const juce::Drawable& gainStageIcon();
 const juce::Drawable& logo();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
+// Small button icons, black: a power symbol and arrows curving back to the left (undo) and to the
+// right (redo), 48 x 48; a magnifier showing a "1" (48 x 48); triangles pointing up and down
+// (24 x 24).
+const juce::Drawable& powerIcon();
+const juce::Drawable& undoIcon();
+const juce::Drawable& redoIcon();
+const juce::Drawable& zoomResetIcon();
+const juce::Drawable& triangleUpIcon();
+const juce::Drawable& triangleDownIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 
@@ -45,6 +54,9 @@ const juce::Path& restorePath();
 // A new drawable holding a copy of the shape on every call.
 juce::DrawablePath maximizeIcon();
 juce::DrawablePath restoreIcon();
+
+// A new drawable: the outline of the line stroked with mitred joints and butt ends, filled black.
+juce::DrawablePath strokedIcon (const juce::Path& line, float thickness);
 
 // An up arrow head and a flattened one (the outlines of stroked lines, 1.2 wide and 1 high).
 const juce::DrawablePath& arrowIcon();

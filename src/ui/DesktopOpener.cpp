@@ -65,6 +65,14 @@ bool openOnDesktop (const juce::File& fileOrFolder)
     return openOnDesktop (fileOrFolder.getFullPathName());
 }
 
+bool revealOnDesktop (const juce::File& fileOrFolder)
+{
+    if (fileOrFolder == juce::File())
+        return false;
+
+    return openOnDesktop (fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory());
+}
+
 ScopedDesktopLauncher::ScopedDesktopLauncher (DesktopLauncher replacement) : previous (std::move (launcher()))
 {
     launcher() = std::move (replacement);

@@ -22,6 +22,10 @@ bool openOnDesktop (const juce::String& addressOrPath);
 bool openOnDesktop (const juce::URL& address);
 bool openOnDesktop (const juce::File& fileOrFolder);
 
+// Opens the folder that holds the file (a folder: the folder itself) in the desktop's file
+// manager, through openOnDesktop: every "reveal" of the program goes here.
+bool revealOnDesktop (const juce::File& fileOrFolder);
+
 // What openOnDesktop calls with the whole argument list, the program first ("xdg-open", then the
 // text). The default starts it as a child process, reaped once it ends.
 using DesktopLauncher = std::function<bool (const juce::StringArray& arguments)>;

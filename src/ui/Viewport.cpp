@@ -24,6 +24,18 @@ void Viewport::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseW
     juce::Viewport::mouseWheelMove (event.getEventRelativeTo (this), wheel);
 }
 
+void Viewport::ensureVisible (juce::Rectangle<int> area)
+{
+    const auto visible = getViewArea();
+    if (visible.contains (area) || getViewedComponent() == nullptr)
+        return;
+
+    if (area.getRight() > visible.getRight())
+        setViewPosition (area.getRight() - visible.getWidth(), visible.getY());
+    else
+        setViewPosition (area.getX(), area.getY());
+}
+
 void Viewport::showScrollBars()
 {
     if (! isVerticalScrollBarShown() || ! isHorizontalScrollBarShown())

@@ -16,6 +16,12 @@ public:
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
+    // Scrolls so that the area (in the content's coordinates) is in view: nothing when it is
+    // already; otherwise its right edge goes to the visible right edge when it sticks out on the
+    // right, else its top-left corner to the visible top-left. Positions beyond the content are
+    // clamped as the framework clamps them.
+    void ensureVisible (juce::Rectangle<int> area);
+
     static constexpr int showMilliseconds = 1000;
 
 private:

@@ -65,6 +65,43 @@ TEST (DesktopOpener, HandsTheTextOverAsOneArgument)
     EXPECT_EQ (launches.size(), 3u);
 }
 
+TEST (DesktopOpener, RevealOpensTheFolderHoldingAFile)
+{
+    std::vector<juce::StringArray> launches;
+    ScopedDesktopLauncher launcher ([&] (const juce::StringArray& arguments) {
+        launches.push_back (arguments);
+        return true;
+    });
+
+    const auto folder = juce::File::createTempFile ("reveal $(id)");
+    folder.createDirectory();
+    folder.getChildFile ("a patch.tep").replaceWithText ("x");
+
+    struct Case
+    {
+        juce::File file;
+        juce::String opened; // empty: refused
+    };
+    for (const auto& c : { Case { folder.getChildFile ("a patch.tep"), folder.getFullPathName() },
+                           Case { folder.getChildFile ("missing.tep"), folder.getFullPathName() },
+                           Case { folder, folder.getFullPathName() },
+                           Case { juce::File(), {} } })
+    {
+        launches.clear();
+        EXPECT_EQ (revealOnDesktop (c.file), c.opened.isNotEmpty()) << c.file.getFullPathName();
+        if (c.opened.isNotEmpty())
+        {
+            ASSERT_EQ (launches.size(), 1u);
+            EXPECT_EQ (launches[0], (juce::StringArray { "xdg-open", c.opened }));
+        }
+        else
+        {
+            EXPECT_TRUE (launches.empty());
+        }
+    }
+    folder.deleteRecursively();
+}
+
 // The real launcher, with an `xdg-open` of the test's own first on the search path: it writes the
 // arguments it got into a file beside it.
 TEST (DesktopOpener, StartsXdgOpenWithoutAShell)
