@@ -45,5 +45,6 @@ void insertBandUnit (common::MainProcessor&);
 void insertCombUnit (common::MainProcessor&);
 void insertGainUnit (common::MainProcessor&);
 void insertGenUnit (common::MainProcessor&);
+void insertTimeUnit (common::MainProcessor&);
 
 } // namespace tep::bench

@@ -17,7 +17,7 @@ const bool emptyChain = registerChainBenchmark ("empty", [] (common::MainProcess
 const bool everyUnit = registerChainBenchmark (
     "every unit",
     [] (common::MainProcessor& processor) {
-        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit })
+        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit })
             insert (processor);
     },
     { 8 });

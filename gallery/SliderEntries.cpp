@@ -4,7 +4,6 @@
 #include "Scene.h"
 
 #include "model/ModulatedParameter.h"
-#include "resources/Resources.h"
 #include "ui/Elastic.h"
 #include "ui/Slider.h"
 
@@ -14,52 +13,6 @@ namespace tep::gallery
 {
 namespace
 {
-
-// Shows a parameter's value; what a picture needs of the parameter binding.
-class ViewAttachment : public Slider::Attachment
-{
-public:
-    ViewAttachment (FloatParameter& p, std::function<void (float)> setterToUse) : parameter (p), setter (std::move (setterToUse)) {}
-
-    void sendInitialUpdate() override { setter (plain()); }
-    void setValueAsCompleteGesture (float v) override { setValue (v); }
-    void setValue (float v) override
-    {
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (v));
-        setter (plain());
-    }
-    void setElasticTarget (float) override {}
-    void setValueFromWheel (float v) override { setValue (v); }
-    void beginGesture() override {}
-    void endGesture() override {}
-    bool randomize() override { return false; }
-
-private:
-    float plain() const { return parameter.convertFrom0to1 (parameter.getValue()); }
-
-    FloatParameter& parameter;
-    std::function<void (float)> setter;
-};
-
-float originOf (const FloatParameter& p)
-{
-    const auto& origin = p.getOrigin();
-    return origin.has_value() ? std::clamp (p.convertTo0to1 (*origin), 0.0f, 1.0f) : 0.0f;
-}
-
-// A slider on a parameter of the scene's comb unit, named after it.
-class ParameterSlider : public Slider
-{
-public:
-    ParameterSlider (Settings settings, FloatParameter& p, juce::UndoManager& undoManager)
-        : Slider (settings, &p, std::make_unique<ViewAttachment> (p, [this] (float v) { setShownValue (v); }),
-                  p.getNormalisableRange(), p.convertFrom0to1 (p.getDefaultValue()), undoManager, p.getName (100),
-                  [&p] (const juce::String& text) { return std::clamp (p.getValueForText (text), 0.0f, 1.0f); },
-                  [&p] (float n) { return p.getText (n, 0) + p.getLabel(); }, originOf (p),
-                  p.getSnapValues())
-    {
-    }
-};
 
 // A unit editor's stand-in: the outermost processor editor, which hosts the bubble and the
 // rubber band, with one slider of the editors' thickness in its middle.
@@ -71,7 +24,7 @@ public:
     {
         auto& document = scene.getUnit (1).getDocument();
         auto& parameter = dynamic_cast<FloatParameter&> (*document.getParameter (id.toString()));
-        slider = std::make_unique<ParameterSlider> (settings, parameter, scene.getProcessor().getGlobals().undoManager);
+        slider = std::make_unique<Slider> (settings, parameter, scene.getProcessor().getGlobals());
         addAndMakeVisible (*slider);
     }
 
@@ -157,13 +110,7 @@ std::function<std::unique_ptr<juce::Component> (Scene&)> locked (bool vertical)
         auto& p = combParameter (scene, "damping");
         setPlain (scene, p, 0.4f);
         p.getLockedValue() = true;
-        auto stage = std::make_unique<Stage> (scene, "damping", settingsFor (vertical));
-        auto padlock = std::make_unique<juce::DrawableButton> ("Locked", juce::DrawableButton::ImageFitted);
-        auto icon = Resources::padlockIcon().createCopy();
-        icon->replaceColour (juce::Colours::black, common::getUnitLookAndFeel().findColour (juce::DrawableButton::textColourId));
-        padlock->setImages (icon.get());
-        stage->getSlider().setLockButton (std::move (padlock));
-        return stage;
+        return std::make_unique<Stage> (scene, "damping", settingsFor (vertical));
     };
 }
 

@@ -87,6 +87,7 @@ GainMeterAudioProcessor::GainMeterAudioProcessor (const juce::Identifier& identi
     : ModuleProcessorWrapper (makeDescription (identifier)),
       document (*this, sources, &globals.undoManager, identifier, description.makeParameters(), description.makeData())
 {
+    document.setGlobals (globals);
 }
 
 GainMeterAudioProcessor::~GainMeterAudioProcessor()

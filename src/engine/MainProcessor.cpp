@@ -115,6 +115,7 @@ MainProcessor::MainProcessor (juce::PropertySet& settingsToUse,
       randomAmountParameter (findGlobal ("random_amount")),
       randomizeParameter (findGlobal ("randomize"))
 {
+    document.setGlobals (globals);
     registerModuleTypes();
 
     // The tree has no sections yet: loading it grafts the current state of every section onto it.
@@ -351,6 +352,9 @@ void MainProcessor::preparePacked (float sampleRate)
 
     holdStep = MidiControls::holdStepFor (sampleRate);
 }
+
+// Every mapped control may echo in the same block (after a load, each newly attached one does).
+static_assert (MidiControls::numControls <= RepackingAudioProcessor::blockMidiCapacity);
 
 void MainProcessor::processPacked (IOBuffers<Float, 64> block, juce::MidiBuffer& blockMidi)
 {

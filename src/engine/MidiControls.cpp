@@ -424,7 +424,7 @@ bool MidiControls::handleMessage (const juce::uint8* data, int size, const Targe
 
     parameter->startSmoothing();
     control->hold.store (MappingTarget::holdAfterInput);
-    parameter->setValue ((float) value / fullScale);
+    parameter->storeValue ((float) value / fullScale);
     control->notify();
     return true;
 }

@@ -33,7 +33,19 @@ ModulatedValueReader::ModulatedValueReader (ModulatedParameter& parameterToRead)
       last (readsSwitch ? 0.0f : noValue)
 {
     for (const auto& link : parameter->links)
-        connect (*link);
+    {
+        // The connections are checked for loops when they are made, so this is a loop that came
+        // in some other way: the reader goes without that connection rather than let the loop
+        // end the processor's preparation. The connection being made takes it back.
+        try
+        {
+            connect (*link);
+        }
+        catch (const RecursionSentinel::RecursionDetected&)
+        {
+            parameter->loopDetected = true;
+        }
+    }
 
     parameter->readers.push_back (this);
     ++parameter->activeReaders;
@@ -110,13 +122,12 @@ void ModulatedValueReader::disconnect (ModulationSource::ParameterLink& link)
 
 float ModulatedValueReader::getValue (float blockRate)
 {
-    const auto base = parameter->getSmoothedValue();
+    // Held to the end: giving the list back is the last touch of this reader, which the
+    // destructor waits for.
+    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
 
-    float sum;
-    {
-        const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
-        sum = modulationSum (list.get(), blockRate);
-    }
+    const auto base = parameter->getSmoothedValue();
+    const auto sum = modulationSum (list.get(), blockRate);
 
     // Written so that NaN ends at 0.
     auto x = base + sum;
@@ -134,13 +145,10 @@ float ModulatedValueReader::getValue (float blockRate)
 
 bool ModulatedValueReader::getBoolValue (float blockRate)
 {
-    const auto on = parameter->convertFrom0to1 (parameter->getValue()) > 0.0f;
+    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
 
-    float sum;
-    {
-        const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
-        sum = modulationSum (list.get(), blockRate);
-    }
+    const auto on = parameter->convertFrom0to1 (parameter->getValue()) > 0.0f;
+    const auto sum = modulationSum (list.get(), blockRate);
 
     const auto result = on != (sum > 0.0f);
     const auto stored = result ? 1.0f : 0.0f;
@@ -154,6 +162,9 @@ bool ModulatedValueReader::getBoolValue (float blockRate)
 
 void ModulatedValueReader::setActive (bool shouldBeActive)
 {
+    // As in a read, every touch of this reader happens while the list is out.
+    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
+
     if (! shouldBeActive && ! readsSwitch)
         last.store (noValue);
 
@@ -163,12 +174,9 @@ void ModulatedValueReader::setActive (bool shouldBeActive)
     active.store (shouldBeActive);
     parameter->activeReaders += shouldBeActive ? 1 : -1;
 
-    {
-        const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
-        if (list)
-            for (const auto& instance : *list)
-                instance->setActive (shouldBeActive);
-    }
+    if (list)
+        for (const auto& instance : *list)
+            instance->setActive (shouldBeActive);
 
     parameter->notify();
 }

@@ -26,11 +26,13 @@ public:
     using InstanceList = std::vector<std::shared_ptr<ModulationSource::Instance>>;
 
     // Connects to every link whose source has a processor, then registers with the parameter.
-    // A modulation loop throws RecursionSentinel::RecursionDetected and registers nothing.
+    // A connection that would close a modulation loop gets no instance and sets the parameter's
+    // loopDetected; nothing is thrown.
     explicit ModulatedValueReader (ModulatedParameter& parameter);
     // Takes over the other reader's instances and its place among the parameter's readers.
     ModulatedValueReader (ModulatedValueReader&& other);
-    // Waits for a read in progress to give the list back; the instances go here.
+    // Waits for a read in progress to give the list back (a read touches nothing of the reader
+    // after that); the instances go here.
     ~ModulatedValueReader();
 
     ModulatedValueReader (const ModulatedValueReader&) = delete;

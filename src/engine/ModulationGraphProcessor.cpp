@@ -23,6 +23,7 @@ ModulationGraphProcessor::~ModulationGraphProcessor()
 
         auto kept = current.front();
         current.clear();
+        detachMappingTargets (*kept);
         disconnectAllModulations (sourceOf (kept));
 
         auto& list = modules.beginWrite();
@@ -81,6 +82,13 @@ ModulationSource* ModulationGraphProcessor::createModule (int index, const Modul
                             [free] (const auto& module) { return sourceOf (module).getId() == free; }))
             ++free;
         id = free;
+
+        // The number is the source's for good: its node keeps it (without an undo step, like the
+        // node's other properties), so that an undo of its removal or a reload of the patch brings
+        // back the source that its connections name.
+        auto node = document.state.getChild (index);
+        if (node.hasType (description->id) && ! node.hasProperty (Document::idProperty))
+            node.setProperty (Document::idProperty, free, nullptr);
     }
 
     auto source = std::make_shared<ModulationSource> (*description, globals, *this, *id);
@@ -117,6 +125,7 @@ void ModulationGraphProcessor::removeModule (int index)
 
     auto kept = current[(size_t) index];
     current.clear();
+    detachMappingTargets (*kept);
 
     // Called while the graph document's own removal of the node is being performed, so the
     // undo manager files that removal in this transaction too: one step, whose undo brings back

@@ -33,6 +33,7 @@ ModulationSource::ModulationSource (const ModuleDescription& descriptionToUse, G
       outputRange (description.outputRange),
       nameValue (document.getValueById (ids::name.toString()))
 {
+    document.setGlobals (globals);
     nameValue.addListener (this);
 
     for (auto* parameter : getParameters())

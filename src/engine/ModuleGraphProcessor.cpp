@@ -14,6 +14,7 @@ ModuleGraphProcessor::ModuleGraphProcessor (Globals& globalsToUse, ModulationSou
       globals (globalsToUse),
       document (*this, sources, &globals.undoManager, stateType, delegate)
 {
+    document.setGlobals (globals);
 }
 
 ModuleGraphProcessor::~ModuleGraphProcessor() = default;
@@ -68,6 +69,12 @@ std::optional<juce::String> ModuleGraphProcessor::setModuleState (int index, juc
         return noModule + juce::String (index);
 
     return current[(size_t) index]->setState (state);
+}
+
+void ModuleGraphProcessor::detachMappingTargets (ModuleProcessorWrapper& module)
+{
+    if (auto* mapped = dynamic_cast<MappedDocument*> (&module.getDocument()))
+        mapped->detachMappingTargets();
 }
 
 ModuleGraphProcessor::ModuleList ModuleGraphProcessor::moveModuleInList (int from, int to)

@@ -77,6 +77,11 @@ protected:
     // a listener told of the state change may read the chain); noModule names a missing index.
     std::optional<juce::String> setModuleState (int index, juce::ValueTree state, const juce::String& noModule);
 
+    // For a module about to leave the list: its parameters lose their MIDI controls and automation
+    // slots now, while the module is whole. Left to the parameters' destructors, the audio thread
+    // could still move a parameter that is half destroyed.
+    static void detachMappingTargets (ModuleProcessorWrapper& module);
+
     // Tells the listeners, then moves the module in the list the audio thread reads; returns the
     // new list.
     ModuleList moveModuleInList (int from, int to);

@@ -7,6 +7,7 @@
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
 #include "units/gen/GenDescription.h"
+#include "units/time/TimeDescription.h"
 #include "units/viz/VizDescription.h"
 
 namespace tep::common
@@ -41,6 +42,7 @@ void registerModuleTypes()
     units.push_back (&gen::description);
     units.push_back (&comb::description);
     units.push_back (&band::description);
+    units.push_back (&time::description);
     units.push_back (&gain::description);
     units.push_back (&viz::description);
 

@@ -129,11 +129,21 @@ struct RepackingAudioProcessor::Repacker
           blockSize (blockSizeToUse),
           outputRingLength (2 * blockSizeToUse + 64)
     {
-        blockMidi.ensureSize (16384);
+        // A buffer event is its position, its size and its bytes.
+        constexpr auto bytesPerMessage = (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + 3;
+        blockMidi.ensureSize ((size_t) (blockMidiCapacity * bytesPerMessage));
+        deviceMidi.ensureSize ((size_t) (MidiRing::capacity * bytesPerMessage));
+        deviceMidiStorage = deviceMidi.data.getRawDataPointer();
     }
 
     IOBuffers<Float, packedBlockSize> block;
     juce::MidiBuffer blockMidi;
+
+    // Room for everything the output ring can hand one device callback, given to the device's MIDI
+    // buffer in exchange for its own storage (see process). deviceMidiStorage tells that room
+    // apart; it is only compared, never read through.
+    juce::MidiBuffer deviceMidi;
+    const juce::uint8* deviceMidiStorage = nullptr;
     DynArray<SampleRing> inputRings;
     int inputPending = 0;
     DynArray<SampleRing> outputRings;
@@ -206,6 +216,13 @@ void RepackingAudioProcessor::process (IODynBuffers<Float> buffers, juce::MidiBu
     auto& r = *repacker;
     r.midiIn.push (midi, numFrames, isEngineMessage);
     midi.clear();
+
+    // The device's buffer is the host's, sized by what has passed through it so far; the output
+    // ring can hand it more (after a load every mapped control echoes at once), and growing it
+    // here would allocate. So it swaps its storage for room enough, once per prepare: a swap only
+    // exchanges pointers, and what it had goes with the repacker on the message thread.
+    if (midi.data.getRawDataPointer() != r.deviceMidiStorage)
+        midi.swapWith (r.deviceMidi);
 
     // The device host never hands more frames than the prepared block size; should it, the frames
     // go through in pieces the rings can hold rather than overrun them.

@@ -71,6 +71,10 @@ public:
         int consumerOffset = 1; // one past the last message read, relative to the next window
     };
 
+    // The block's MIDI buffer holds this many messages of up to three bytes without growing: all
+    // the input ring can hand one block, or one echo from each of the 4112 MIDI controls.
+    static constexpr int blockMidiCapacity = MidiRing::capacity;
+
     // The delay in frames between a device stream of blocks of blockSize frames and its output.
     static int computeLatency (int blockSize) noexcept;
 
@@ -88,8 +92,10 @@ public:
 
     // Audio thread. Takes the device block's input and MIDI, processes every complete block and
     // leaves the output frames and outgoing MIDI of this device block in buffers and midi. Only
-    // copies: all storage was made by prepare. Outgoing messages may carry positions before the
-    // start of the device block (sent at once), since they are not delayed by the repacking.
+    // copies: all storage was made by prepare. The first call after a prepare gives midi room for
+    // every message the output ring holds, in exchange for its own storage (no allocation), so a
+    // host that keeps its buffer never sees it grow. Outgoing messages may carry positions before
+    // the start of the device block (sent at once), since they are not delayed by the repacking.
     void process (IODynBuffers<Float> buffers, juce::MidiBuffer& midi) override;
 
     virtual void preparePacked (float sampleRate) = 0;

@@ -42,10 +42,14 @@ UnitProcessorWrapper* UnitGraphProcessor::createModule (int index, const ModuleD
 
 void UnitGraphProcessor::removeModule (int index)
 {
-    if (! juce::isPositiveAndBelow (index, (int) getModules().size()))
-        return;
+    {
+        const auto current = getModules();
+        if (! juce::isPositiveAndBelow (index, (int) current.size()))
+            return;
 
-    callListeners ([index] (Listener& l) { l.moduleRemoved (index); });
+        callListeners ([index] (Listener& l) { l.moduleRemoved (index); });
+        detachMappingTargets (*current[(size_t) index]);
+    }
 
     // No copy of the list is kept here: ending the write frees the list the audio thread may have
     // held, and with it the last owner of the unit, on this thread.

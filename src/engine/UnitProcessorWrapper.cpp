@@ -103,6 +103,7 @@ UnitProcessorWrapper::UnitProcessorWrapper (const ModuleDescription& type, Globa
       presetParameters (withoutIds (allParameters, nonPresetIds)),
       presetController (*this, document)
 {
+    document.setGlobals (globalsToUse);
 }
 
 UnitProcessorWrapper::~UnitProcessorWrapper()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 namespace tep
 {
@@ -65,6 +66,30 @@ void Document::flushParameterValues()
 {
     if (undoManager == nullptr || ! undoManager->isPerformingUndoRedo())
         copyState();
+}
+
+void Document::flushParameterValue (const juce::String& id)
+{
+    auto* raw = getRawParameterValue (id);
+    auto child = findChildWithId (state, id);
+    if (raw == nullptr || ! child.hasType (ids::PARAM))
+        return;
+
+    // The value the state's own flush would write, so that the flush later finds nothing to do.
+    const auto current = raw->load();
+    const auto* stored = child.getPropertyPointer (valueProperty);
+    if (stored != nullptr && (float) *stored == current)
+        return;
+
+    const auto undoing = undoManager != nullptr && undoManager->isPerformingUndoRedo();
+    child.setProperty (valueProperty, current, undoing ? nullptr : undoManager);
+}
+
+Globals& Document::getGlobals() const
+{
+    if (globals == nullptr)
+        throw std::logic_error ("the document was built without the process-wide globals");
+    return *globals;
 }
 
 std::optional<juce::String> Document::validateState (juce::ValueTree& newState)

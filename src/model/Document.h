@@ -11,6 +11,8 @@
 namespace tep
 {
 
+struct Globals;
+
 // The whole state of one processor: a value-tree state whose tree holds one "PARAM" child per
 // parameter and one "DATA" child per other value, edited through the processor's undo manager.
 // Message thread only.
@@ -79,6 +81,20 @@ public:
     // undo manager would refuse the edits).
     void flushParameterValues();
 
+    // Copies the value of one parameter into its "PARAM" child now, when it differs: through the
+    // undo manager, or without undo while an undo or redo runs. The value-tree state reads a
+    // parameter's value back from its child whenever any property of the child changes (a lock,
+    // a mapping), which would throw a value away that had not reached the tree yet. Unknown ids
+    // are ignored.
+    void flushParameterValue (const juce::String& id);
+
+    // The process-wide globals (undo manager, morph time, random amount), which the controls bound
+    // to the document's parameters use. Set by whoever builds the document; it must outlive the
+    // document. getGlobals throws std::logic_error while none is set.
+    void setGlobals (Globals& globalsToUse) noexcept { globals = &globalsToUse; }
+    Globals& getGlobals() const;
+    bool hasGlobals() const noexcept { return globals != nullptr; }
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // Adds the listener once and brings it up to date at once, also when it was already there.
@@ -105,6 +121,7 @@ protected:
 
 private:
     OrderedListenerList<Listener> listeners;
+    Globals* globals = nullptr;
     bool modified = false;
     juce::StringArray refusedEntries;
 

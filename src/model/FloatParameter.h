@@ -89,6 +89,9 @@ public:
     // to the normalised target. A rate of 0 ends it.
     void setApproach (float normalisedTarget, float rate) noexcept;
     void endApproach() noexcept;
+    // Any thread: the normalised target of the approach (or of the last ramp) and its rate.
+    float getApproachTarget() const noexcept { return rampTarget.load(); }
+    float getApproachRate() const noexcept { return approachRate.load(); }
 
     const juce::String& getDescription() const noexcept { return description; }
     // Plain values: where controls draw the value from, and where they snap while dragging.

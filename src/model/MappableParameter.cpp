@@ -18,9 +18,14 @@ MappableParameter::MappableParameter (const juce::Identifier& id, const juce::St
 
 MappableParameter::~MappableParameter()
 {
+    masterReference.clear();
     locked.removeListener (this);
     node.removeListener (this);
+    detachTargets();
+}
 
+void MappableParameter::detachTargets()
+{
     if (automationTarget != nullptr)
         automationTarget->detach();
 
@@ -62,6 +67,21 @@ void MappableParameter::learnMidi()
     document->notifyLearnRequested (dynamic_cast<FloatParameter*> (document->getParameter (id)));
 }
 
+void MappableParameter::setLocked (bool shouldBeLocked)
+{
+    beginNewTransaction ((shouldBeLocked ? "locking " : "unlocking ") + getLongName());
+    locked = shouldBeLocked;
+}
+
+void MappableParameter::beginNewTransaction (const juce::String& name)
+{
+    if (document != nullptr)
+        document->flushParameterValues();
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction (name);
+}
+
 void MappableParameter::removeMidiMapping (bool newTransaction)
 {
     removeMappingProperty (ids::midi, "remove midi mapping for '%1'", newTransaction);
@@ -75,8 +95,8 @@ void MappableParameter::removeAutomation (bool newTransaction)
 void MappableParameter::removeMappingProperty (const juce::Identifier& property, const char* transactionName,
                                                bool newTransaction)
 {
-    if (newTransaction && undoManager != nullptr)
-        undoManager->beginNewTransaction (juce::translate (transactionName).replace ("%1", getMappingDisplayName()));
+    if (newTransaction)
+        beginNewTransaction (juce::translate (transactionName).replace ("%1", getMappingDisplayName()));
 
     if (node.isValid())
         node.removeProperty (property, undoManager);
@@ -163,8 +183,17 @@ void MappableParameter::bind (const juce::ValueTree& paramNode, juce::UndoManage
 
 void MappableParameter::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == ids::locked && tree == node)
+    if (tree != node)
+        return;
+
+    if (property == ids::locked)
         lockedFlag.store ((bool) tree.getProperty (ids::locked));
+
+    // The node's own listeners hear of a change before the document's value-tree state, which
+    // then reads the value back from the node: the value must be there by then, or a value not
+    // yet copied in (a drag that ended a moment ago) would jump back.
+    if (document != nullptr && property != Document::valueProperty && property != Document::idProperty)
+        document->flushParameterValue (node.getProperty (Document::idProperty).toString());
 }
 
 void MappableParameter::valueChanged (juce::Value&)

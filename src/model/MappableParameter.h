@@ -30,6 +30,10 @@ public:
         virtual void parameterChanged() = 0;
     };
 
+    // Gives a control the parameter menu (lock and MIDI mapping) on a right-click; defined with
+    // the controls (ui/ParameterMenu.h).
+    class MouseListener;
+
     // A MIDI learn in progress. The parameter only keeps the pointer, so that controls can show
     // that it waits for MIDI.
     class AssignmentLearner
@@ -61,6 +65,15 @@ public:
     // Asks the document's listeners to learn a MIDI control for this parameter. Needs a binding.
     void learnMidi();
 
+    // Locks or unlocks the parameter in a new undo transaction named "locking " or "unlocking "
+    // followed by the long name. Undo restores the lock.
+    void setLocked (bool shouldBeLocked);
+
+    // Begins a new transaction of the undo manager, after the document's pending parameter values
+    // reached its tree (they belong to the transaction that was open). Nothing without an undo
+    // manager.
+    void beginNewTransaction (const juce::String& name);
+
     // Removes the "midi" (or "automation") property through the undo manager, optionally in a new
     // transaction named after the parameter. The document then detaches the target.
     void removeMidiMapping (bool newTransaction);
@@ -80,6 +93,10 @@ public:
     // Called by the mapped document when it installs a state: the parameter takes the node, whose
     // "locked" it follows through the undo manager.
     void bind (const juce::ValueTree& paramNode, juce::UndoManager* undoManagerToUse, MappedDocument* owner);
+
+    // Detaches the automation slot and the MIDI control; the node keeps its mapping properties.
+    // The audio thread cannot reach the parameter through them any more once this returns.
+    void detachTargets();
 
     // Set by the targets themselves when they attach and detach.
     void setMidiControl (MidiControl* control) noexcept { midiControl = control; }
@@ -120,6 +137,8 @@ private:
     AssignmentLearner* assignmentLearner = nullptr;
     juce::Value locked { juce::var (false) };
     std::atomic<bool> lockedFlag { false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MappableParameter)
 };
 
 } // namespace tep

@@ -74,6 +74,13 @@ juce::String MappedDocument::getName() const
     return name;
 }
 
+void MappedDocument::detachMappingTargets()
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* mappable = dynamic_cast<MappableParameter*> (parameter))
+            mappable->detachTargets();
+}
+
 void MappedDocument::notifyLearnRequested (FloatParameter* parameter)
 {
     mappedListeners.call ([parameter] (Listener& l) { l.learnRequested (parameter); });

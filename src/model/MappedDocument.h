@@ -49,6 +49,10 @@ public:
     // Any thread.
     juce::String getName() const;
 
+    // Detaches the MIDI control and automation slot of every mappable parameter, keeping the
+    // mappings in the state: for a module that leaves its chain, before anything can destroy it.
+    void detachMappingTargets();
+
     // Calls learnRequested on every listener; parameters ask for their own learn through it.
     void notifyLearnRequested (FloatParameter* parameter);
 

@@ -194,6 +194,14 @@ ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree
     if (id.has_value() && sources != nullptr)
         source = sources->findSourceById (*id);
 
+    // A loop (from a patch file, say) would end every preparation of the processors that read it.
+    juce::String reason = "there is no such modulation source";
+    if (source != nullptr && closesModulationLoop (*source, document))
+    {
+        source = nullptr;
+        reason = "it would close a modulation loop";
+    }
+
     if (source == nullptr && report && document != nullptr)
     {
         const auto parameterId = node.getProperty (Document::idProperty).toString();
@@ -201,7 +209,7 @@ ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree
         document->reportDroppedConnection (
             "The modulation of " + document->nameOfEntry (parameterId) + " by "
             + (idText.isNotEmpty() ? "source " + idText : juce::String ("no source"))
-            + " was dropped: there is no such modulation source.");
+            + " was dropped: " + reason + ".");
     }
 
     return source;

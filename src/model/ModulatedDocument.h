@@ -19,8 +19,9 @@ class ModulationSource;
 // every accepted state replacement.
 //
 // A connection is a "MODULATION" child of a parameter's "PARAM" node: "source" (the source's id)
-// and "scale" (the depth). A connection whose source cannot be found is not wired to anything:
-// its node stays in the tree untouched, and the document keeps a text about it for the user.
+// and "scale" (the depth). A connection whose source cannot be found, or which would close a
+// modulation loop, is not wired to anything: its node stays in the tree untouched, and the
+// document keeps a text about it for the user.
 class ModulatedDocument : public MappedDocument
 {
 public:
@@ -77,7 +78,8 @@ public:
         void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
 
     private:
-        // The source the child names, or null (with a report when asked) when there is none.
+        // The source the child names, or null (with a report when asked) when there is none or
+        // the connection would close a loop.
         ModulationSource* resolve (const juce::ValueTree& child, bool report) const;
         int wiredIndex (int childIndex) const;
 
@@ -113,7 +115,7 @@ public:
     ModulationSources& getSources() const noexcept { return sources; }
 
     // Texts about the connections that could not be wired since the state was last rebuilt
-    // (unknown or invalid source ids), for the user's error message after a patch load.
+    // (unknown or invalid source ids, loops), for the user's error message after a patch load.
     const juce::StringArray& getDroppedConnections() const noexcept { return droppedConnections; }
     void clearDroppedConnections() { droppedConnections.clear(); }
     void reportDroppedConnection (const juce::String& text) { droppedConnections.add (text); }

@@ -175,6 +175,29 @@ void ModulatedParameter::notifyListeners()
 }
 
 //==============================================================================
+bool closesModulationLoop (ModulationSource& source, const Document* targetDocument)
+{
+    if (targetDocument == nullptr)
+        return false;
+
+    // Upstream from the source: every source that modulates one of its parameters, and so on.
+    std::vector<ModulationSource*> seen { &source };
+    for (size_t next = 0; next < seen.size(); ++next)
+    {
+        auto& upstream = *seen[next];
+        if (&upstream.getDocument() == targetDocument)
+            return true;
+
+        for (auto* parameter : upstream.getFloatParameters())
+            if (auto* modulated = dynamic_cast<ModulatedParameter*> (parameter))
+                for (const auto& link : modulated->getLinks())
+                    if (link->source != nullptr && std::find (seen.begin(), seen.end(), link->source) == seen.end())
+                        seen.push_back (link->source);
+    }
+
+    return false;
+}
+
 bool connectModulation (ModulatedDocument::Connections& connections, ModulationSource& source,
                         ModulatedParameter& parameter, bool withUndo, bool zeroScale)
 {
@@ -190,6 +213,14 @@ bool connectModulation (ModulatedDocument::Connections& connections, ModulationS
     auto paramNode = connections.getNode();
     if (! paramNode.isValid())
         return true;
+
+    // Refused from the wiring of the patch, whether or not any reader would ever meet the loop,
+    // before anything is begun that would have to be taken back.
+    if (closesModulationLoop (source, parameter.getDocument()))
+    {
+        parameter.loopDetected = true;
+        return false;
+    }
 
     if (withUndo && undoManager != nullptr)
         undoManager->beginNewTransaction ("connect " + source.getDisplayName() + " to " + parameter.getName (100));

@@ -23,8 +23,10 @@ class ModulatedValueReader;
 // value changes or a reader is switched.
 //
 // A connection whose instances would, through the readers of other sources' parameters, read
-// this parameter again is a loop: the reader that finds it throws, and the parameter records it
-// in loopDetected for connectModulation, which takes the connection back.
+// this parameter again is a loop. Connections are checked for loops on the patch tree before they
+// are wired (closesModulationLoop); should a loop come in some other way, the reader that finds
+// it goes without the connection and the parameter records it in loopDetected, for
+// connectModulation to take the connection back.
 //
 // Message thread only, apart from what the readers touch (link scales, activeReaders, the Notifier).
 class ModulatedParameter : public FloatParameter,
@@ -111,11 +113,17 @@ public:
     using BoolTrait<ModulatedParameter>::BoolTrait;
 };
 
+// Whether a connection from the source to a parameter of the given document would close a
+// modulation loop: whether that document is the source's own or the document of a source that,
+// through the wired connections of the sources' parameters, modulates it. Only a modulation
+// source's document can be on a loop; the readers need not exist. Message thread.
+bool closesModulationLoop (ModulationSource& source, const Document* targetDocument);
+
 // Makes a connection from the source to the parameter: appends a "MODULATION" node with
 // "source" = the source's id and "scale" = 1 (0 with zeroScale) to the connections' node,
 // optionally in a new transaction named "connect <source> to <parameter>". A connection that
-// would close a modulation loop is taken back at once, leaving neither a node nor (with undo) a
-// transaction: the result is then false. Connections without a node report success and change
+// would close a modulation loop is refused, leaving neither a node nor (with undo) a
+// transaction: the result is then false, and loopDetected is set. Connections without a node report success and change
 // nothing. Message thread.
 bool connectModulation (ModulatedDocument::Connections& connections, ModulationSource& source,
                         ModulatedParameter& parameter, bool withUndo, bool zeroScale);

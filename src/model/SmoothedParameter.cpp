@@ -34,7 +34,7 @@ SmoothedParameter::~SmoothedParameter()
 
 void SmoothedParameter::setValue (float newValue)
 {
-    value.store (newValue);
+    storeValue (newValue);
 }
 
 float SmoothedParameter::getDefaultValue() const

@@ -39,10 +39,17 @@ public:
 
     // Makes the next block take this normalised value as its smoothed value without gliding.
     void jumpTo (float normalisedValue) noexcept;
+    // The jump the next block will take, if any. Any thread.
+    std::optional<float> getPendingJump() const noexcept { return pendingJump.load(); }
 
     // Any thread, never blocks: the framework's listeners hear about the current value at the next
     // 30 Hz poll. For changes made to the value directly, off the message thread.
     void notifyValueChanged() noexcept { notifier.notify(); }
+
+    // Any thread, never blocks: stores the normalised value and nothing else. MIDI input writes
+    // through it, so that it neither counts as a user's change (which would end a running
+    // snapshot morph) nor calls ramp listeners on the audio thread.
+    void storeValue (float newValue) noexcept { value.store (newValue); }
 
     // Any thread, never blocks: the active smoothing takes the prepared per-block coefficient, or
     // stops (the smoothed value follows the value at once). For values set directly by MIDI.

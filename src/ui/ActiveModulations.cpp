@@ -18,6 +18,15 @@ std::vector<float> activeModulationValues (const ModulatedParameter& parameter)
     return values;
 }
 
+std::vector<bool> activeModulationStates (const ModulatedParameter& parameter)
+{
+    std::vector<bool> states;
+    for (const auto* reader : parameter.getReaders())
+        if (reader->isActive())
+            states.push_back (reader->getLastState());
+    return states;
+}
+
 float unclampedProportion (const juce::NormalisableRange<float>& range, float value)
 {
     const auto low = std::min (range.start, range.end);

@@ -14,6 +14,10 @@ class ModulatedParameter;
 // them on the audio thread; each is loaded once. Message thread.
 std::vector<float> activeModulationValues (const ModulatedParameter& parameter);
 
+// The latest state of every active reader of a switch, in reader order: whether it read the
+// switch as on (off before its first read). Each is loaded once. Message thread.
+std::vector<bool> activeModulationStates (const ModulatedParameter& parameter);
+
 // The value's place in the range from 0 to 1 as the range converts it, but not clamped: a value
 // outside the range lies below 0 or above 1, where the range's skew goes on (linearly for a range
 // without skew or with conversion functions of its own).

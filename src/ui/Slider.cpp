@@ -1,16 +1,22 @@
 #include "ui/Slider.h"
 
+#include "engine/Globals.h"
+#include "model/Document.h"
 #include "model/ModulatedParameter.h"
+#include "resources/Resources.h"
 #include "ui/ActiveModulations.h"
+#include "ui/Button.h"
 #include "ui/Elastic.h"
 #include "ui/HapticFeedback.h"
 #include "ui/ModulationsIndicator.h"
+#include "ui/SliderParameterAttachment.h"
 #include "ui/SliderValueDisplay.h"
 #include "ui/StrokedLine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace tep
 {
@@ -48,6 +54,36 @@ juce::Component* findEditorHost (juce::Component& component)
             host = c;
     return host;
 }
+
+// The slider's own item above the parameter's entries.
+MappableParameter::MouseListener::MenuBuilder randomizeItem (Slider& slider)
+{
+    return [safe = juce::Component::SafePointer<Slider> (&slider)] {
+        juce::PopupMenu menu;
+        juce::PopupMenu::Item item ("Randomize");
+        item.shortcutKeyDescription = "R";
+        item.action = [safe] {
+            if (safe != nullptr)
+                safe->randomize();
+        };
+        menu.addItem (std::move (item));
+        return menu;
+    };
+}
+
+FloatParameter& requireFloatParameter (Document& document, const juce::Identifier& id)
+{
+    auto* parameter = dynamic_cast<FloatParameter*> (document.getParameter (id.toString()));
+    if (parameter == nullptr)
+        throw std::invalid_argument ("no float parameter " + id.toString().toStdString() + " to bind a slider to");
+    return *parameter;
+}
+
+float originOf (const FloatParameter& parameter)
+{
+    const auto& origin = parameter.getOrigin();
+    return origin.has_value() ? std::clamp (parameter.convertTo0to1 (*origin), 0.0f, 1.0f) : 0.0f;
+}
 } // namespace
 
 Slider::Slider (Settings settingsToUse, FloatParameter* parameterToEdit, std::unique_ptr<Attachment> attachmentToUse,
@@ -66,7 +102,8 @@ Slider::Slider (Settings settingsToUse, FloatParameter* parameterToEdit, std::un
       origin (originToUse),
       snapPositions (normalisedSnapPositions (snapValues, range)),
       textToValue (std::move (textToNormalised)),
-      valueToText (std::move (normalisedToText))
+      valueToText (std::move (normalisedToText)),
+      parameterMenu (parameterToEdit, randomizeItem (*this))
 {
     thumb = std::make_unique<Thumb> (*this);
     thumb->setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -92,6 +129,7 @@ Slider::Slider (Settings settingsToUse, FloatParameter* parameterToEdit, std::un
         parameter->addListener (static_cast<MappableParameter::Listener*> (this));
 
     attachment->sendInitialUpdate();
+    parameterMenu.addTo (*this);
 
     if (settings.valueLabel == 0)
     {
@@ -125,8 +163,54 @@ Slider::Slider (Settings settingsToUse, juce::Value valueToBind, juce::Normalisa
 {
 }
 
+Slider::Slider (Settings settingsToUse, FloatParameter& parameterToEdit, Globals& globals, const juce::String& name)
+    : Slider (settingsToUse, &parameterToEdit,
+              std::make_unique<FloatParameterAttachment> (parameterToEdit, [this] (float v) { setShownValue (v); }, globals),
+              parameterToEdit.getNormalisableRange(), parameterToEdit.convertFrom0to1 (parameterToEdit.getDefaultValue()),
+              globals.undoManager, name.isNotEmpty() ? name : parameterToEdit.getName (1000),
+              [&parameterToEdit] (const juce::String& text) {
+                  return std::clamp (parameterToEdit.convertTo0to1 (parameterToEdit.textToValue (text)), 0.0f, 1.0f);
+              },
+              [&parameterToEdit] (float normalised) {
+                  return parameterToEdit.valueToText (parameterToEdit.convertFrom0to1 (normalised)) + parameterToEdit.getLabel();
+              },
+              originOf (parameterToEdit), parameterToEdit.getSnapValues())
+{
+    setTooltip (parameterTooltip (parameterToEdit));
+
+    auto padlock = createLockButton();
+    padlock->onClick = [&parameterToEdit] { parameterToEdit.setLocked (false); };
+    setLockButton (std::move (padlock));
+}
+
+Slider::Slider (Settings settingsToUse, Document& document, const juce::Identifier& id, const juce::String& name)
+    : Slider (settingsToUse, requireFloatParameter (document, id), document.getGlobals(), name)
+{
+}
+
+Slider::Slider (Document& document, const juce::Identifier& id, const juce::String& name)
+    : Slider (horizontalSettings, document, id, name)
+{
+}
+
+std::unique_ptr<Button> Slider::createLockButton()
+{
+    return std::make_unique<Button> (
+        "Locked parameter. Will not be recalled when loading a preset (won't move on load); will not be saved in a "
+        "preset (so recalling it later won't make it move).    |[click to unlock]|",
+        Button::actionSettings, &Resources::padlockIcon(), nullptr, false, nullptr, nullptr, Button::MenuBuilder(), nullptr);
+}
+
+juce::String Slider::parameterTooltip (const FloatParameter& parameter)
+{
+    return "*" + parameter.getName (100) + "*    " + parameter.getDescription()
+           + "    |[Ctrl elastic, Shift precision, Alt-wheel step, R randomize, right-click menu]|";
+}
+
 Slider::~Slider()
 {
+    parameterMenu.removeFrom (*this);
+
     if (parameter != nullptr)
     {
         parameter->removeListener (static_cast<MappableParameter::Listener*> (this));
@@ -195,7 +279,10 @@ void Slider::notifyConnected (ModulationSource& source)
 
 bool Slider::randomize()
 {
-    undoManager->beginNewTransaction ("randomize " + getName());
+    if (parameter != nullptr)
+        parameter->beginNewTransaction ("randomize " + getName());
+    else
+        undoManager->beginNewTransaction ("randomize " + getName());
     const auto randomized = attachment->randomize();
     callListeners ([this] (Listener& l) { l.sliderRandomized (*this, altAtMouseDown); });
     return randomized;
@@ -291,6 +378,8 @@ void Slider::resized()
             lockButton->setBounds (0, 0, 0, 0);
         }
         lockButtonMargin = (int) (0.2f * b);
+        if (auto* padlock = dynamic_cast<Button*> (lockButton.get()))
+            padlock->setMargin (lockButtonMargin);
         lockButton->resized();
         lockButton->repaint();
     }

@@ -4,6 +4,7 @@
 #include "model/MappableParameter.h"
 #include "model/Notifier.h"
 #include "model/OrderedListenerList.h"
+#include "ui/MappableParameterMouseListener.h"
 #include "ui/ModulatableControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +17,10 @@
 namespace tep
 {
 
+class Button;
+class Document;
 class Elastic;
+struct Globals;
 class ModulatedFloatParameter;
 class ModulationsIndicator;
 
@@ -110,6 +114,7 @@ public:
     class Label;
     class Popup;
     class FloatValueAttachment;
+    class FloatParameterAttachment;
 
     // The value is typed and shown through the two functions, which work in normalised units.
     // The origin (normalised) is where the fill starts; the snap values are plain. The slider
@@ -126,7 +131,29 @@ public:
             const std::function<float (const juce::String&)>& textToValue,
             const std::function<juce::String (float)>& valueToText, float origin, std::set<float> snapValues);
 
+    // The editors' slider on a parameter: every gesture goes through a FloatParameterAttachment
+    // (named undo steps on the globals' undo manager, the wheel's automatic gesture, the elastic
+    // glide at the global morph time, randomisation by the global amount). The range, default,
+    // texts, origin and snap values are the parameter's. An empty name gives the parameter's; the
+    // tooltip always names the parameter. A padlock, shown at the end of the track while the
+    // parameter is locked, unlocks it. The parameter and the globals must outlive the slider.
+    Slider (Settings settings, FloatParameter& parameter, Globals& globals, const juce::String& name = {});
+
+    // The same on the document's float parameter of that id, with the document's globals. Throws
+    // std::invalid_argument when the id names no float parameter of the document, and
+    // std::logic_error when the document has no globals.
+    Slider (Settings settings, Document& document, const juce::Identifier& id, const juce::String& name = {});
+    // With the stock horizontal settings, as the labelled and icon wrappers build their sliders.
+    Slider (Document& document, const juce::Identifier& id, const juce::String& name = {});
+
     ~Slider() override;
+
+    // A padlock button without parameter or menu whose tooltip says what the lock means; its
+    // click is set by the slider.
+    static std::unique_ptr<Button> createLockButton();
+
+    // The tooltip a parameter slider gets.
+    static juce::String parameterTooltip (const FloatParameter& parameter);
 
     // The attachment's value callback: the plain value shown, after which the thumb, the value
     // display, the bubble and attached wires follow. The only way the shown value changes.
@@ -202,6 +229,7 @@ public:
     ModulatedFloatParameter* getModulatedParameter() const noexcept { return modulatedParameter; }
     juce::UndoManager& getUndoManager() const noexcept { return *undoManager; }
     Attachment& getAttachment() const noexcept { return *attachment; }
+    MappableParameter::MouseListener& getParameterMenu() noexcept { return parameterMenu; }
 
     // Text conversions of the value display, normalised.
     float textToNormalised (const juce::String& text) const { return textToValue (text); }
@@ -251,6 +279,7 @@ private:
     bool snapFeedbackGiven = false;
     std::function<float (const juce::String&)> textToValue;
     std::function<juce::String (float)> valueToText;
+    MappableParameter::MouseListener parameterMenu;
     std::unique_ptr<Thumb> thumb;
     std::unique_ptr<ModulationsIndicator> modulationsIndicator;
     std::unique_ptr<juce::Button> lockButton;

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tep
@@ -15,6 +16,39 @@ enum class LabelPosition
     above = 2,
     below = 3
 };
+
+// Gives the companion a strip of the size (limited to the area, never negative) on its side of a
+// w x h area and the content the rest. A position other than the four gives the content the whole
+// area and leaves the companion where it is.
+inline void layOutCompanion (LabelPosition position, int size, int w, int h, juce::Component& companion,
+                             juce::Component& content)
+{
+    const auto cw = std::clamp (size, 0, w);
+    const auto ch = std::clamp (size, 0, h);
+
+    switch (position)
+    {
+        case LabelPosition::left:
+            companion.setBounds (0, 0, cw, h);
+            content.setBounds (cw, 0, w - cw, h);
+            break;
+        case LabelPosition::right:
+            companion.setBounds (w - cw, 0, cw, h);
+            content.setBounds (0, 0, w - cw, h);
+            break;
+        case LabelPosition::above:
+            companion.setBounds (0, 0, w, ch);
+            content.setBounds (0, ch, w, h - ch);
+            break;
+        case LabelPosition::below:
+            companion.setBounds (0, h - ch, w, ch);
+            content.setBounds (0, 0, w, h - ch);
+            break;
+        default:
+            content.setBounds (0, 0, w, h);
+            break;
+    }
+}
 
 // A T with a name label on one side. The label shows the T's component name, takes no clicks and
 // never squeezes its text; its size is its width (left, right) or height (above, below), at most
@@ -50,39 +84,10 @@ public:
 
     void resized() override
     {
-        const auto w = getWidth();
-        const auto h = getHeight();
-        const auto lw = std::min (w, labelSize);
-        const auto lh = std::min (h, labelSize);
-
-        if (! label.isVisible())
-        {
-            content.setBounds (0, 0, w, h);
-            return;
-        }
-
-        switch (labelPosition)
-        {
-            case LabelPosition::left:
-                label.setBounds (0, 0, lw, h);
-                content.setBounds (lw, 0, w - lw, h);
-                break;
-            case LabelPosition::right:
-                label.setBounds (w - lw, 0, lw, h);
-                content.setBounds (0, 0, w - lw, h);
-                break;
-            case LabelPosition::above:
-                label.setBounds (0, 0, w, lh);
-                content.setBounds (0, lh, w, h - lh);
-                break;
-            case LabelPosition::below:
-                label.setBounds (0, h - lh, w, lh);
-                content.setBounds (0, 0, w, h - lh);
-                break;
-            default:
-                content.setBounds (0, 0, w, h);
-                break;
-        }
+        if (label.isVisible())
+            layOutCompanion (labelPosition, labelSize, getWidth(), getHeight(), label, content);
+        else
+            content.setBounds (getLocalBounds());
     }
 
 private:

@@ -381,8 +381,17 @@ TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
         window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
         // The edit marks the patch modified asynchronously; a loaded machine can take a while.
         ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return window.getProcessor().getDocument().isModified(); }));
-        tep::test::runMessageLoop (20);
-        window.getProcessor().getDocument().setModified (c.modified);
+        // Later asynchronous echoes of the edit (values flushed into the tree) can mark it again:
+        // set the mark until it holds over a quiet spell.
+        auto& document = window.getProcessor().getDocument();
+        for (int tries = 0; tries < 20; ++tries)
+        {
+            document.setModified (c.modified);
+            tep::test::runMessageLoop (100);
+            if (document.isModified() == c.modified)
+                break;
+        }
+        ASSERT_EQ (document.isModified(), c.modified);
 
         // The close button runs the same sequence.
         window.getCloseButton()->triggerClick();

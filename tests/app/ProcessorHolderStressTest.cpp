@@ -16,9 +16,12 @@
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
 #include "units/gen/GenDescription.h"
+#include "units/time/TimeDescription.h"
+#include "units/time/TimeProcessor.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -108,8 +111,9 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a gain, a viz and a gen unit (every band, filter and
-// generator on, some parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a time, a gain, a viz and a gen unit (every band,
+// filter, tap and generator on, some parameters mapped to MIDI, some modulated), and the device's
+// channel storage.
 class Stress
 {
 public:
@@ -124,21 +128,18 @@ public:
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        modules.insertModule (-1, tep::time::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
         modules.insertModule (-1, tep::gen::description.id, {});
 
-        for (const auto& module : processor->getUnitChain().getModules())
-        {
-            auto& unit = dynamic_cast<tep::common::UnitProcessorWrapper&> (*module);
-            units.push_back (&unit);
-            for (auto* parameter : unit.getAllParameters())
-                parameters.push_back (parameter);
-        }
+        collectParameters();
         for (const auto& id : tep::band::ids::active)
             unit (tep::band::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
             unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        for (const auto& id : tep::time::ids::active)
+            unit (tep::time::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
         // Every generator on, following the input.
         auto& gen = unit (tep::gen::description).getDocument();
@@ -147,11 +148,7 @@ public:
         gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
 
         addSources();
-
-        for (const char* id : { "morph_time", "random_amount" })
-            parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
-        for (auto* stage : { &processor->getInputStage(), &processor->getOutputStage() })
-            parameters.push_back (dynamic_cast<tep::FloatParameter*> (stage->getDocument().getParameter ("gain")));
+        collectParameters();
 
         // Short morphs, so that recalls and randomisations land within the run.
         auto* morph = processor->getDocument().getParameter ("morph_time");
@@ -257,7 +254,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (7))
+        switch (random.nextInt (8))
         {
             case 0:
             case 1:
@@ -282,6 +279,20 @@ public:
                 else
                     processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
                 break;
+            case 5:
+                // The time editor's "Clear audio buffer".
+                if (auto* time = dynamic_cast<tep::time::Processor*> (unit (tep::time::description).getProcessor()))
+                    time->clearBuffers();
+                break;
+            case 7:
+                // Rebuilding units is slow: the structural changes are rare.
+                if (random.nextInt (16) == 0)
+                    removeOrRestoreUnit();
+                else if (random.nextInt (64) == 0)
+                    loadPatchWithModulationLoop();
+                else
+                    queueMidi();
+                break;
             default:
                 queueMidi();
                 break;
@@ -294,6 +305,14 @@ public:
         if (gesture != nullptr)
             std::exchange (gesture, nullptr)->endChangeGesture();
         tep::test::runMessageLoop (1);
+    }
+
+    // More messages for one callback than the changes ever send at once: after a load or an undo
+    // every mapped control echoes in the same block.
+    void queueBurst()
+    {
+        for (int k = 0; k < 32; ++k)
+            queueMidi();
     }
 
     VizSpectrumView vizView;
@@ -315,11 +334,7 @@ private:
         auto& chain = processor->getModulationChain();
         const auto add = [&] (const tep::ModuleDescription& type) -> tep::ModulationSource& {
             chain.getDocument().getModules().insertModule (-1, type.id, {});
-            auto& source = dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
-            for (auto* parameter : source.getFloatParameters())
-                if (parameter != nullptr)
-                    parameters.push_back (parameter);
-            return source;
+            return dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
         };
         const auto connect = [] (tep::ModulationSource& source, tep::Document& document, const juce::Identifier& id) {
             auto& parameter = dynamic_cast<tep::ModulatedParameter&> (*document.getParameter (id.toString()));
@@ -339,9 +354,7 @@ private:
 
         // Looping by itself; its trigger, like its other parameters, among the random changes.
         auto& peak = add (tep::peak::description);
-        auto* loop = peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString());
-        loop->setValueNotifyingHost (1.0f);
-        std::erase (parameters, dynamic_cast<tep::FloatParameter*> (loop));
+        peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString())->setValueNotifyingHost (1.0f);
         connect (peak, band, tep::band::ids::width[2]);
         connect (peak, comb, tep::comb::ids::gain[3]);
     }
@@ -364,6 +377,100 @@ private:
         tep::Document::findChildWithId (unitState, parameter->getParameterID()).setProperty ("midi", key, nullptr);
     }
 
+    // The units and the parameters the changes pick from, again whenever the chains changed: every
+    // unit's, every source's but the peak's loop switch, the globals and the stages' gains.
+    void collectParameters()
+    {
+        units.clear();
+        parameters.clear();
+
+        for (const auto& module : processor->getUnitChain().getModules())
+        {
+            auto& unit = dynamic_cast<tep::common::UnitProcessorWrapper&> (*module);
+            units.push_back (&unit);
+            for (auto* parameter : unit.getAllParameters())
+                parameters.push_back (parameter);
+        }
+
+        for (const auto& module : processor->getModulationChain().getModules())
+            for (auto* parameter : dynamic_cast<tep::ModulationSource&> (*module).getFloatParameters())
+                if (parameter != nullptr && parameter->getParameterID() != tep::peak::ids::infRepeat.toString())
+                    parameters.push_back (parameter);
+
+        for (const char* id : { "morph_time", "random_amount" })
+            parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
+        for (auto* stage : { &processor->getInputStage(), &processor->getOutputStage() })
+            parameters.push_back (dynamic_cast<tep::FloatParameter*> (stage->getDocument().getParameter ("gain")));
+    }
+
+    // The band or the comb unit goes while the controllers mapped to its parameters are on their
+    // way (controller k moves the unit at k mod 2); the next time, undo brings it back with its
+    // mappings and modulations.
+    void removeOrRestoreUnit()
+    {
+        settle();
+        auto& undoManager = processor->getGlobals().undoManager;
+        const auto numUnits = units.size();
+
+        if (unitsRemoved == 0)
+        {
+            const auto index = random.nextInt (2);
+            auto& collector = holder->getPlayer().getMidiMessageCollector();
+            for (int cc = 1 + index; cc <= 8; cc += 2)
+            {
+                auto message = juce::MidiMessage::controllerEvent (1, cc, random.nextInt (128));
+                message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+                collector.addMessageToQueue (message);
+            }
+            processor->getUnitChain().getDocument().getModules().removeModule (index);
+            unitsRemoved = 1;
+        }
+        else
+        {
+            while (processor->getUnitChain().getModules().size() <= numUnits && undoManager.canUndo())
+                undoManager.undo();
+            unitsRemoved = processor->getUnitChain().getModules().size() > numUnits ? 0 : 1;
+        }
+
+        collectParameters();
+    }
+
+    // A patch in which the control source also drives a parameter of the agitation source, which
+    // drives the control's: the connection that closes the loop is refused, and the running patch
+    // stays as it was.
+    void loadPatchWithModulationLoop()
+    {
+        // A load clears the history: a removed unit comes back first.
+        if (unitsRemoved != 0)
+            removeOrRestoreUnit();
+
+        settle();
+        const auto sources = processor->getModulationChain().getModules();
+        auto& agitation = dynamic_cast<tep::ModulationSource&> (*sources[0]);
+        auto& control = dynamic_cast<tep::ModulationSource&> (*sources[1]);
+        juce::String driven;
+        for (auto* parameter : agitation.getFloatParameters())
+            if (dynamic_cast<tep::ModulatedParameter*> (parameter) != nullptr)
+                driven = parameter->getParameterID();
+        ASSERT_TRUE (driven.isNotEmpty());
+
+        auto patch = processor->getState().createCopy();
+        auto agitationNode = patch.getChildWithName ("modulations").getChild (0);
+        tep::Document::findChildWithId (agitationNode, driven)
+            .appendChild (juce::ValueTree ("MODULATION", { { "source", control.getId() }, { "scale", 0.5 } }), nullptr);
+
+        // The viz unit is made again, with the rest of the patch put back.
+        unit (tep::viz::description).removeListener (&vizView);
+        vizView.processorWillChange();
+
+        const auto failure = processor->setState (patch);
+        EXPECT_TRUE (failure.has_value() && failure->contains ("would close a modulation loop"))
+            << failure.value_or ("loaded");
+
+        collectParameters();
+        unit (tep::viz::description).addListener (&vizView);
+    }
+
     // As a MIDI input device delivers: into the player's collector, time-stamped now.
     void queueMidi()
     {
@@ -383,6 +490,8 @@ private:
     }
 
     std::vector<tep::common::UnitProcessorWrapper*> units;
+    // 1 while the band or the comb unit is away.
+    int unitsRemoved = 0;
     std::vector<tep::FloatParameter*> parameters;
     tep::FloatParameter* gesture = nullptr;
 
@@ -404,10 +513,12 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
 
     // The device manager and the player size their scratch buffers on their first callbacks, and
-    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first.
+    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first, at
+    // least 256 frames of them, so that the burst's echo has come out of the engine's blocks.
     for (int k = 0; k < 64; ++k)
         stress.randomChange();
-    for (int k = 0; k < 4; ++k)
+    stress.queueBurst();
+    for (int k = 0; k < std::max (4, 256 / c.blockSize + 1); ++k)
         stress.callback();
     stress.settle();
 

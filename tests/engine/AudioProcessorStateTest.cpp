@@ -61,7 +61,8 @@ TEST_F (AudioProcessorStateTest, ByteFormRoundTrip)
     processor.setPlain ("gain", 7.5f);
     test::runMessageLoopUntil ([&] { return (float) data ("gain") == 7.5f; });
 
-    juce::MemoryBlock bytes ("leftover bytes that must not survive in the block", 51);
+    const char leftover[] = "leftover bytes that must not survive in the block";
+    juce::MemoryBlock bytes (leftover, sizeof (leftover));
     processor.getStateInformation (bytes);
     const auto saved = document.state.createCopy();
 

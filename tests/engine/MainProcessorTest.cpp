@@ -11,8 +11,10 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tep
@@ -179,7 +181,7 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
     std::vector<juce::String> units;
     for (const auto* d : common::getUnitDescriptions())
         units.push_back (d->id.toString());
-    EXPECT_EQ (units, (std::vector<juce::String> { "TEPGen", "TEPComb", "TEPBand", "TEPGain", "TEPViz" }));
+    EXPECT_EQ (units, (std::vector<juce::String> { "TEPGen", "TEPComb", "TEPBand", "TEPTime", "TEPGain", "TEPViz" }));
 
     app::Processor appProcessor (settings, {}, {}, nullptr);
     EXPECT_EQ (appProcessor.createEditor(), nullptr);
@@ -816,6 +818,9 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
 
     const auto sectionOf = [] (juce::ValueTree& patch, const char* type) { return patch.getChildWithName (type); };
 
+    test::SourceProbe sourceProbe;
+    const auto sourceType = test::makeTestSourceDescription (sourceProbe);
+    common::getModulationDescriptions().push_back (&sourceType);
     // A comb unit with one entry of its own.
     const auto addComb = [&] (juce::ValueTree& patch, const juce::ValueTree& entry) {
         juce::ValueTree comb (comb::description.id);
@@ -866,6 +871,18 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
         { "a global value that is no number",
           [&] (juce::ValueTree& patch) { Document::findChildWithId (patch, "morph_time").setProperty ("value", "nan", nullptr); },
           "The value nan of ", "not a finite number", false },
+        { "two sources that drive each other's level",
+          [&] (juce::ValueTree& patch) {
+              for (int id = 0; id < 2; ++id)
+              {
+                  juce::ValueTree level (ids::PARAM, { { "id", "level" }, { "value", 0.5f } });
+                  level.appendChild (juce::ValueTree (ids::MODULATION, { { "source", 1 - id }, { "scale", 1.0 } }), nullptr);
+                  juce::ValueTree source (sourceType.id, { { "id", id } });
+                  source.appendChild (level, nullptr);
+                  sectionOf (patch, "modulations").appendChild (source, nullptr);
+              }
+          },
+          "Modulations: ", "by source 0 was dropped: it would close a modulation loop", false },
     };
 
     for (const auto& c : cases)
@@ -899,6 +916,83 @@ TEST_F (MainProcessorStateTest, AWrongPatchTagIsRefusedUnprefixed)
     EXPECT_TRUE (error.startsWith ("wrong tag: Other")) << error;
     expectPreviousPatch();
     EXPECT_TRUE (processor->getGlobals().undoManager.canUndo());
+}
+
+// After a load every mapped control echoes its parameter in the first block: with all 4112
+// mapped, the block's MIDI must still take them without growing on the audio thread.
+TEST_F (MainProcessorTest, EveryMidiControlCanEchoInTheSameBlockWithoutAllocating)
+{
+    const auto idOf = [] (int i) { return "echo_" + juce::String (i); };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (int i = 0; i < common::MidiControls::numControls; ++i)
+        layout.add (std::make_unique<FloatParameter> (idOf (i), "Echo", "", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f,
+                                                      0.0f));
+    processor.reset();
+    processor = std::make_unique<MainProcessor> (settings, std::move (layout), std::map<juce::Identifier, juce::var>(),
+                                                 nullptr);
+
+    juce::StringArray keys;
+    processor->getMidiControls().forEachControl ([&] (MidiControl& control) { keys.add (control.getKey()); });
+    for (auto child : processor->getDocument().state)
+        if (const auto id = child[Document::idProperty].toString(); id.startsWith ("echo_"))
+            child.setProperty (ids::midi, keys[id.substring (5).getIntValue()], nullptr);
+
+    int attached = 0;
+    processor->getMidiControls().forEachTarget ([&] (MappableParameter&) { ++attached; });
+    ASSERT_EQ (attached, common::MidiControls::numControls);
+
+    prepare (2, 2, 64);
+    // The device's own buffer takes them on as well.
+    midi.ensureSize (65536);
+    EXPECT_NO_ALLOCATION (run (64));
+    EXPECT_EQ (midi.getNumEvents(), common::MidiControls::numControls);
+}
+
+// The audio thread feeds a controller mapped to a unit's parameter while the unit is removed and
+// brought back again and again. Run under the sanitizers: nothing may reach the parameter while
+// the unit is being destroyed.
+TEST_F (MainProcessorTest, AUnitRemovedWhileItsControllerArrivesIsLeftAlone)
+{
+    insertUnit (comb::description.id);
+    Document::findChildWithId (unit (0).getDocument().state, "damping").setProperty (ids::midi, "1/cc:1", nullptr);
+    prepare (2, 2, 64);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (2, 64);
+        juce::MidiBuffer messages;
+        for (int k = 0; ! stop.load(); ++k)
+        {
+            block.clear();
+            messages.clear();
+            for (int i = 0; i < 8; ++i)
+                messages.addEvent (juce::MidiMessage::controllerEvent (1, 1, (k + i) % 128), i * 8);
+            processor->processBlock (block, messages);
+            ++blocks;
+        }
+    });
+
+    auto& modules = processor->getUnitChain().getDocument().getModules();
+    auto& undoManager = processor->getGlobals().undoManager;
+    for (int round = 0; round < 30; ++round)
+    {
+        const auto before = blocks.load();
+        while (blocks.load() < before + 2)
+            std::this_thread::yield();
+
+        modules.removeModule (0);
+        undoManager.undo();
+    }
+
+    stop = true;
+    audio.join();
+
+    ASSERT_EQ (processor->getUnitChain().getModules().size(), 1u);
+    auto* damping = dynamic_cast<FloatParameter*> (unit (0).getDocument().getParameter ("damping"));
+    ASSERT_NE (damping, nullptr);
+    EXPECT_EQ (damping->getMidiControl(), &processor->getMidiControls().getCCControl (0, 1));
 }
 
 // Records whether the processor was suspended whenever it was told of the load.

@@ -241,6 +241,44 @@ TEST_F (MidiControlsTest, FollowsTheDocumentsOfModulesAsTheyComeAndGo)
     EXPECT_TRUE (targets().empty());
 }
 
+// The audio thread reaches a parameter through its control until the control is detached, so a
+// module's controls must let go when the module leaves its chain: something may still hold the
+// module (as the list the audio thread had did), and its parameters go only with it.
+TEST_F (MidiControlsTest, AModuleThatLeavesItsChainLetsGoOfItsControlsAtOnce)
+{
+    makeTable();
+
+    for (auto* chain : { unitChain.get(), modulationChain.get() })
+    {
+        SCOPED_TRACE (chain == unitChain.get() ? "unit chain" : "modulation chain");
+        auto& module = insertSource (*chain, 4);
+        auto& level = test::TestSources::level (module);
+        map (level, "1/cc:30");
+        auto& cc30 = table->getCCControl (0, 30);
+        ASSERT_EQ (cc30.getParameter(), &level);
+        const auto before = level.getValue();
+
+        auto held = chain->getModules();
+        chain->getDocument().getModules().removeModule (0);
+
+        EXPECT_EQ (level.getMidiControl(), nullptr);
+        EXPECT_EQ (cc30.getParameter(), nullptr);
+        EXPECT_TRUE (targets().empty());
+        EXPECT_TRUE (handle ({ 0xb0, 30, 127 }));
+        EXPECT_EQ (level.getValue(), before) << "moved through a module that left its chain";
+
+        // The mapping belongs to the module's node: undo brings both back.
+        held.clear();
+        undoManager.undo();
+        ASSERT_EQ (chain->getModules().size(), 1u);
+        auto& restored = test::TestSources::level (static_cast<ModulationSource&> (*chain->getModules()[0]));
+        EXPECT_EQ (cc30.getParameter(), &restored);
+
+        chain->getDocument().getModules().removeModule (0);
+        EXPECT_EQ (cc30.getParameter(), nullptr);
+    }
+}
+
 TEST_F (MidiControlsTest, BurstsOfMappingChangesReachTheListenersOnce)
 {
     makeTable();
@@ -460,6 +498,47 @@ TEST_F (MidiControlsTest, ControllerInputHoldsBackTheEchoForHalfASecondWhileTheP
     EXPECT_EQ (echo.getControllerValue(), 95);
 
     gain.removeListener (&heard);
+}
+
+// Incoming MIDI writes the value itself: it is not a user's change that takes over from a running
+// snapshot morph, and no ramp listener runs on the audio thread.
+TEST_F (MidiControlsTest, ControllerInputLeavesARunningMorphAlone)
+{
+    struct RampCounter : FloatParameter::RampListener
+    {
+        void rampInterrupted() override { ++interrupted; }
+        void rampStarted() override { ++started; }
+        void rampEnded() override { ++ended; }
+        int interrupted = 0, started = 0, ended = 0;
+    };
+
+    auto& gain = input.param ("gain");
+    map (gain, "1/cc:7");
+    makeTable();
+    gain.prepare (48000.0f);
+
+    RampCounter ramp;
+    gain.setRampListener (&ramp);
+    // From 0.5 to 0.9, halfway after one block.
+    gain.startRamp (9.0f, 0.5f);
+    ASSERT_EQ (ramp.started, 1);
+
+    EXPECT_TRUE (handle ({ 0xb0, 7, 0 }));
+    EXPECT_EQ (gain.getValue(), 0.0f);
+    EXPECT_EQ (ramp.interrupted, 0);
+
+    // The morph goes on from where it was.
+    gain.advanceBlock();
+    EXPECT_EQ (ramp.ended, 0);
+    EXPECT_NEAR (gain.getValue(), 0.7f, 1.0e-6f);
+
+    // A change from the interface does take over.
+    gain.setValueNotifyingHost (0.1f);
+    EXPECT_EQ (ramp.interrupted, 1);
+    gain.advanceBlock();
+    EXPECT_EQ (ramp.ended, 1);
+
+    gain.setRampListener (nullptr);
 }
 
 TEST_F (MidiControlsTest, ThePerBlockPathNeverAllocates)

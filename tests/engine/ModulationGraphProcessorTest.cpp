@@ -7,6 +7,8 @@
 #include "support/AllocationGuard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,6 +316,125 @@ TEST_F (ModulationGraphProcessorTest, RemovingASourceDisconnectsItInTheSameStepA
     undoManager.undo();
     EXPECT_EQ (source (1).getLinks().size(), 3u);
     expectChainMirrorsTree();
+}
+
+// A source node that comes without an id is given the first free number, which its connections
+// name from then on: the node must keep it, or an undo or a reload numbers the source again.
+TEST_F (ModulationGraphProcessorTest, ASourceNodeWithoutAnIdKeepsTheNumberItWasGiven)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> insertWithoutId;
+    };
+
+    const std::vector<Case> cases {
+        { "inserted by an edit", [&] { modules.insertModule (-1, sourceType.id, {}); } },
+        { "a stored node",
+          [&] {
+              auto stored = source (0).getDocument().state.createCopy();
+              stored.removeProperty (Document::idProperty, nullptr);
+              ASSERT_GT (stored.getNumChildren(), 0);
+              undoManager.beginNewTransaction();
+              tree().appendChild (stored, &undoManager);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        while (tree().getNumChildren() > 0)
+            modules.removeModule (0);
+        undoManager.clearUndoHistory();
+
+        modules.insertModule (-1, sourceType.id, 0);
+        c.insertWithoutId();
+        ASSERT_EQ (ids(), (std::vector { 0, 1 }));
+        EXPECT_EQ (tree().getChild (1)[Document::idProperty], juce::var (1));
+
+        connect ("gain", source (1));
+
+        // With 0 free again, the source removed last comes back as 1 all the same.
+        modules.removeModule (0);
+        modules.removeModule (0);
+        undoManager.undo();
+        ASSERT_EQ (ids(), (std::vector { 1 }));
+        ASSERT_EQ (host->param ("gain").getLinks().size(), 1u);
+        EXPECT_EQ (host->param ("gain").getLinks()[0]->source, &source (0));
+        EXPECT_TRUE (source (0).getDocument().getDroppedConnections().isEmpty());
+
+        // Saved and loaded again (the sources first, then the unit), nothing is dropped.
+        auto savedSources = tree().createCopy();
+        auto savedUnit = host->document.state.createCopy();
+        ASSERT_FALSE (chain->setState (savedSources).has_value());
+        ASSERT_FALSE (host->document.replaceState (savedUnit).has_value());
+        EXPECT_EQ (ids(), (std::vector { 1 }));
+        EXPECT_TRUE (host->document.getDroppedConnections().isEmpty()) << host->document.getDroppedConnections()[0];
+        ASSERT_EQ (host->param ("gain").getLinks().size(), 1u);
+        EXPECT_EQ (host->param ("gain").getLinks()[0]->source, &source (0));
+    }
+}
+
+// A patch may hold a modulation loop (written by hand, or by an older version): the connection
+// that closes it is dropped and reported with the other dropped connections, the rest loads, and
+// nothing that reads the sources ever meets the loop.
+TEST_F (ModulationGraphProcessorTest, ALoopInALoadedChainIsDroppedAndTheRestLoads)
+{
+    chain->setPlayConfigDetails (2, 2, 48000.0, 64);
+    chain->prepare (48000.0f);
+
+    const auto connection = [] (int from) {
+        return juce::ValueTree (ids::MODULATION, { { ids::source, from }, { ids::scale, 0.5 } });
+    };
+    // Source 0's level is driven by 1, 1's by 0 and 2, 2's by itself.
+    const std::vector<std::vector<int>> drivenBy { { 1 }, { 0, 2 }, { 2 } };
+
+    juce::ValueTree patch ("modulations");
+    for (int id = 0; id < 3; ++id)
+    {
+        juce::ValueTree level (ids::PARAM, { { Document::idProperty, "level" }, { "value", 0.5 } });
+        for (const auto from : drivenBy[(size_t) id])
+            level.appendChild (connection (from), nullptr);
+        juce::ValueTree node (sourceType.id, { { Document::idProperty, id } });
+        node.appendChild (level, nullptr);
+        patch.appendChild (node, nullptr);
+    }
+
+    ASSERT_FALSE (chain->setState (patch).has_value());
+    ASSERT_EQ (ids(), (std::vector { 0, 1, 2 }));
+
+    // 0 <- 1 came first; then 1 <- 0 closes a loop, 1 <- 2 does not; 2 <- 2 is one.
+    const auto linkedIds = [&] (int index) {
+        std::vector<int> result;
+        for (const auto& link : test::TestSources::level (source (index)).getLinks())
+            result.push_back (link->source->getId());
+        return result;
+    };
+    EXPECT_EQ (linkedIds (0), (std::vector { 1 }));
+    EXPECT_EQ (linkedIds (1), (std::vector { 2 }));
+    EXPECT_EQ (linkedIds (2), (std::vector<int> {}));
+
+    EXPECT_TRUE (source (0).getDocument().getDroppedConnections().isEmpty());
+    const auto& dropped1 = source (1).getDocument().getDroppedConnections();
+    const auto& dropped2 = source (2).getDocument().getDroppedConnections();
+    ASSERT_EQ (dropped1.size(), 1);
+    ASSERT_EQ (dropped2.size(), 1);
+    EXPECT_EQ (dropped1[0], "The modulation of Level by source 0 was dropped: it would close a modulation loop.");
+    EXPECT_TRUE (dropped2[0].contains ("by source 2") && dropped2[0].contains ("loop")) << dropped2[0];
+    // The dropped connections stay in the patch as they were.
+    EXPECT_EQ (Document::findChildWithId (tree().getChild (1), "level").getNumChildren(), 2);
+
+    // A unit reading every source, and a device start that makes every processor again.
+    for (int i = 0; i < 3; ++i)
+        connect ("gain", source (i));
+    std::unique_ptr<ModulatedValueReader> reader;
+    EXPECT_NO_THROW (reader = std::make_unique<ModulatedValueReader> (host->param ("gain")));
+    chain->setPlayConfigDetails (2, 2, 44100.0, 64);
+    EXPECT_NO_THROW (chain->prepare (44100.0f));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_TRUE (std::isfinite (reader->getValue (689.0f)));
+    EXPECT_FALSE (host->param ("gain").loopDetected);
+    reader.reset();
 }
 
 TEST_F (ModulationGraphProcessorTest, MovingRenumbersTheSourcesAndTellsTheParametersOfEveryOneThatMoved)

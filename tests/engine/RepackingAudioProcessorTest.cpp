@@ -387,6 +387,53 @@ TEST (RepackingAudioProcessor, MidiFloodDropsTheNewest)
     }
 }
 
+// The device's MIDI buffer belongs to the host, which never sizes it for what the engine sends: a
+// block that sends as much as the output ring holds (every mapped control echoing after a load)
+// must not grow it on the audio thread, whatever it held before, and again after a new prepare.
+TEST (RepackingAudioProcessor, OutgoingMidiNeverGrowsTheDevicesBuffer)
+{
+    constexpr int capacity = common::RepackingAudioProcessor::MidiRing::capacity;
+
+    struct Case
+    {
+        const char* what;
+        size_t reservedBefore;
+        int incoming;
+    };
+    const std::vector<Case> cases {
+        { "an empty buffer", 0, 0 },
+        { "a buffer that held a few messages", 64, 3 },
+        { "a buffer grown by an earlier burst", 4096, 200 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BlockRecorder processor (1, 1);
+        juce::AudioBuffer<float> buffer (1, 64);
+        juce::MidiBuffer midi;
+        midi.ensureSize (c.reservedBefore);
+
+        for (int prepare = 0; prepare < 2; ++prepare)
+        {
+            processor.prepareToPlay (48000.0, 64);
+            processor.outputFlood = capacity;
+
+            for (int k = 0; k < 3; ++k)
+            {
+                buffer.clear();
+                midi.clear();
+                for (int i = 0; i < c.incoming; ++i)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i & 127), i % 64);
+
+                EXPECT_NO_ALLOCATION (processor.processBlock (buffer, midi));
+                ASSERT_EQ (midi.getNumEvents(), k == 0 ? capacity : 0) << "prepare " << prepare << ", callback " << k;
+            }
+            EXPECT_EQ (processor.received.size(), (size_t) (3 * c.incoming));
+        }
+    }
+}
+
 // The device path allocates nothing after prepare, for odd block sizes and 1 to 16 channels; each
 // prepare with new channel counts starts from silence with rings of the new size.
 TEST (RepackingAudioProcessor, DevicePathDoesNotAllocate)

@@ -3,7 +3,9 @@
 #include "engine/ModulationTestSupport.h"
 #include "model/FastMath.h"
 
+#include <cmath>
 #include <limits>
+#include <string>
 
 namespace tep
 {
@@ -211,6 +213,118 @@ TEST_P (ModulationLoops, ALoopIsRefusedWithoutTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithoutUndo, ModulationLoops, ::testing::Bool());
+
+// Sources a, b and c and the unit's gain (u), each edge "xy" a connection from source x to the
+// level of y (or to the gain). A loop is told from the wiring itself: it is refused also while no
+// reader exists, and a connection that closes none is never refused as one.
+TEST (ModulationLoopRefusal, LoopsAreToldFromTheWiringWithOrWithoutReaders)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> before;
+        const char* edge;
+        bool loop;
+    };
+
+    const std::vector<Case> cases {
+        { "a source onto itself", {}, "aa", true },
+        { "back along a connection", { "ab" }, "ba", true },
+        { "round three sources", { "ab", "bc" }, "ca", true },
+        { "back into the middle", { "ab", "bc" }, "cb", true },
+        { "a second path the same way", { "ab", "bc" }, "ac", false },
+        { "between two siblings", { "ab", "ac" }, "bc", false },
+        { "the same connection twice", { "ab" }, "ab", false },
+        { "from the end of a chain to the unit", { "ab", "bc" }, "cu", false },
+        { "from the start of a chain to the unit", { "ab", "bc" }, "au", false },
+    };
+
+    for (const auto withReaders : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + (withReaders ? ", read by the unit" : ", read by nothing"));
+
+            Globals globals;
+            SourceProbe probe;
+            TestSources sources (globals, probe);
+            ModulatedHost host (sources, &globals.undoManager);
+            std::vector<ModulationSource*> s { &sources.add (0), &sources.add (1), &sources.add (2) };
+            std::vector<std::unique_ptr<ModulatedValueReader>> readers;
+
+            const auto target = [&] (char to) -> ModulatedParameter& {
+                return to == 'u' ? host.param ("gain") : TestSources::level (*s[(size_t) (to - 'a')]);
+            };
+            const auto connect = [&] (const char* edge) {
+                auto& parameter = target (edge[1]);
+                return connectModulation (parameter.connections, *s[(size_t) (edge[0] - 'a')], parameter, true, false);
+            };
+
+            for (const auto* edge : c.before)
+                ASSERT_TRUE (connect (edge)) << edge;
+
+            if (withReaders)
+            {
+                // Every source then has instances, whose readers meet any loop.
+                readers.push_back (std::make_unique<ModulatedValueReader> (host.param ("gain")));
+                for (const auto* edge : { "au", "bu", "cu" })
+                    ASSERT_TRUE (connect (edge));
+                ASSERT_GT (probe.liveTotal(), 0);
+            }
+
+            auto& parameter = target (c.edge[1]);
+            const auto childrenBefore = parameter.getNode().getNumChildren();
+            const auto liveBefore = probe.liveTotal();
+            const auto undoBefore = globals.undoManager.getUndoDescription();
+
+            EXPECT_EQ (connect (c.edge), ! c.loop);
+            EXPECT_EQ (parameter.loopDetected, c.loop);
+
+            if (c.loop)
+            {
+                EXPECT_EQ (parameter.getNode().getNumChildren(), childrenBefore);
+                EXPECT_EQ (globals.undoManager.getUndoDescription(), undoBefore);
+                EXPECT_EQ (probe.liveTotal(), liveBefore);
+            }
+            else
+            {
+                EXPECT_EQ (parameter.getNode().getNumChildren(), childrenBefore + 1);
+            }
+
+            // Whatever was accepted can be read.
+            EXPECT_NO_THROW (readers.push_back (std::make_unique<ModulatedValueReader> (host.param ("gain"))));
+        }
+    }
+}
+
+// A loop that came in past the checks (here: a link made directly) must not escape a reader's
+// constructor, which runs when a processor is made for a device start: the reader that meets it
+// goes without that connection, and the parameter records the loop.
+TEST_F (ModulationConnections, AReaderThatMeetsALoopGoesWithoutItInsteadOfThrowing)
+{
+    auto& a = sources.add (0);
+    auto& b = sources.add (1);
+    auto& levelA = TestSources::level (a);
+    auto& levelB = TestSources::level (b);
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, true, false));
+    ASSERT_TRUE (connectModulation (levelA.connections, b, levelA, true, false));
+
+    const auto stray = connectionNode (0, 1.0);
+    levelB.connectionAdded (a, { stray, nullptr }, 0);
+
+    ModulatedValueReader* reader = nullptr;
+    EXPECT_NO_THROW (reader = &addReader (gain));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_TRUE (levelA.loopDetected || levelB.loopDetected);
+    EXPECT_TRUE (std::isfinite (reader->getValue (750.0f)));
+
+    // Taken away again, the loop leaves a reader that reads every connection.
+    levelB.connectionRemoved (0);
+    readers.clear();
+    const auto before = probe.liveTotal();
+    addReader (gain);
+    EXPECT_EQ (probe.liveTotal() - before, 2) << "one instance of A, whose level reader holds one of B";
+}
 
 TEST_F (ModulationConnections, UnknownOrInvalidSourcesAreDroppedAndReported)
 {

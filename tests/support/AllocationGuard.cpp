@@ -10,42 +10,6 @@ namespace
 thread_local int activeGuards = 0;
 thread_local std::size_t guardedAllocations = 0;
 thread_local std::size_t allocationLimit = SIZE_MAX;
-
-bool refused (std::size_t size) noexcept
-{
-    if (size <= allocationLimit)
-        return false;
-
-    errno = ENOMEM;
-    return true;
-}
-
-bool refused (std::size_t count, std::size_t size) noexcept
-{
-    return refused (size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
-}
-
-void countAllocation() noexcept
-{
-    if (activeGuards > 0)
-        ++guardedAllocations;
-}
-
-void* allocate (std::size_t size)
-{
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    const auto align = (std::size_t) alignment;
-    const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-    if (auto* p = std::aligned_alloc (align, rounded))
-        return p;
-    throw std::bad_alloc();
-}
 } // namespace
 
 namespace tep::test
@@ -84,6 +48,47 @@ AllocationLimit::~AllocationLimit()
 }
 
 } // namespace tep::test
+
+#if ! TEP_TEST_SANITIZED
+
+namespace
+{
+bool refused (std::size_t size) noexcept
+{
+    if (size <= allocationLimit)
+        return false;
+
+    errno = ENOMEM;
+    return true;
+}
+
+bool refused (std::size_t count, std::size_t size) noexcept
+{
+    return refused (size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
+}
+
+void countAllocation() noexcept
+{
+    if (activeGuards > 0)
+        ++guardedAllocations;
+}
+
+void* allocate (std::size_t size)
+{
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    const auto align = (std::size_t) alignment;
+    const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+    if (auto* p = std::aligned_alloc (align, rounded))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
 
 // The C allocation functions are replaced too, so that allocations made inside C libraries (FFTW's
 // work buffers, for one) are counted as well; operator new reaches them through std::malloc.
@@ -171,3 +176,5 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+#endif // ! TEP_TEST_SANITIZED

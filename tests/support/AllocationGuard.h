@@ -2,8 +2,25 @@
 
 #include <cstddef>
 
+// The sanitizers bring their own allocator: replacing malloc and operator new as the guard does
+// crashes a ThreadSanitizer build before main and hides allocations from AddressSanitizer. Under
+// them the guard counts nothing and the limit refuses nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define TEP_TEST_SANITIZED 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define TEP_TEST_SANITIZED 1
+    #endif
+#endif
+#ifndef TEP_TEST_SANITIZED
+    #define TEP_TEST_SANITIZED 0
+#endif
+
 namespace tep::test
 {
+
+// False in sanitizer builds, where tests that need the guard or the limit to work skip.
+inline constexpr bool allocationsAreCounted = ! TEP_TEST_SANITIZED;
 
 // Counts heap allocations made by the current thread while at least one guard is alive on it.
 // Audio-thread code is run inside a guard to show that it never allocates.

@@ -16,6 +16,9 @@ float* volatile sink = nullptr;
 
 TEST (AllocationGuard, CatchesAnAllocation)
 {
+    if (! allocationsAreCounted)
+        GTEST_SKIP() << "the sanitizer's allocator is not replaced";
+
     EXPECT_NONFATAL_FAILURE (EXPECT_NO_ALLOCATION ({
                                  std::vector<float> buffer (256);
                                  sink = buffer.data();
@@ -26,6 +29,9 @@ TEST (AllocationGuard, CatchesAnAllocation)
 
 TEST (AllocationGuard, CatchesAnAllocationInsideCCode)
 {
+    if (! allocationsAreCounted)
+        GTEST_SKIP() << "the sanitizer's allocator is not replaced";
+
     EXPECT_NONFATAL_FAILURE (EXPECT_NO_ALLOCATION ({
                                  void* p = std::malloc (64);
                                  sink = static_cast<float*> (p);

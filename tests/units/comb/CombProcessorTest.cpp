@@ -508,6 +508,9 @@ TEST_F (CombProcessorTest, LinesHoldTheLongestDelaysAtEveryRate)
 
 TEST_F (CombProcessorTest, LackOfMemoryRefusesTheConfiguration)
 {
+    if (! test::allocationsAreCounted)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be limited";
+
     for (auto* p : host.getParameters())
         if (auto* smoothed = dynamic_cast<SmoothedParameter*> (p))
             smoothed->prepare (rate);
