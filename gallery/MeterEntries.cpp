@@ -1,7 +1,10 @@
-// Graduations and meter strips with set levels.
+// Graduations, meter strips with set levels and the gain stage panel.
 
 #include "Gallery.h"
+#include "Scene.h"
 
+#include "engine/GainMeterAudioProcessor.h"
+#include "engine/ModuleEditorWrapper.h"
 #include "ui/GraduationComponent.h"
 #include "ui/VUMetersComponent.h"
 
@@ -18,9 +21,9 @@ juce::NormalisableRange<float> visualisationRange()
 }
 
 // The range of a gain stage's "gain".
-juce::NormalisableRange<float> gainRange()
+juce::NormalisableRange<float> gainRange (Scene& scene)
 {
-    return { -120.0f, 6.0f, 0.0f, 4.0f };
+    return scene.getProcessor().getInputStage().getDocument().getParameter ("gain")->getNormalisableRange();
 }
 
 float levelOf (float decibels)
@@ -74,24 +77,24 @@ struct Strip : juce::Component
     std::unique_ptr<VUMetersComponent> strip;
 };
 
-std::unique_ptr<juce::Component> twoChannels()
+std::unique_ptr<juce::Component> twoChannels (Scene& scene)
 {
     return std::make_unique<Strip> (std::vector<Strip::Level> { { -6.0f, -14.0f, -3.5f }, { -18.0f, -27.0f, -12.25f } },
-                                    gainRange(), false, false);
+                                    gainRange (scene), false, false);
 }
 
-std::unique_ptr<juce::Component> twentyChannels()
+std::unique_ptr<juce::Component> twentyChannels (Scene& scene)
 {
     std::vector<Strip::Level> set;
     for (int i = 0; i < 20; ++i)
         set.push_back ({ -3.0f - 4.0f * (float) i, -10.0f - 4.0f * (float) i, -1.0f - 4.0f * (float) i });
-    return std::make_unique<Strip> (set, gainRange(), false, false);
+    return std::make_unique<Strip> (set, gainRange (scene), false, false);
 }
 
-std::unique_ptr<juce::Component> redPeak()
+std::unique_ptr<juce::Component> redPeak (Scene& scene)
 {
     return std::make_unique<Strip> (std::vector<Strip::Level> { { -0.5f, -6.0f, 0.0f }, { -9.0f, -16.0f, -0.01f } },
-                                    gainRange(), false, false);
+                                    gainRange (scene), false, false);
 }
 
 std::unique_ptr<juce::Component> visualisation()
@@ -104,13 +107,52 @@ std::unique_ptr<juce::Component> visualisation()
                                     visualisationRange(), true, true);
 }
 
+// A gain stage of its own with the channels, fed a second of a tone per channel (each channel
+// 6 dB below the previous one), in its module editor frame.
+std::unique_ptr<juce::Component> gainStagePanel (Scene& scene, int numChannels)
+{
+    struct Holder : juce::Component
+    {
+        Holder (Scene& scene, int numChannels)
+            : stage ("input", scene.getProcessor().getGlobals(), scene.getProcessor().getModulationChain())
+        {
+            stage.setPlayConfigDetails (numChannels, numChannels, Scene::sampleRate, 64);
+            stage.prepare ((float) Scene::sampleRate);
+
+            std::vector<Float> block ((size_t) (numChannels * 64));
+            juce::MidiBuffer midi;
+            for (int b = 0; b < (int) Scene::sampleRate / 64; ++b)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    for (int k = 0; k < 64; ++k)
+                        block[(size_t) (c * 64 + k)] = std::exp2 (-(float) c) * 0.9f
+                                                     * std::sin (0.05f * (float) ((b * 64 + k) * (c + 1)));
+                stage.process (IOBuffers<Float, 64>::view (block.data(), numChannels, numChannels), midi);
+            }
+
+            frame = std::make_unique<ModuleEditorWrapper> (stage);
+            addAndMakeVisible (*frame);
+        }
+
+        ~Holder() override { frame.reset(); }
+
+        void resized() override { frame->setSize (frame->getWidth(), getHeight()); }
+
+        common::GainMeterAudioProcessor stage;
+        std::unique_ptr<ModuleEditorWrapper> frame;
+    };
+    return std::make_unique<Holder> (scene, numChannels);
+}
+
 const Entries entries {
     { "graduation-meter", { 40, 200 }, [] (Scene&) { return meterGraduation(); } },
     { "graduation-horizontal-labels", { 400, 40 }, [] (Scene&) { return labelledGraduation(); } },
-    { "meters-2", { 20, 200 }, [] (Scene&) { return twoChannels(); }, common::getMainLookAndFeel },
-    { "meters-20", { 80, 200 }, [] (Scene&) { return twentyChannels(); }, common::getMainLookAndFeel },
-    { "meters-red-peak", { 60, 200 }, [] (Scene&) { return redPeak(); }, common::getMainLookAndFeel },
+    { "meters-2", { 20, 200 }, twoChannels, common::getMainLookAndFeel },
+    { "meters-20", { 80, 200 }, twentyChannels, common::getMainLookAndFeel },
+    { "meters-red-peak", { 60, 200 }, redPeak, common::getMainLookAndFeel },
     { "meters-visualisation", { 160, 240 }, [] (Scene&) { return visualisation(); }, common::getUnitLookAndFeel },
+    { "gain-stage-panel-2", { 30, 200 }, [] (Scene& scene) { return gainStagePanel (scene, 2); }, common::getMainLookAndFeel },
+    { "gain-stage-panel-10", { 40, 200 }, [] (Scene& scene) { return gainStagePanel (scene, 10); }, common::getMainLookAndFeel },
 };
 
 } // namespace
