@@ -162,6 +162,22 @@ TEST (Graduation, EdgesAddTheirTickAndShortenTheAxisByTwoThicknesses)
     }
 }
 
+TEST (Graduation, AnEdgeTickBeforeASkewedRangeKeepsAPlaceOutsideIt)
+{
+    // The tick at floor(lo) lies before the start: its proportion is negative, which a plain power
+    // of 1.5 would turn into no number at all.
+    auto s = linearSettings();
+    s.range = { 5.0f, 95.0f, 0.0f, 1.5f };
+    s.startEdge = true;
+    const auto scale = GraduationComponent::computeScale (s, 30.0f, 200.0f);
+    ASSERT_FALSE (scale.ticks.empty());
+    const auto& edge = scale.ticks.front();
+    EXPECT_EQ (edge.index, 0);
+    EXPECT_TRUE (std::isfinite (edge.position));
+    EXPECT_LT (edge.position, 0.0f);
+    EXPECT_GT (scale.ticks[1].position, 0.0f);
+}
+
 TEST (Graduation, MinimumAndMaximumNarrowTheMarkedValues)
 {
     auto s = linearSettings();
