@@ -1,5 +1,7 @@
 #include "engine/GainMeterAudioProcessor.h"
 
+#include "engine/GainMeterModuleEditor.h"
+
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
@@ -75,8 +77,8 @@ ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifi
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 0, 0 };
     d.editorMaximumBounds = { 0, 0, 5000, 5000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
-        return nullptr; // The stage's panel is built with the controls kit.
+    d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos& channelInfos) -> std::unique_ptr<juce::Component> {
+        return std::make_unique<GainMeterModuleEditor> (dynamic_cast<GainMeterModuleProcessor&> (processor), channelInfos);
     };
     d.outputRange = { 0.0f, 0.0f };
     return d;
