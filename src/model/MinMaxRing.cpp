@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 namespace tep
 {
 
@@ -14,7 +16,7 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
     for (int i = 0; i < numLevelsToKeep; ++i)
     {
         auto& level = levels[i];
-        level.pairs = DynArray<Pair> (capacity >> i);
+        level.pairs = Pairs (capacity >> i);
         level.writePosition = level.pairs.size() - 1;
     }
 
@@ -25,6 +27,19 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
     snapshotCursors();
 
     triggers = DynArray<TriggerRecord> (numLevelsToKeep);
+}
+
+void MinMaxRing::clear() noexcept
+{
+    for (auto& level : levels)
+    {
+        const auto size = (int64_t) level.pairs.size();
+        const auto written = std::min (level.writePosition - (size - 1), size);
+        std::fill_n (level.pairs.data(), (size_t) std::max<int64_t> (written, 0), Pair {});
+        level.writePosition = size - 1;
+    }
+
+    counter = 0;
 }
 
 void MinMaxRing::snapshotCursors() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DynArray.h"
+#include "model/LazyZeroAllocator.h"
 
 #include <cstdint>
 
@@ -19,9 +20,12 @@ public:
         float max = 0.0f;
     };
 
+    // Lazily zeroed: a ring sized for a long history costs memory only as far as it is written.
+    using Pairs = DynArray<Pair, LazyZeroAllocator<Pair>>;
+
     struct Level
     {
-        DynArray<Pair> pairs;
+        Pairs pairs;
         // Grows by one per stored pair; the newest pair is at writePosition mod size.
         int64_t writePosition = 0;
     };
@@ -29,7 +33,7 @@ public:
     // A reader's copy of a level's write state, viewing the level's storage.
     struct Cursor
     {
-        DynArray<Pair> pairs;
+        Pairs pairs;
         int64_t writePosition = 0;
         int64_t readPosition = 0;
     };
@@ -41,7 +45,7 @@ public:
     {
         // Cleared by every trigger; a reader may set it once it has drawn from the record.
         bool taken = false;
-        DynArray<Pair> pairs; // a view of the level's storage: its capacity and pairs
+        Pairs pairs; // a view of the level's storage: its capacity and pairs
         int64_t writePosition = 0;
         int64_t position = 0;
     };
@@ -58,6 +62,12 @@ public:
 
     // Appends exactly 64 samples.
     void pushBlock (const float* samples) noexcept;
+
+    // Back to the state of a new ring: the pairs written so far are zeroed (and only those, so
+    // untouched storage stays untouched) and the next sample is the first of every level again.
+    // The cursors keep their copies until the next snapshotCursors. The writer's thread. Never
+    // allocates.
+    void clear() noexcept;
 
     // Copies every level's write state into its cursor and rewinds the cursor's read position,
     // for the thread that publishes snapshots to readers. Never allocates.

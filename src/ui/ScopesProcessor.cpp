@@ -71,6 +71,23 @@ void ScopesProcessor::push (const DynBuffer<Float>& block) noexcept
     busy.store (0, std::memory_order_release);
 }
 
+void ScopesProcessor::clear() noexcept
+{
+    for (auto& ring : rings)
+        ring.clear();
+
+    // The rings are the writer's; only the cursors are shared. When a reader holds them, the next
+    // push publishes the empty state with its samples.
+    if (! tryTake (busy))
+        return;
+
+    for (auto& ring : rings)
+        ring.snapshotCursors();
+
+    notifier.notify();
+    busy.store (0, std::memory_order_release);
+}
+
 bool ScopesProcessor::recordTrigger (int64_t position) noexcept
 {
     if (! tryTake (busy))

@@ -34,6 +34,10 @@ public:
     // only appends, and the next push publishes its samples.
     void push (const DynBuffer<Float>& block) noexcept;
 
+    // Writer's thread: empties every ring (MinMaxRing::clear), publishes the empty cursors and
+    // raises the notifier, as push does. Never blocks or allocates.
+    void clear() noexcept;
+
     // Writer's thread: records a trigger at the position (samples before the newest one, with 32
     // fractional bits) in every level of every ring, then raises every reader's flag (release).
     // Returns false, recording nothing, when `busy` is taken; the flags stay as they are when
