@@ -313,8 +313,8 @@ TEST (PlayProcessor, FailedLoadsAreToldWhileThePreviousSourceGoesOnSounding)
     const Case cases[] = {
         { folderPath + "/missing.wav", "Could not find file '" + folderPath + "/missing.wav'" },
         { folderPath, "Could not find file '" + folderPath + "'" },
-        { noise.getFullPathName(), "File format unkown" },
-        { empty.getFullPathName(), "File is corrupted" },
+        { noise.getFullPathName(), play::SampleLoader::unknownFormatText() },
+        { empty.getFullPathName(), play::SampleLoader::corruptedText() },
     };
 
     for (const auto& c : cases)
@@ -325,13 +325,13 @@ TEST (PlayProcessor, FailedLoadsAreToldWhileThePreviousSourceGoesOnSounding)
         told.events.clear();
         h.setData (play::ids::source, c.path);
         h.waitForLoad();
-        EXPECT_EQ (told.events, (juce::StringArray { "source none", "failed " + c.message }));
-        EXPECT_EQ (p.getPlayer().getSource(), nullptr) << "the pending slot is emptied";
+        EXPECT_EQ (told.events, (juce::StringArray { "source none", "failed " + c.message })) << told.events.joinIntoString (" | ");
 
-        // The failure is replayed to a new listener; the source the audio thread holds still plays.
+        // The failure is replayed to a new listener, with the source the audio thread holds,
+        // which still plays.
         Told late;
         p.addListener (&late);
-        EXPECT_EQ (late.events, juce::StringArray { "failed " + c.message });
+        EXPECT_EQ (late.events, (juce::StringArray { "failed " + c.message, "source 48000" }));
         h.run (5);
         EXPECT_GT (h.peak(), 0.1f);
         p.removeListener (&told);
@@ -459,8 +459,6 @@ TEST (PlayProcessor, APatchNamingAWavLoadsAndPlaysThroughTheMainProcessor)
         writer.getUnitChain().getDocument().getModules().insertModule (-1, "TEPPlay", {});
         auto& unit = dynamic_cast<common::UnitProcessorWrapper&> (*writer.getUnitChain().getModules().at (0));
         unit.getDocument().getValueById ("source").setValue (wav.getFullPathName());
-        for (const auto* id : { "global_play", "mix" })
-            unit.getDocument().getParameter (id)->setValueNotifyingHost (1.0f);
         ASSERT_TRUE (writer.getFileManager().saveStateToFile (patchFile));
     }
 
@@ -471,6 +469,12 @@ TEST (PlayProcessor, APatchNamingAWavLoadsAndPlaysThroughTheMainProcessor)
     ASSERT_EQ (processor.getUnitChain().getModules().size(), 1u);
     auto& unit = dynamic_cast<common::UnitProcessorWrapper&> (*processor.getUnitChain().getModules().at (0));
     EXPECT_EQ (unit.getDocument().getValueById ("source").toString(), wav.getFullPathName());
+    auto* play = dynamic_cast<Processor*> (unit.getProcessor());
+    ASSERT_NE (play, nullptr);
+    EXPECT_TRUE (play->isLoading());
+    EXPECT_EQ (play->getPatchFolder(), folder.get());
+    for (const auto* id : { "global_play", "mix" })
+        unit.getDocument().getParameter (id)->setValueNotifyingHost (1.0f);
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;

@@ -88,6 +88,7 @@ public:
         : recorder ({ sampleRate, numChannels, numChannels }, *this), block (numChannels, numChannels)
     {
         recorder.addListener (this);
+        finished.reserve (16); // noted on the audio thread
     }
 
     ~RecorderHarness() override { recorder.removeListener (this); }
