@@ -18,6 +18,7 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
         auto& level = levels[i];
         level.pairs = Pairs (capacity >> i);
         level.writePosition = level.pairs.size() - 1;
+        level.clearedPosition = level.writePosition;
     }
 
     counter = 0;
@@ -27,19 +28,6 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
     snapshotCursors();
 
     triggers = DynArray<TriggerRecord> (numLevelsToKeep);
-}
-
-void MinMaxRing::clear() noexcept
-{
-    for (auto& level : levels)
-    {
-        const auto size = (int64_t) level.pairs.size();
-        const auto written = std::min (level.writePosition - (size - 1), size);
-        std::fill_n (level.pairs.data(), (size_t) std::max<int64_t> (written, 0), Pair {});
-        level.writePosition = size - 1;
-    }
-
-    counter = 0;
 }
 
 void MinMaxRing::snapshotCursors() noexcept
@@ -65,6 +53,33 @@ void MinMaxRing::recordTrigger (int64_t position) noexcept
         record.writePosition = level.writePosition;
         record.position = position >> i;
     }
+}
+
+void MinMaxRing::clear() noexcept
+{
+    for (auto& level : levels)
+    {
+        // The pairs after clearedPosition up to writePosition, wrapping round the level's end.
+        const auto size = (int64_t) level.pairs.size();
+        const auto written = std::min (level.writePosition - level.clearedPosition, size);
+        auto start = (level.writePosition - written + 1) % size;
+        for (auto remaining = written; remaining > 0;)
+        {
+            const auto run = std::min (remaining, size - start);
+            std::fill_n (level.pairs.begin() + start, run, Pair {});
+            remaining -= run;
+            start = 0;
+        }
+        level.clearedPosition = level.writePosition;
+    }
+}
+
+void MinMaxRing::rewind() noexcept
+{
+    clear();
+    for (auto& level : levels)
+        level.writePosition = level.clearedPosition = level.pairs.size() - 1;
+    counter = 0;
 }
 
 inline void MinMaxRing::pushSample (float x) noexcept

@@ -28,6 +28,8 @@ public:
         Pairs pairs;
         // Grows by one per stored pair; the newest pair is at writePosition mod size.
         int64_t writePosition = 0;
+        // writePosition at the last clear (or when the ring was made): later pairs may be non-zero.
+        int64_t clearedPosition = 0;
     };
 
     // A reader's copy of a level's write state, viewing the level's storage.
@@ -63,12 +65,6 @@ public:
     // Appends exactly 64 samples.
     void pushBlock (const float* samples) noexcept;
 
-    // Back to the state of a new ring: the pairs written so far are zeroed (and only those, so
-    // untouched storage stays untouched) and the next sample is the first of every level again.
-    // The cursors keep their copies until the next snapshotCursors. The writer's thread. Never
-    // allocates.
-    void clear() noexcept;
-
     // Copies every level's write state into its cursor and rewinds the cursor's read position,
     // for the thread that publishes snapshots to readers. Never allocates.
     void snapshotCursors() noexcept;
@@ -77,6 +73,15 @@ public:
     // fractional bits) shifted right by the level's index. For the writer, under whatever lock its
     // readers take to copy the records. Never allocates.
     void recordTrigger (int64_t position) noexcept;
+
+    // Sets every pair of every level to (0, 0), touching only the pairs stored since the last
+    // clear; write positions and cursors stay. Only while no push runs (the writer's own thread,
+    // or under the writer's lock). Never allocates.
+    void clear() noexcept;
+    // Back to the state of a new ring: clear, and the next sample is the first of every level
+    // again, stored where a new ring stores it (untouched storage stays untouched). The cursors
+    // keep their copies until the next snapshotCursors. The same conditions as clear.
+    void rewind() noexcept;
 
     int numLevels() const noexcept { return levels.size(); }
 

@@ -71,23 +71,6 @@ void ScopesProcessor::push (const DynBuffer<Float>& block) noexcept
     busy.store (0, std::memory_order_release);
 }
 
-void ScopesProcessor::clear() noexcept
-{
-    for (auto& ring : rings)
-        ring.clear();
-
-    // The rings are the writer's; only the cursors are shared. When a reader holds them, the next
-    // push publishes the empty state with its samples.
-    if (! tryTake (busy))
-        return;
-
-    for (auto& ring : rings)
-        ring.snapshotCursors();
-
-    notifier.notify();
-    busy.store (0, std::memory_order_release);
-}
-
 bool ScopesProcessor::recordTrigger (int64_t position) noexcept
 {
     if (! tryTake (busy))
@@ -119,6 +102,25 @@ void ScopesProcessor::removeReader (std::atomic<bool>& flag)
 {
     const ReadersLock lock (readersBusy);
     std::erase (readers, &flag);
+}
+
+bool ScopesProcessor::clear (bool rewind) noexcept
+{
+    for (auto& ring : rings)
+        if (rewind)
+            ring.rewind();
+        else
+            ring.clear();
+
+    if (! tryTake (busy))
+        return false;
+
+    for (auto& ring : rings)
+        ring.snapshotCursors();
+
+    notifier.notify();
+    busy.store (0, std::memory_order_release);
+    return true;
 }
 
 } // namespace tep

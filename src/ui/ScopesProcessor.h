@@ -34,10 +34,6 @@ public:
     // only appends, and the next push publishes its samples.
     void push (const DynBuffer<Float>& block) noexcept;
 
-    // Writer's thread: empties every ring (MinMaxRing::clear), publishes the empty cursors and
-    // raises the notifier, as push does. Never blocks or allocates.
-    void clear() noexcept;
-
     // Writer's thread: records a trigger at the position (samples before the newest one, with 32
     // fractional bits) in every level of every ring, then raises every reader's flag (release).
     // Returns false, recording nothing, when `busy` is taken; the flags stay as they are when
@@ -49,6 +45,12 @@ public:
     // progress.
     void addReader (std::atomic<bool>& flag);
     void removeReader (std::atomic<bool>& flag);
+
+    // Zeroes every ring, then, when one try of the busy flag succeeds, re-arms every ring's
+    // cursors and raises the notifier, so that the views start again from the cleared history;
+    // returns whether it did. While no push runs (the caller holds the writer's lock). Never
+    // allocates or waits. With rewind, the rings start again as new ones (MinMaxRing::rewind).
+    bool clear (bool rewind = false) noexcept;
 
     int numChannels() const noexcept { return rings.size(); }
 

@@ -16,6 +16,11 @@
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
 #include "units/gen/GenDescription.h"
+#include "units/play/AudioFiles.h"
+#include "units/play/PlayDescription.h"
+#include "units/play/PlayProcessor.h"
+#include "units/time/TimeDescription.h"
+#include "units/time/TimeProcessor.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -108,8 +113,9 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a gain, a viz and a gen unit (every band, filter and
-// generator on, some parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a time, a gain, a viz, a gen and a play unit (every
+// band, filter, tap and generator on, the player's transport running, some parameters mapped to
+// MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -124,9 +130,11 @@ public:
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        modules.insertModule (-1, tep::time::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
         modules.insertModule (-1, tep::gen::description.id, {});
+        modules.insertModule (-1, tep::play::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {
@@ -139,12 +147,20 @@ public:
             unit (tep::band::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
             unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        for (const auto& id : tep::time::ids::active)
+            unit (tep::time::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
         // Every generator on, following the input.
         auto& gen = unit (tep::gen::description).getDocument();
         for (const auto& id : tep::gen::ids::active)
             gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
         gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
+        // The player on one of two generated files, its transport running.
+        for (size_t f = 0; f < playFiles.size(); ++f)
+            playFiles[f] = tep::test::writeWav (playFolder.file ("play" + juce::String (f) + ".wav"),
+                                                tep::test::makeSine ((int) f + 1, 4800 * ((int) f + 1), 220.0, 48000.0), 48000.0);
+        unit (tep::play::description).getDocument().getParameter (tep::play::ids::globalPlay.toString())->setValueNotifyingHost (1.0f);
+        setPlaySource (0);
 
         addSources();
 
@@ -257,7 +273,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (7))
+        switch (random.nextInt (9))
         {
             case 0:
             case 1:
@@ -282,10 +298,30 @@ public:
                 else
                     processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
                 break;
+            case 5:
+                // The time editor's "Clear audio buffer".
+                if (auto* time = dynamic_cast<tep::time::Processor*> (unit (tep::time::description).getProcessor()))
+                    time->clearBuffers();
+                break;
+            case 6:
+                setPlaySource (random.nextInt ((int) playFiles.size()));
+                break;
             default:
                 queueMidi();
                 break;
         }
+    }
+
+    // Names one of the generated files in the player's "source" and lets its load complete
+    // before the next callback.
+    void setPlaySource (int index)
+    {
+        auto& play = unit (tep::play::description);
+        play.getDocument().getValueById (tep::play::ids::source.toString()).setValue (playFiles[(size_t) index].getFullPathName());
+        tep::test::runMessageLoopUntil ([&play] {
+            auto* processor = dynamic_cast<tep::play::Processor*> (play.getProcessor());
+            return processor == nullptr || ! processor->isLoading();
+        }, 10000);
     }
 
     // Everything still open is closed and the message loop gets a turn: listeners and timers run.
@@ -304,6 +340,8 @@ public:
     StressDevice* device = nullptr;
     Configuration configuration {};
     juce::Random random;
+    tep::test::TemporaryFolder playFolder;
+    std::array<juce::File, 2> playFiles;
     float peak = 0.0f; // the largest output sample seen
     bool nonFiniteInput = false;
 
@@ -404,10 +442,11 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
 
     // The device manager and the player size their scratch buffers on their first callbacks, and
-    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first.
+    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first, at
+    // least 256 frames of them, so that the burst's echo has come out of the engine's blocks.
     for (int k = 0; k < 64; ++k)
         stress.randomChange();
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < std::max (4, 256 / c.blockSize + 1); ++k)
         stress.callback();
     stress.settle();
 

@@ -28,12 +28,20 @@ int Recorder::overviewLevelsFor (int32_t capacity) noexcept
 
 namespace
 {
-DynArray<Float, LazyZeroAllocator<Float>> makeStorage (int numChannels, int32_t capacity)
+// One block of numChannels x capacity samples and its channel pointers.
+template <typename Storage>
+std::shared_ptr<Storage> makeStorage (int numChannels, int32_t capacity)
 {
     const auto total = (int64_t) numChannels * capacity;
     if (total > std::numeric_limits<int>::max())
         throw std::bad_alloc();
-    return DynArray<Float, LazyZeroAllocator<Float>> ((int) total);
+
+    auto storage = std::make_shared<Storage>();
+    storage->samples = decltype (storage->samples) ((int) total);
+    storage->channels = DynArray<Float*> (numChannels);
+    for (int c = 0; c < numChannels; ++c)
+        storage->channels[c] = storage->samples.data() + (std::ptrdiff_t) capacity * c;
+    return storage;
 }
 } // namespace
 
@@ -42,16 +50,12 @@ Recorder::Recorder (ProcessorSettings settingsToUse, Delegate& delegateToUse)
       delegate (delegateToUse),
       settings (settingsToUse),
       capacity (capacityFor (settingsToUse.sampleRate)),
-      storage (makeStorage (std::max (settingsToUse.numInputs, 0), capacity)),
-      channels (std::max (settingsToUse.numInputs, 0)),
-      buffer ([this] {
-          for (int c = 0; c < channels.size(); ++c)
-              channels[c] = storage.data() + (std::ptrdiff_t) capacity * c;
-          return DynBuffer<Float> (channels.data(), channels.size(), capacity);
-      }()),
-      recordingSource (std::make_shared<Player::Source> (
-          settings, DynBuffer<Float> (buffer),
-          std::make_unique<ScopesProcessor> (buffer.numChannels, capacity, overviewLevelsFor (capacity)))),
+      storage (makeStorage<Storage> (std::max (settingsToUse.numInputs, 0), capacity)),
+      buffer (storage->channels.data(), storage->channels.size(), capacity),
+      recordingSource (new Player::Source (settings, DynBuffer<Float> (buffer),
+                                           std::make_unique<ScopesProcessor> (buffer.numChannels, capacity,
+                                                                              overviewLevelsFor (capacity))),
+                       [keep = storage] (Player::Source* source) { delete source; }),
       feeder (*this, buffer, *recordingSource->getOverview())
 {
     // Nothing recorded yet.
@@ -154,7 +158,8 @@ void Recorder::ScopesFeeder::feed() noexcept
     {
         fedRecording = number;
         fed = 0;
-        overview.clear();
+        // A new recording's frames map onto the overview as a loaded file's do.
+        overview.clear (true);
     }
 
     fedLength.store (length, std::memory_order_release);

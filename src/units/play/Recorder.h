@@ -107,7 +107,7 @@ public:
     int32_t getCapacity() const noexcept { return capacity; }
 
     // The recorded frames: read only below getRecordedLength, and not while a new recording may
-    // overwrite them.
+    // overwrite them. They live as long as the recorder or the recording Source, whichever goes last.
     const DynBuffer<Float>& getBuffer() const noexcept { return buffer; }
     const std::shared_ptr<Player::Source>& getRecordingSource() const noexcept { return recordingSource; }
     ScopesProcessor& getOverview() const noexcept { return *recordingSource->getOverview(); }
@@ -126,8 +126,15 @@ private:
     const int32_t capacity;
     OrderedListenerList<Listener> listeners;
 
-    DynArray<Float, LazyZeroAllocator<Float>> storage;
-    DynArray<Float*> channels;
+    // The recorded samples, shared with the recording Source: a view that holds the recording
+    // keeps them alive after the recorder has gone (a processor replaced while it shows it).
+    struct Storage
+    {
+        DynArray<Float, LazyZeroAllocator<Float>> samples;
+        DynArray<Float*> channels;
+    };
+
+    std::shared_ptr<Storage> storage;
     DynBuffer<Float> buffer; // a view of the storage
 
     std::atomic<int32_t> writePosition { 0 };

@@ -210,5 +210,19 @@ TEST (Recorder, RecordingNeverAllocatesAndTheSourceLengthIsPublishedWhole)
     EXPECT_EQ (h.recorder.getRecordingSource()->getNumFrames(), 640);
 }
 
+TEST (Recorder, ARecordingHeldByAViewOutlivesItsRecorder)
+{
+    std::shared_ptr<play::Player::Source> kept;
+    {
+        RecorderHarness h (48000.0f);
+        h.record (true, 100);
+        h.record (false, 1);
+        kept = h.recorder.getRecordingSource();
+    }
+    ASSERT_EQ (kept->getNumFrames(), 6400);
+    EXPECT_FLOAT_EQ (kept->getChannel (0)[6399], 6399.0e-6f);
+    EXPECT_FLOAT_EQ (kept->getChannel (1)[6399], -6399.0e-6f);
+}
+
 } // namespace
 } // namespace tep
