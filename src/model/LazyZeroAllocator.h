@@ -8,15 +8,13 @@
 namespace tep
 {
 
-// Large zeroed storage that costs no memory until it is written: blocks of at least
-// lazyZeroThreshold bytes are anonymous mappings, whose pages the kernel zero-fills on their first
-// touch, so buffers sized for the worst case (a minute of recording on every channel at the
-// highest rate) take only what is used. Smaller blocks come zeroed from the heap. Message thread
-// (or any thread but the audio thread): both calls may enter the kernel. Throws std::bad_alloc.
+// Large zeroed storage that costs no memory until it is written: large blocks come from fresh
+// mappings whose pages the kernel zero-fills on their first touch, so buffers sized for the worst
+// case (a minute of recording on every channel at the highest rate) take only what is used.
+// Message thread (or any thread but the audio thread): both calls may enter the kernel. Throws
+// std::bad_alloc.
 void* allocateLazilyZeroed (std::size_t bytes);
 void releaseLazilyZeroed (void* storage, std::size_t bytes) noexcept;
-
-inline constexpr std::size_t lazyZeroThreshold = 64 * 1024;
 
 // An allocator for DynArray and the standard containers on that storage. Value-initialising an
 // element writes nothing: the storage is all zero bytes already, which is the value of the element

@@ -23,8 +23,7 @@ int64_t residentBytes()
 
 TEST (LazyZeroAllocator, StorageIsZeroWritableAndCostsOnlyWhatIsWritten)
 {
-    // Below and above the size that goes to the kernel directly.
-    for (const auto count : { 1, 100, (int) (lazyZeroThreshold / sizeof (float)) - 1, (int) (lazyZeroThreshold / sizeof (float)), 1 << 20 })
+    for (const auto count : { 1, 100, 16383, 16384, 1 << 20 })
     {
         SCOPED_TRACE (count);
         DynArray<float, LazyZeroAllocator<float>> samples (count);
