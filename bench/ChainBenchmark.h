@@ -45,6 +45,9 @@ void insertBandUnit (common::MainProcessor&);
 void insertCombUnit (common::MainProcessor&);
 void insertGainUnit (common::MainProcessor&);
 void insertGenUnit (common::MainProcessor&);
+void insertPlayUnit (common::MainProcessor&);
 void insertTimeUnit (common::MainProcessor&);
+// After prepare: until every play unit's file is loaded.
+void waitForPlaySources (common::MainProcessor&);
 
 } // namespace tep::bench

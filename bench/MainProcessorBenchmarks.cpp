@@ -17,10 +17,10 @@ const bool emptyChain = registerChainBenchmark ("empty", [] (common::MainProcess
 const bool everyUnit = registerChainBenchmark (
     "every unit",
     [] (common::MainProcessor& processor) {
-        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit })
+        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit, insertPlayUnit })
             insert (processor);
     },
-    { 8 });
+    { 8 }, waitForPlaySources);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,
 // averaging of the last frames, release and conversion to decibels. Argument: the frame size.

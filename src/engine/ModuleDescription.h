@@ -47,7 +47,9 @@ struct ModuleDescription
     std::vector<juce::Identifier> nonPresetIds;
     // Asked before every creation of a processor; by default any channel configuration is fine.
     LayoutFunction isBusesLayoutSupported = [] (const juce::AudioProcessor::BusesLayout&) { return true; };
-    // The file is the current patch file for units and an empty file otherwise.
+    // For units the file is the file manager's default folder (the current patch's folder, empty
+    // while there is none), for modulation sources an empty file. The reference lives as long as
+    // the file manager, so a processor that keeps it sees the folder change with the patch.
     ProcessorFunction createProcessor;
     float editorAspectRatio = 1.0f;
     juce::Rectangle<int> editorMinimumBounds;

@@ -105,6 +105,12 @@ void ModuleProcessorWrapper::prepare (float sampleRate)
         processor->afterPrepare();
 }
 
+const juce::File& ModuleProcessorWrapper::getProcessorFile() const
+{
+    static const juce::File none;
+    return none;
+}
+
 void ModuleProcessorWrapper::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi)
 {
     if (processor == nullptr)

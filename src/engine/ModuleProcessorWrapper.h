@@ -74,8 +74,9 @@ protected:
     // Prepares the wrapper's parameters for the rate and collects those that process advances.
     void prepareParameters (float sampleRate);
 
-    // The file handed to the module's factory; none by default.
-    virtual juce::File getProcessorFile() const { return {}; }
+    // The file handed to the module's factory; an empty one by default. It lives at least as long
+    // as the wrapper, so a processor may keep the reference.
+    virtual const juce::File& getProcessorFile() const;
     // In prepare, after a new processor was made and its latency set, before the listeners hear of it.
     virtual void processorCreated (float sampleRate) { juce::ignoreUnused (sampleRate); }
 

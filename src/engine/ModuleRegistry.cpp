@@ -7,6 +7,7 @@
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
 #include "units/gen/GenDescription.h"
+#include "units/play/PlayDescription.h"
 #include "units/time/TimeDescription.h"
 #include "units/viz/VizDescription.h"
 
@@ -39,6 +40,7 @@ void registerModuleTypes()
 {
     auto& units = getUnitDescriptions();
     units.clear();
+    units.push_back (&play::description);
     units.push_back (&gen::description);
     units.push_back (&comb::description);
     units.push_back (&band::description);

@@ -122,9 +122,9 @@ juce::AudioProcessorEditor* UnitProcessorWrapper::createEditor()
     return nullptr; // The unit panel does not exist yet.
 }
 
-juce::File UnitProcessorWrapper::getProcessorFile() const
+const juce::File& UnitProcessorWrapper::getProcessorFile() const
 {
-    return fileManager.getCurrentFile();
+    return fileManager.getDefaultFolder();
 }
 
 void UnitProcessorWrapper::processorCreated (float sampleRate)

@@ -70,7 +70,8 @@ public:
     static ModuleDescription makeUnitDescription (const ModuleDescription& type);
 
 protected:
-    juce::File getProcessorFile() const override;
+    // The file manager's default folder: the current patch's folder (empty while there is none).
+    const juce::File& getProcessorFile() const override;
     void processorCreated (float sampleRate) override;
 
 private:

@@ -16,7 +16,7 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
     for (int i = 0; i < numLevelsToKeep; ++i)
     {
         auto& level = levels[i];
-        level.pairs = DynArray<Pair> (capacity >> i);
+        level.pairs = Pairs (capacity >> i);
         level.writePosition = level.pairs.size() - 1;
         level.clearedPosition = level.writePosition;
     }
@@ -72,6 +72,14 @@ void MinMaxRing::clear() noexcept
         }
         level.clearedPosition = level.writePosition;
     }
+}
+
+void MinMaxRing::rewind() noexcept
+{
+    clear();
+    for (auto& level : levels)
+        level.writePosition = level.clearedPosition = level.pairs.size() - 1;
+    counter = 0;
 }
 
 inline void MinMaxRing::pushSample (float x) noexcept

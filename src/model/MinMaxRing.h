@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DynArray.h"
+#include "model/LazyZeroAllocator.h"
 
 #include <cstdint>
 
@@ -19,9 +20,12 @@ public:
         float max = 0.0f;
     };
 
+    // Lazily zeroed: a ring sized for a long history costs memory only as far as it is written.
+    using Pairs = DynArray<Pair, LazyZeroAllocator<Pair>>;
+
     struct Level
     {
-        DynArray<Pair> pairs;
+        Pairs pairs;
         // Grows by one per stored pair; the newest pair is at writePosition mod size.
         int64_t writePosition = 0;
         // writePosition at the last clear (or when the ring was made): later pairs may be non-zero.
@@ -31,7 +35,7 @@ public:
     // A reader's copy of a level's write state, viewing the level's storage.
     struct Cursor
     {
-        DynArray<Pair> pairs;
+        Pairs pairs;
         int64_t writePosition = 0;
         int64_t readPosition = 0;
     };
@@ -43,7 +47,7 @@ public:
     {
         // Cleared by every trigger; a reader may set it once it has drawn from the record.
         bool taken = false;
-        DynArray<Pair> pairs; // a view of the level's storage: its capacity and pairs
+        Pairs pairs; // a view of the level's storage: its capacity and pairs
         int64_t writePosition = 0;
         int64_t position = 0;
     };
@@ -74,6 +78,10 @@ public:
     // clear; write positions and cursors stay. Only while no push runs (the writer's own thread,
     // or under the writer's lock). Never allocates.
     void clear() noexcept;
+    // Back to the state of a new ring: clear, and the next sample is the first of every level
+    // again, stored where a new ring stores it (untouched storage stays untouched). The cursors
+    // keep their copies until the next snapshotCursors. The same conditions as clear.
+    void rewind() noexcept;
 
     int numLevels() const noexcept { return levels.size(); }
 

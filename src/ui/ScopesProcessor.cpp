@@ -98,10 +98,13 @@ void ScopesProcessor::removeReader (std::atomic<bool>& flag)
     std::erase (readers, &flag);
 }
 
-bool ScopesProcessor::clear() noexcept
+bool ScopesProcessor::clear (bool rewind) noexcept
 {
     for (auto& ring : rings)
-        ring.clear();
+        if (rewind)
+            ring.rewind();
+        else
+            ring.clear();
 
     if (! tryTake (busy))
         return false;

@@ -65,8 +65,8 @@ public:
     // Zeroes every ring, then, when one try of the busy flag succeeds, re-arms every ring's
     // cursors and raises the notifier, so that the views start again from the cleared history;
     // returns whether it did. While no push runs (the caller holds the writer's lock). Never
-    // allocates or waits.
-    bool clear() noexcept;
+    // allocates or waits. With rewind, the rings start again as new ones (MinMaxRing::rewind).
+    bool clear (bool rewind = false) noexcept;
 
     int numChannels() const noexcept { return rings.size(); }
 

@@ -16,6 +16,9 @@
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
 #include "units/gen/GenDescription.h"
+#include "units/play/AudioFiles.h"
+#include "units/play/PlayDescription.h"
+#include "units/play/PlayProcessor.h"
 #include "units/time/TimeDescription.h"
 #include "units/time/TimeProcessor.h"
 #include "units/viz/VizDescription.h"
@@ -111,9 +114,9 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a time, a gain, a viz and a gen unit (every band,
-// filter, tap and generator on, some parameters mapped to MIDI, some modulated), and the device's
-// channel storage.
+// The host, its processor with a band, a comb, a time, a gain, a viz, a gen and a play unit (every
+// band, filter, tap and generator on, the player's transport running, some parameters mapped to
+// MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -132,6 +135,7 @@ public:
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
         modules.insertModule (-1, tep::gen::description.id, {});
+        modules.insertModule (-1, tep::play::description.id, {});
 
         collectParameters();
         for (const auto& id : tep::band::ids::active)
@@ -146,6 +150,12 @@ public:
         for (const auto& id : tep::gen::ids::active)
             gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
         gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
+        // The player on one of two generated files, its transport running.
+        for (size_t f = 0; f < playFiles.size(); ++f)
+            playFiles[f] = tep::test::writeWav (playFolder.file ("play" + juce::String (f) + ".wav"),
+                                                tep::test::makeSine ((int) f + 1, 4800 * ((int) f + 1), 220.0, 48000.0), 48000.0);
+        unit (tep::play::description).getDocument().getParameter (tep::play::ids::globalPlay.toString())->setValueNotifyingHost (1.0f);
+        setPlaySource (0);
 
         addSources();
         collectParameters();
@@ -254,7 +264,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (8))
+        switch (random.nextInt (10))
         {
             case 0:
             case 1:
@@ -293,10 +303,25 @@ public:
                 else
                     queueMidi();
                 break;
+            case 8:
+                setPlaySource (random.nextInt ((int) playFiles.size()));
+                break;
             default:
                 queueMidi();
                 break;
         }
+    }
+
+    // Names one of the generated files in the player's "source" and lets its load complete
+    // before the next callback.
+    void setPlaySource (int index)
+    {
+        auto& play = unit (tep::play::description);
+        play.getDocument().getValueById (tep::play::ids::source.toString()).setValue (playFiles[(size_t) index].getFullPathName());
+        tep::test::runMessageLoopUntil ([&play] {
+            auto* processor = dynamic_cast<tep::play::Processor*> (play.getProcessor());
+            return processor == nullptr || ! processor->isLoading();
+        }, 10000);
     }
 
     // Everything still open is closed and the message loop gets a turn: listeners and timers run.
@@ -323,6 +348,8 @@ public:
     StressDevice* device = nullptr;
     Configuration configuration {};
     juce::Random random;
+    tep::test::TemporaryFolder playFolder;
+    std::array<juce::File, 2> playFiles;
     float peak = 0.0f; // the largest output sample seen
     bool nonFiniteInput = false;
 

@@ -29,6 +29,7 @@ struct UnitProbe
     int bypassed = 0;
     int resets = 0;
     juce::File lastFile;
+    const juce::File* lastFileAddress = nullptr;
 };
 
 // Multiplies its outputs by "gain"; a bypassed block is left as it is.
@@ -40,6 +41,7 @@ public:
     {
         ++probe.creations;
         probe.lastFile = file;
+        probe.lastFileAddress = &file;
     }
 
     void process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&) override
@@ -185,7 +187,9 @@ TEST_F (UnitProcessorWrapperTest, AddsItsOwnParametersAndDataAfterTheTypes)
     const auto patch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("a patch.xml");
     fileManager.setCurrentFile (patch);
     configure (48000.0f);
-    EXPECT_EQ (probe.lastFile, patch);
+    // The file manager's folder for the patch, by a reference that lives as long as the manager.
+    EXPECT_EQ (probe.lastFile, fileManager.getDefaultFolder());
+    EXPECT_EQ (probe.lastFileAddress, &fileManager.getDefaultFolder());
 }
 
 // A unit that starts while the chain runs fades from dry to processed over 20 ms, by the same

@@ -242,6 +242,32 @@ TEST (MinMaxRing, ClearZeroesEveryLevelAndKeepsPositions)
     }
 }
 
+// A rewound ring stores what follows exactly as a new ring would, over any earlier history.
+TEST (MinMaxRing, RewindMakesTheRingNewAgain)
+{
+    const auto signal = testSignal (300);
+    for (const auto before : { 0, 37, 64, 200 })
+    {
+        SCOPED_TRACE (before);
+        MinMaxRing ring (64, 4), fresh (64, 4);
+        ring.push (before, signal.data());
+        EXPECT_NO_ALLOCATION (ring.rewind());
+        EXPECT_EQ (ring.counter, 0u);
+
+        ring.push (50, signal.data() + 100);
+        fresh.push (50, signal.data() + 100);
+        for (int k = 0; k < ring.numLevels(); ++k)
+        {
+            EXPECT_EQ (ring.levels[k].writePosition, fresh.levels[k].writePosition) << k;
+            for (int i = 0; i < ring.levels[k].pairs.size(); ++i)
+            {
+                EXPECT_EQ (ring.levels[k].pairs[i].min, fresh.levels[k].pairs[i].min) << k << ", " << i;
+                EXPECT_EQ (ring.levels[k].pairs[i].max, fresh.levels[k].pairs[i].max) << k << ", " << i;
+            }
+        }
+    }
+}
+
 TEST (MinMaxRing, MovedRingKeepsCursorsOnItsStorage)
 {
     MinMaxRing original (32, 3);

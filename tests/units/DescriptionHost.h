@@ -111,7 +111,7 @@ public:
             if (auto* smoothed = dynamic_cast<SmoothedParameter*> (p))
                 smoothed->prepare (sampleRate);
 
-        auto made = description.createProcessor ({ sampleRate, numChannels, numChannels }, document, juce::File());
+        auto made = description.createProcessor ({ sampleRate, numChannels, numChannels }, document, patchFolder);
         if (dynamic_cast<ProcessorType*> (made.get()) != nullptr)
             processor.reset (dynamic_cast<ProcessorType*> (made.release()));
         block = IOBuffers<Float, 64> (numChannels, numChannels);
@@ -154,6 +154,8 @@ public:
     static float silence (int, int) { return 0.0f; }
 
     const ModuleDescription& description;
+    // Handed to the factory, as the file manager's folder is: a processor may keep the reference.
+    juce::File patchFolder;
     juce::UndoManager undoManager;
     NoSources sources;
     ModuleDocument document;

@@ -9,6 +9,8 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
+#include "units/ProcessorFactory.h"
+#include "units/play/PlayProcessor.h"
 
 #include <optional>
 
@@ -148,8 +150,9 @@ const ModuleDescription description = [] {
     // The overview's zoom belongs to the view, not to the sound: snapshots leave it alone.
     d.nonPresetIds = { ids::regionHrange, ids::regionHoffset };
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings, Document&, const juce::File&) -> std::unique_ptr<ModuleProcessor> {
-        return nullptr; // the play processor is not built yet
+    // The folder is the patch's, read again at every relocation: the processor keeps the reference.
+    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File& patchFolder) {
+        return createUnitProcessor<Processor> (settings, document, patchFolder);
     };
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 200, 150 };

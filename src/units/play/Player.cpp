@@ -2,6 +2,7 @@
 
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "units/play/GarbageCollector.h"
 #include "units/play/PlayDescription.h"
 #include "units/play/PlayerSource.h"
 #include "units/play/Playhead.h"
@@ -11,9 +12,10 @@
 namespace tep::play
 {
 
-Player::Player (ProcessorSettings settingsToUse, Document& documentToUse)
+Player::Player (ProcessorSettings settingsToUse, Document& documentToUse, Collector* collectorToUse)
     : settings (settingsToUse),
       document (documentToUse),
+      collector (collectorToUse),
       globalPlay (dynamic_cast<FloatParameter*> (documentToUse.getParameter (ids::globalPlay.toString())))
 {
     if (globalPlay == nullptr)
@@ -43,12 +45,35 @@ std::shared_ptr<Player::Source> Player::getSource() const
     return pendingSource != nullptr ? pendingSource : currentSource;
 }
 
+bool Player::retire (std::shared_ptr<Source>& source) noexcept
+{
+    if (collector != nullptr)
+        return collector->retire (source);
+
+    source = nullptr;
+    return true;
+}
+
+bool Player::tryHandOver (const std::shared_ptr<Source>& source) noexcept
+{
+    if (! lock.tryEnter())
+        return false;
+
+    const auto done = pendingSource == source || retire (pendingSource);
+    if (done)
+        pendingSource = source;
+
+    lock.exit();
+    return done;
+}
+
 void Player::takePendingSource() noexcept
 {
     if (! lock.tryEnter())
         return;
 
-    if (pendingSource != nullptr)
+    // A full collector leaves the source pending until the next sweep has made room.
+    if (pendingSource != nullptr && retire (currentSource))
     {
         // Every playhead fades out and starts again, if it plays, from its idle position.
         for (auto& playhead : playheads)
