@@ -7,6 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/IdentifierFamily.h"
 #include "units/MixParameter.h"
 #include "units/band/BandProcessor.h"
 
@@ -17,21 +18,10 @@ namespace tep::band
 
 namespace ids
 {
-namespace
-{
-std::array<juce::Identifier, numBands> family (const char* prefix)
-{
-    std::array<juce::Identifier, numBands> result;
-    for (int i = 0; i < numBands; ++i)
-        result[(size_t) i] = juce::String (prefix) + juce::String (i);
-    return result;
-}
-} // namespace
-
-const std::array<juce::Identifier, numBands> active = family ("active_");
-const std::array<juce::Identifier, numBands> pitch = family ("pitch_");
-const std::array<juce::Identifier, numBands> width = family ("width_");
-const std::array<juce::Identifier, numBands> gain = family ("gain_");
+const std::array<juce::Identifier, numBands> active = makeIdentifierFamily<numBands> ("active_");
+const std::array<juce::Identifier, numBands> pitch = makeIdentifierFamily<numBands> ("pitch_");
+const std::array<juce::Identifier, numBands> width = makeIdentifierFamily<numBands> ("width_");
+const std::array<juce::Identifier, numBands> gain = makeIdentifierFamily<numBands> ("gain_");
 const juce::Identifier slope ("slope");
 const juce::Identifier bump ("bump");
 const juce::Identifier mix ("mix");

@@ -7,6 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/IdentifierFamily.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
 #include "units/comb/CombProcessor.h"
@@ -17,21 +18,10 @@ namespace tep::comb
 {
 namespace ids
 {
-namespace
-{
-std::array<juce::Identifier, numFilters> family (const char* prefix)
-{
-    std::array<juce::Identifier, numFilters> result;
-    for (int i = 0; i < numFilters; ++i)
-        result[(size_t) i] = juce::Identifier (juce::String (prefix) + juce::String (i));
-    return result;
-}
-} // namespace
-
-const std::array<juce::Identifier, numFilters> pitch = family ("pitch_");
-const std::array<juce::Identifier, numFilters> decay = family ("decay_");
-const std::array<juce::Identifier, numFilters> gain = family ("gain_");
-const std::array<juce::Identifier, numFilters> active = family ("active_");
+const std::array<juce::Identifier, numFilters> pitch = makeIdentifierFamily<numFilters> ("pitch_");
+const std::array<juce::Identifier, numFilters> decay = makeIdentifierFamily<numFilters> ("decay_");
+const std::array<juce::Identifier, numFilters> gain = makeIdentifierFamily<numFilters> ("gain_");
+const std::array<juce::Identifier, numFilters> active = makeIdentifierFamily<numFilters> ("active_");
 const juce::Identifier damping { "damping" };
 const juce::Identifier inharmonicity { "inharmonicity" };
 const juce::Identifier decayScale { "decay_scale" };
