@@ -7,6 +7,8 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/pitch/PitchDescription.h"
+#include "units/pitch/PitchProcessor.h"
 
 #include <memory>
 #include <vector>
@@ -35,7 +37,9 @@ enum Chain
     bandUnit,
     combUnit,
     bandAndComb,
-    gainUnit
+    gainUnit,
+    pitchUnit,
+    pitchUnitClearing
 };
 
 void insertUnit (tep::common::MainProcessor& processor, const tep::ModuleDescription& description,
@@ -67,6 +71,26 @@ std::vector<juce::Identifier> allOf (const std::array<juce::Identifier, N>& ids)
     return { ids.begin(), ids.end() };
 }
 
+// Every shifter on, pitches spread over an octave each way, feedback rotated across the channels.
+void insertPitchUnit (tep::common::MainProcessor& processor)
+{
+    insertUnit (processor, tep::pitch::description, allOf (tep::pitch::ids::active));
+    auto& document = processor.getUnitChain().getModules().back()->getDocument();
+    const auto set = [&document] (const juce::Identifier& id, float value) {
+        auto* parameter = document.getParameter (id.toString());
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    set (tep::pitch::ids::window, 0.05f);
+    set (tep::pitch::ids::detection, 1.0f);
+    set (tep::pitch::ids::feedback, 0.5f);
+    set (tep::pitch::ids::rotate, 0.5f);
+    for (int i = 0; i < tep::pitch::numShifters; ++i)
+    {
+        set (tep::pitch::ids::pitch[(size_t) i], -12.0f + 24.0f * (float) i / (float) (tep::pitch::numShifters - 1));
+        set (tep::pitch::ids::delay[(size_t) i], 0.05f * (float) i);
+    }
+}
+
 // One 64-frame device block through the whole main processor; the device block size is 64, so
 // every call runs exactly one block of the engine. Arguments: the chain and the channel count.
 void mainProcessorBlock (benchmark::State& state)
@@ -84,6 +108,8 @@ void mainProcessorBlock (benchmark::State& state)
         insertUnit (processor, tep::comb::description, allOf (tep::comb::ids::active));
     if (chain == gainUnit)
         insertGainUnit (processor);
+    if (chain == pitchUnit || chain == pitchUnitClearing)
+        insertPitchUnit (processor);
 
     processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -113,8 +139,15 @@ void mainProcessorBlock (benchmark::State& state)
     for (int b = 0; b < 2000; ++b)
         runBlock();
 
+    // "Clear all buffers" asked again before every block keeps every shifter clearing.
+    auto* pitch = chain == pitchUnitClearing ? dynamic_cast<tep::pitch::Processor*> (
+                                                   processor.getUnitChain().getModules().back()->getProcessor())
+                                             : nullptr;
+
     for (auto _ : state)
     {
+        if (pitch != nullptr)
+            pitch->clearAllBuffers();
         runBlock();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
@@ -122,12 +155,12 @@ void mainProcessorBlock (benchmark::State& state)
 
     // Seconds of audio per second of CPU time: how many times faster than real time.
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain" };
+    static const char* const names[] { "empty", "band", "comb", "band+comb", "gain", "pitch", "pitch clearing" };
     state.SetLabel (juce::String (names[chain]).toStdString() + ", " + std::to_string (numChannels) + " ch");
 }
 BENCHMARK (mainProcessorBlock)
     ->ArgNames ({ "chain", "channels" })
-    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit }, { 2, 16 } })
+    ->ArgsProduct ({ { emptyChain, bandUnit, combUnit, bandAndComb, gainUnit, pitchUnit, pitchUnitClearing }, { 2, 16 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One analysis of one channel by the spectrum thread at each frame size: window, transform,

@@ -3,6 +3,7 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/pitch/PitchDescription.h"
 
 namespace tep::common
 {
@@ -35,6 +36,7 @@ void registerModuleTypes()
     units.clear();
     units.push_back (&comb::description);
     units.push_back (&band::description);
+    units.push_back (&pitch::description);
     units.push_back (&gain::description);
 
     getModulationDescriptions().clear();

@@ -11,6 +11,8 @@
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/pitch/PitchDescription.h"
+#include "units/pitch/PitchProcessor.h"
 
 #include <array>
 #include <cmath>
@@ -76,8 +78,8 @@ std::vector<Configuration> sampleConfigurations()
     return result;
 }
 
-// The host, its processor with a band, a comb and a gain unit (every band and filter on, some of
-// their parameters mapped to MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a gain and a pitch unit (every band, filter and
+// shifter on, some of their parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -93,6 +95,7 @@ public:
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
+        modules.insertModule (-1, tep::pitch::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
         {
@@ -105,6 +108,8 @@ public:
             units[0]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
             units[1]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        for (const auto& id : tep::pitch::ids::active)
+            units[3]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
 
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
@@ -202,7 +207,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (7))
+        switch (random.nextInt (8))
         {
             case 0:
             case 1:
@@ -226,6 +231,11 @@ public:
                     processor->randomizeAll();
                 else
                     processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
+                break;
+            case 7:
+                // "Clear all buffers" of the pitch unit's editor.
+                if (auto* pitch = dynamic_cast<tep::pitch::Processor*> (units[3]->getProcessor()))
+                    pitch->clearAllBuffers();
                 break;
             default:
                 queueMidi();

@@ -176,7 +176,7 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
     std::vector<juce::String> units;
     for (const auto* d : common::getUnitDescriptions())
         units.push_back (d->id.toString());
-    EXPECT_EQ (units, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPGain" }));
+    EXPECT_EQ (units, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPPitch", "TEPGain" }));
 
     app::Processor appProcessor (settings, {}, {}, nullptr);
     EXPECT_EQ (appProcessor.createEditor(), nullptr);

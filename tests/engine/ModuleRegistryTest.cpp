@@ -17,7 +17,7 @@ TEST (ModuleRegistry, RegistersTheTypesInTheirFixedOrderOnce)
     std::vector<juce::String> tags;
     for (const auto* description : getUnitDescriptions())
         tags.push_back (description->id.toString());
-    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPGain" }));
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPPitch", "TEPGain" }));
     EXPECT_TRUE (getModulationDescriptions().empty());
 
     getUnitDescriptions() = savedUnits;

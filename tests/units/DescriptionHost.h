@@ -134,4 +134,38 @@ public:
     juce::MidiBuffer midi;
 };
 
+// A snapshot recall over eight blocks that switches a voice on (its switch ramped first, as the
+// snapshot controller orders it): the voice's gain fades up from below -60 dB to gainTarget while
+// its two other linked parameters jump to their targets at once. Plain values.
+template <typename Host>
+void expectRecallSwitchingAVoiceOn (Host& host, const juce::String& activeId, const juce::String& gainId, float gainTarget,
+                                    const juce::String& jumpId1, float jumpTarget1, const juce::String& jumpId2,
+                                    float jumpTarget2)
+{
+    for (auto* p : host.getParameters())
+        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
+
+    auto& active = host.param (activeId);
+    auto& gain = host.param (gainId);
+    auto& jump1 = host.param (jumpId1);
+    auto& jump2 = host.param (jumpId2);
+    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
+
+    const auto step = 0.125f;
+    active.startRamp (1.0f, step);
+    gain.startRamp (gainTarget, step);
+    jump1.startRamp (jumpTarget1, step);
+    jump2.startRamp (jumpTarget2, step);
+    host.advanceParameters();
+
+    EXPECT_EQ (plain (active), 1.0f) << activeId;
+    EXPECT_FLOAT_EQ (plain (jump1), jumpTarget1) << jumpId1;
+    EXPECT_FLOAT_EQ (plain (jump2), jumpTarget2) << jumpId2;
+    EXPECT_LT (plain (gain), -60.0f) << gainId;
+
+    for (int b = 0; b < 8; ++b)
+        host.advanceParameters();
+    EXPECT_FLOAT_EQ (plain (gain), gainTarget) << gainId;
+}
+
 } // namespace tep::test

@@ -9,6 +9,8 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IdentifierFamily.h"
 #include "units/MixParameter.h"
+#include "units/ProcessorFactory.h"
+#include "units/pitch/PitchProcessor.h"
 
 #include <optional>
 
@@ -129,8 +131,9 @@ const ModuleDescription description = [] {
     d.makeParameters = makeParameters;
     d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings, Document&, const juce::File&) -> std::unique_ptr<ModuleProcessor> {
-        return nullptr; // the pitch processor is not built yet
+    // No processor when the shifters' memory cannot be had: the unit then refuses the configuration.
+    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
+        return createUnitProcessor<Processor> (settings, document);
     };
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };

@@ -91,7 +91,7 @@ float PitchShifter::Grain::windowAt (uint32_t phase) const noexcept
 PitchShifter::PitchShifter (ProcessorSettings settingsToUse, Document& document, int index)
     : settings (checked (settingsToUse)),
       maxDelaySamples ((int) (10.0f * settings.sampleRate)),
-      rampLength ((int) (0.01f * settings.sampleRate)),
+      rampLength (std::max ((int) (0.01f * settings.sampleRate), blockSize)),
       activeParameter (find<ActiveParameter> (document, at (ids::active, index))),
       pitchReader (makeReader (document, at (ids::pitch, index))),
       rateReader (makeReader (document, ids::rate)),
@@ -453,9 +453,102 @@ void PitchShifter::readGrain (Grain& grain, float* output) noexcept
     grain.current = set;
 }
 
+void PitchShifter::weighInput (const float* channels) noexcept
+{
+    for (int c = 0; c < settings.numInputs; ++c)
+    {
+        auto* block = feedbackBlocks.data() + blockSize * c;
+        auto& carry = feedbackCarry[c];
+        // Feedback that ran away would keep the input non-finite for good.
+        if (! std::isfinite (carry) || ! isFiniteBlock (block, blockSize))
+        {
+            std::fill_n (block, blockSize, 0.0f);
+            carry = 0.0f;
+        }
+
+        auto& ramp = channelWeightRamps[c];
+        ramp.step = (channelWeights[c] - ramp.current) / (float) rampLength;
+        const auto* x = channels + blockSize * c;
+        auto previous = carry;
+        carry = block[blockSize - 1];
+
+        for (int j = 0; j < blockSize; ++j)
+        {
+            const auto fed = block[j];
+            const auto averaged = 0.5f * (fed + previous);
+            previous = fed;
+            ramp.current += ramp.step;
+            block[j] = x[j] * ramp.current - averaged;
+        }
+    }
+}
+
+void PitchShifter::aimChannelWeights (int k, int numRendering) noexcept
+{
+    computeChannelWeights (k, numRendering, spread, settings.numInputs, channelWeights.data());
+}
+
+void PitchShifter::render() noexcept
+{
+    std::fill (outputBlocks.begin(), outputBlocks.end(), 0.0f);
+    readGrain (grains[0], outputBlocks.data());
+    readGrain (grains[1], outputBlocks.data());
+
+    feedbackStep = (feedbackAmount - feedbackCurrent) / (float) rampLength;
+    const auto gainTarget = outputGain.load();
+    gainStep = (gainTarget - gainCurrent) / (float) rampLength;
+
+    // The feedback is taken before the output gain. Every channel runs the same two ramps.
+    auto amount = feedbackCurrent;
+    auto gain = gainCurrent;
+    for (int c = 0; c < settings.numInputs; ++c)
+    {
+        auto* out = outputBlocks.data() + blockSize * c;
+        auto* fed = feedbackBlocks.data() + blockSize * c;
+        amount = feedbackCurrent;
+        gain = gainCurrent;
+
+        for (int j = 0; j < blockSize; ++j)
+        {
+            amount += feedbackStep;
+            fed[j] = amount * out[j];
+            gain += gainStep;
+            out[j] *= gain;
+        }
+    }
+
+    feedbackCurrent = amount;
+    gainCurrent = gain;
+}
+
+void PitchShifter::rotateFeedback() noexcept
+{
+    const auto r = rotation;
+    const auto numChannels = settings.numInputs;
+    if (r == 0.0f || numChannels < 2)
+        return;
+
+    std::array<float, blockSize> last;
+    std::copy_n (feedbackBlocks.data() + blockSize * (numChannels - 1), blockSize, last.data());
+
+    for (int c = numChannels - 1; c >= 1; --c)
+    {
+        auto* to = feedbackBlocks.data() + blockSize * c;
+        const auto* from = to - blockSize;
+        for (int j = 0; j < blockSize; ++j)
+            to[j] += r * (from[j] - to[j]);
+    }
+
+    auto* first = feedbackBlocks.data();
+    for (int j = 0; j < blockSize; ++j)
+        first[j] += r * (last[(size_t) j] - first[j]);
+}
+
 void PitchShifter::reset() noexcept
 {
+    // Silent at once, so that the grain this block starts does not fade the old one out.
     auto& grain = grains[(size_t) currentGrain];
+    grain.current = grain.idle;
     grain.pending = grain.idle;
     grain.switchCountdown = 0;
     grainCountdown = 0;

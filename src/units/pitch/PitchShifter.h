@@ -34,8 +34,9 @@ namespace pitch
 // 2^32); window phases are unsigned 0.32 fractions.
 //
 // Threads: built and destroyed on the message thread with its processor, which drives it block by
-// block on the audio thread (prepare, writeInput, then windDown or updateParameters, then
-// readGrain for both grains); nothing there allocates, locks or waits. Other threads may only:
+// block on the audio thread (prepare; weighInput unless frozen; writeInput; windDown, or
+// updateParameters and aimChannelWeights; render, which reads both grains; rotateFeedback);
+// nothing there allocates, locks or waits. Other threads may only:
 // read outputGain, frozen and the readers' last values; set clearRequested; subscribe to
 // frozenNotifier and displayNotifier; and read displayRing's cursors while holding displayLock,
 // which the audio thread only tries.
@@ -136,6 +137,25 @@ public:
     // Adds the grain's 64 samples into output (channel c at 64 c).
     void readGrain (Grain& grain, float* output) noexcept;
 
+    // The processor's part of a block, around the operations above.
+
+    // Builds this block's input in feedbackBlocks: each channel of the block's input (numInputs
+    // blocks of 64, channel c at 64 c) times its ramped weight, less the channel's feedback
+    // averaged over two samples. A non-finite feedback state is cleared first.
+    void weighInput (const float* channels) noexcept;
+
+    // Sets the weights the next blocks ramp to, for this shifter at rank k among the numRendering
+    // shifters of the block, from the spread last read.
+    void aimChannelWeights (int k, int numRendering) noexcept;
+
+    // Renders both grains into outputBlocks, takes the feedback from them and applies the ramped
+    // output gain.
+    void render() noexcept;
+
+    // Moves each channel's feedback towards the next channel's by the rotation amount; the last
+    // channel's goes to the first.
+    void rotateFeedback() noexcept;
+
     // Silences the current grain from the next block's first sample, starts a grain in that
     // block and fades the writing back in. The lines keep their content.
     void reset() noexcept;
@@ -149,7 +169,9 @@ public:
     //==============================================================================
     const ProcessorSettings settings;
     const int maxDelaySamples; // 10 s: 5 s of delay times a ratio of 2
-    const int rampLength;      // 10 ms, for the processor's gain, feedback and weight ramps
+    // 10 ms (at least 64 samples), for the processor's gain, feedback and weight ramps, which cover
+    // 64 / rampLength of their remaining distance per block.
+    const int rampLength;
     ActiveParameter& activeParameter;
     bool rendering = false;
 

@@ -125,31 +125,7 @@ TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
 TEST (CombDescription, ARecallSwitchingAFilterOnFadesItsGainAndJumpsPitchAndDecay)
 {
     CombHost host { comb::description };
-    for (auto* p : host.getParameters())
-        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
-
-    auto& active = host.param ("active_2");
-    auto& gain = host.param ("gain_2");
-    auto& pitch = host.param ("pitch_2");
-    auto& decay = host.param ("decay_2");
-    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
-
-    // A snapshot recall over eight blocks, the switch first.
-    const auto step = 0.125f;
-    active.startRamp (1.0f, step);
-    gain.startRamp (6.0f, step);
-    pitch.startRamp (80.0f, step);
-    decay.startRamp (5.0f, step);
-    host.advanceParameters();
-
-    EXPECT_EQ (plain (active), 1.0f);
-    EXPECT_FLOAT_EQ (plain (pitch), 80.0f);
-    EXPECT_FLOAT_EQ (plain (decay), 5.0f);
-    EXPECT_LT (plain (gain), -60.0f);
-
-    for (int b = 0; b < 8; ++b)
-        host.advanceParameters();
-    EXPECT_FLOAT_EQ (plain (gain), 6.0f);
+    test::expectRecallSwitchingAVoiceOn (host, "active_2", "gain_2", 6.0f, "pitch_2", 80.0f, "decay_2", 5.0f);
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/MainProcessor.h"
-#include "engine/ModuleRegistry.h"
-#include "engine/UnitProcessorWrapper.h"
-#include "model/FloatParameter.h"
+#include "units/UnitInChain.h"
 #include "units/gain/GainDescription.h"
 #include "units/gain/GainProcessor.h"
 
@@ -16,56 +13,10 @@ namespace
 {
 
 // A gain unit in the chain of a main processor, as the program holds it.
-class GainUnitTest : public ::testing::Test
+class GainUnitTest : public test::UnitInChain
 {
 protected:
-    void SetUp() override
-    {
-        savedUnits = common::getUnitDescriptions();
-        savedSources = common::getModulationDescriptions();
-        processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
-                                                              std::map<juce::Identifier, juce::var>(), nullptr);
-        processor->getUnitChain().getDocument().getModules().insertModule (-1, gain::description.id, {});
-        processor->setPlayConfigDetails (2, 2, 48000.0, 64);
-        processor->prepareToPlay (48000.0, 64);
-        buffer.setSize (2, 64);
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        common::getUnitDescriptions() = savedUnits;
-        common::getModulationDescriptions() = savedSources;
-    }
-
-    common::UnitProcessorWrapper& unit()
-    {
-        return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules().at (0));
-    }
-
-    float plain (const char* id)
-    {
-        auto& p = dynamic_cast<FloatParameter&> (*unit().getDocument().getParameter (id));
-        return p.convertFrom0to1 (p.getValue());
-    }
-
-    // Device blocks of a steady 0.5 on both channels.
-    void run (int numBlocks)
-    {
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 64);
-            midi.clear();
-            processor->processBlock (buffer, midi);
-        }
-    }
-
-    std::vector<const ModuleDescription*> savedUnits, savedSources;
-    juce::PropertySet settings;
-    std::unique_ptr<common::MainProcessor> processor;
-    juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
+    GainUnitTest() : UnitInChain (gain::description.id) {}
 };
 
 TEST_F (GainUnitTest, InsertedThroughTheMainProcessorItRunsTheGainProcessor)
@@ -94,8 +45,7 @@ TEST_F (GainUnitTest, FactorySnapshotsRecall)
         { 1.0f, -3.0f, 0.0f, 0.0f },  { 1.0f, -24.0f, 1.0f, 20.0f },
     };
 
-    // Recalls land on the next block.
-    processor->getDocument().getParameter ("morph_time")->setValueNotifyingHost (0.0f);
+    recallAtOnce();
     auto& state = dynamic_cast<gain::Processor&> (*unit().getProcessor()).getChannelState (0);
 
     for (int n = 0; n < (int) std::size (rows); ++n)

@@ -201,36 +201,14 @@ TEST (PitchDescription, PitchAndDelayTextsShowWhatSounds)
 TEST (PitchDescription, ARecallSwitchingAShifterOnFadesItsGainAndJumpsPitchAndDelay)
 {
     PitchHost host { pitch::description };
-    for (auto* p : host.getParameters())
-        dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
-
-    auto& active = host.param ("active_6");
-    auto& gain = host.param ("gain_6");
-    auto& pitch = host.param ("pitch_6");
-    auto& delay = host.param ("delay_6");
-    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
 
     // Any positive normalised value is on.
+    auto& active = host.param ("active_6");
     for (const auto v : { 1.0e-6f, 0.01f, 0.5f, 1.0f })
         EXPECT_EQ (active.convertFrom0to1 (v), 1.0f) << v;
     EXPECT_EQ (active.convertFrom0to1 (0.0f), 0.0f);
 
-    // A snapshot recall over eight blocks, the switch first.
-    const auto step = 0.125f;
-    active.startRamp (1.0f, step);
-    gain.startRamp (6.0f, step);
-    pitch.startRamp (7.0f, step);
-    delay.startRamp (2.0f, step);
-    host.advanceParameters();
-
-    EXPECT_EQ (plain (active), 1.0f);
-    EXPECT_FLOAT_EQ (plain (pitch), 7.0f);
-    EXPECT_FLOAT_EQ (plain (delay), 2.0f);
-    EXPECT_LT (plain (gain), -60.0f);
-
-    for (int b = 0; b < 8; ++b)
-        host.advanceParameters();
-    EXPECT_FLOAT_EQ (plain (gain), 6.0f);
+    test::expectRecallSwitchingAVoiceOn (host, "active_6", "gain_6", 6.0f, "pitch_6", 7.0f, "delay_6", 2.0f);
 }
 
 } // namespace
