@@ -1,63 +1,30 @@
-// Feeds arbitrary bytes to the main processor's byte form of its state. Whatever the bytes, the
-// processor must neither crash, hang nor leak; a refused load must leave the patch it had; and the
-// patch it ends with must still process a block into finite output.
+// Loads arbitrary bytes as a patch file through the file manager's road: size cap, XML text checks,
+// version gate, conversion steps and every section. Whatever the bytes, the program must neither
+// crash, hang nor leak; a refused load must show one error and leave the patch it had, to the
+// byte, with its file; and the patch it ends with must still process a block into finite output.
 
-#include "engine/MainProcessor.h"
-#include "engine/XmlText.h"
-#include "model/FastMath.h"
-#include "model/RandomSeed.h"
-#include "units/band/BandDescription.h"
-#include "units/comb/CombDescription.h"
+#include "FuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <optional>
+#include <unistd.h>
 
 namespace
 {
 
-// Notes the outcome of every load the byte form makes.
-class Processor : public tep::common::MainProcessor
-{
-public:
-    using MainProcessor::MainProcessor;
-
-    std::optional<juce::String> setState (juce::ValueTree& newState) override
-    {
-        ++loads;
-        lastResult = MainProcessor::setState (newState);
-        return lastResult;
-    }
-
-    int loads = 0;
-    std::optional<juce::String> lastResult;
-};
-
-[[noreturn]] void fail (const char* what, const juce::String& detail = {})
-{
-    std::fprintf (stderr, "%s\n%s\n", what, detail.toRawUTF8());
-    std::abort();
-}
+using tep::fuzz::fail;
 
 struct Fixture
 {
     Fixture()
     {
-        tep::initialiseRandomSeed();
-        tep::initialiseFastMathTables();
+        processor = tep::fuzz::makeProcessor (settings);
 
-        processor = std::make_unique<Processor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
-                                                 std::map<juce::Identifier, juce::var>(), nullptr);
-
-        // A patch with something to lose: both unit types, a mapping and changed values.
-        auto& modules = processor->getUnitChain().getDocument().getModules();
-        modules.insertModule (-1, tep::band::description.id, {});
-        modules.insertModule (-1, tep::comb::description.id, {});
-        processor->getDocument().getParameter ("random_amount")->setValueNotifyingHost (0.3f);
-        processor->getInputStage().getDocument().getParameter ("gain")->setValueNotifyingHost (0.25f);
+        // Alerts are noted; the unsaved-changes question, should it come, is answered "No".
+        auto& dialogs = processor->getFileManager().getDialogs();
+        dialogs.showError = [this] (const juce::String& title, const juce::String& text) { errors.add (title + ": " + text); };
+        dialogs.askToSave = [] (const juce::String&, auto answer) { answer (tep::common::FileManager::Dialogs::no); };
+        dialogs.chooseFile = [] (auto&&...) { fail ("a chooser was opened"); };
 
         processor->setPlayConfigDetails (2, 2, 48000.0, 64);
         processor->prepareToPlay (48000.0, 64);
@@ -66,13 +33,21 @@ struct Fixture
 
         baseline = processor->getState().createCopy();
         processor->getStateInformation (baselineBytes);
+
+        // Memory-backed where the system has it: every input is written once.
+        const juce::File shm ("/dev/shm");
+        const auto folder = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        input = folder.getChildFile ("tep-state-fuzzer-" + juce::String (::getpid()) + ".teptools");
     }
+
+    ~Fixture() { input.deleteFile(); }
 
     void restoreBaseline()
     {
         auto copy = baseline.createCopy();
-        if (const auto refusal = processor->MainProcessor::setState (copy))
+        if (const auto refusal = processor->setState (copy))
             fail ("the baseline patch no longer loads", *refusal);
+        processor->getFileManager().setCurrentFile ({});
     }
 
     void processOneBlock()
@@ -90,11 +65,13 @@ struct Fixture
 
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::PropertySet settings;
-    std::unique_ptr<Processor> processor;
+    std::unique_ptr<tep::common::MainProcessor> processor;
+    juce::StringArray errors;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     juce::ValueTree baseline;
     juce::MemoryBlock baselineBytes;
+    juce::File input;
 };
 
 Fixture& fixture()
@@ -109,20 +86,32 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& f = fixture();
     auto& processor = *f.processor;
+    auto& files = processor.getFileManager();
 
-    processor.loads = 0;
-    processor.lastResult.reset();
-    processor.setStateInformation (data, (int) size);
+    if (! f.input.replaceWithData (data, size))
+        fail ("the input file could not be written");
 
-    const bool loaded = processor.loads > 0 && ! processor.lastResult.has_value();
-    if (! loaded)
+    f.errors.clear();
+    files.loadStateFromFile (f.input);
+
+    if (f.errors.size() > 1)
+        fail ("more than one error for one load", f.errors.joinIntoString ("\n"));
+
+    const bool loaded = f.errors.isEmpty();
+    if (loaded)
     {
-        // Not XML, not a patch, or refused: the patch is the one before, to the byte.
+        if (files.getCurrentFile() != f.input)
+            fail ("a loaded file is not the current one");
+    }
+    else
+    {
+        // Not a patch, or refused: the patch is the one before, to the byte, and so is its file.
         juce::MemoryBlock after;
         processor.getStateInformation (after);
         if (after != f.baselineBytes)
-            fail ("a refused load changed the patch",
-                  processor.lastResult.value_or ("(no load)") + "\n--- after:\n" + after.toString());
+            fail ("a refused load changed the patch", f.errors[0] + "\n--- after:\n" + after.toString());
+        if (files.getCurrentFile() != juce::File())
+            fail ("a refused load changed the current file", f.errors[0]);
     }
 
     // The sections stay the live states of their processors.
@@ -132,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         || state.getChildWithName ("input") != processor.getInputStage().getDocument().state
         || state.getChildWithName ("output") != processor.getOutputStage().getDocument().state)
         fail ("a section is no longer the live state of its processor");
+
+    if (state["version"].toString() != "1.0.1" || state["minVersion"].toString() != "0.9")
+        fail ("the installed patch is not stamped with the current version");
 
     f.processOneBlock();
 

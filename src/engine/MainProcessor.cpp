@@ -1,6 +1,7 @@
 #include "engine/MainProcessor.h"
 
 #include "engine/ModuleRegistry.h"
+#include "files/DocumentVersionController.h"
 #include "model/BoolParameter.h"
 #include "model/FloatParameter.h"
 #include "model/ValueTraits.h"
@@ -201,16 +202,17 @@ std::optional<juce::String> loadPatchSection (juce::ValueTree& patch, AudioProce
 
 std::array<MainProcessor::Section, 4> MainProcessor::getSections()
 {
-    return { { { modulationChain, "Modulations: " },
-               { inputStage, "Input: " },
-               { outputStage, "Output: " },
-               { unitChain, "Units: " } } };
+    return { { { modulationChain, "Modulations: ", true },
+               { inputStage, "Input: ", false },
+               { outputStage, "Output: ", false },
+               { unitChain, "Units: ", true } } };
 }
 
 juce::String MainProcessor::describeDroppedConnections (AudioProcessor& section)
 {
     juce::StringArray texts;
     const auto collect = [&texts] (Document& d) {
+        texts.addArray (d.getRefusedEntries());
         if (auto* modulated = dynamic_cast<ModulatedDocument*> (&d))
             texts.addArray (modulated->getDroppedConnections());
     };
@@ -257,6 +259,12 @@ std::optional<juce::String> MainProcessor::installState (juce::ValueTree& newSta
 {
     for (auto& section : getSections())
     {
+        // A patch without a chain has none of its modules: kept, the previous patch's would be
+        // saved into the next file. A missing gain stage keeps its values (see loadPatchSection).
+        const auto type = section.processor.getDocument().state.getType();
+        if (section.missingMeansEmpty && newState.isValid() && ! newState.getChildWithName (type).isValid())
+            newState.appendChild (juce::ValueTree (type), nullptr);
+
         if (auto failure = loadPatchSection (newState, section.processor))
             return section.prefix + *failure;
 
@@ -265,12 +273,30 @@ std::optional<juce::String> MainProcessor::installState (juce::ValueTree& newSta
             return section.prefix + withoutFinalStop (dropped) + supportRequest();
     }
 
-    return document.replaceState (newState);
+    if (auto failure = document.replaceState (newState))
+        return failure;
+
+    if (const auto refused = describeDroppedConnections (*this); refused.isNotEmpty())
+        return withoutFinalStop (refused) + supportRequest();
+
+    return std::nullopt;
+}
+
+std::optional<juce::String> MainProcessor::checkPatch (juce::ValueTree& patch)
+{
+    if (auto refusal = DocumentVersionController::convert (patch))
+        return refusal;
+
+    return checkState (patch);
 }
 
 std::optional<juce::String> MainProcessor::setState (juce::ValueTree& newState)
 {
     const ScopedSuspension suspension (*this);
+
+    // Older patches are brought to the current format; the handle then refers to the converted copy.
+    if (auto refusal = DocumentVersionController::convert (newState))
+        return refusal;
 
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 

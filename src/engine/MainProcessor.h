@@ -58,11 +58,19 @@ public:
 
     ModulatedDocument& getDocument() override { return document; }
 
-    // Installs a whole patch, all or nothing: every section is checked before anything changes,
-    // and should a section still fail while it loads, the previous patch is put back. No block
-    // is processed meanwhile. On success the undo history is cleared. On failure the text names
-    // the section ("Modulations: ", "Input: ", "Output: ", "Units: ") when one is at fault.
+    // Installs a whole patch, all or nothing. The patch is first converted from its version (the
+    // handle then refers to the converted copy; a patch too new or of an unreadable version is
+    // refused unchanged); every section is checked before anything changes, and should a section
+    // still fail while it loads, the previous patch is put back. A patch without "modulations" or
+    // "units" has an empty chain; one without "input" or "output" keeps that stage's values and
+    // gains a copy of it. No block is processed meanwhile. On success the undo history is
+    // cleared. On failure the text names the section ("Modulations: ", "Input: ", "Output: ",
+    // "Units: ") when one is at fault.
     std::optional<juce::String> setState (juce::ValueTree& newState) override;
+
+    // The checks of setState that need no module built: conversion and the validation of every
+    // section on copies. Nothing of the running patch changes. Message thread.
+    std::optional<juce::String> checkPatch (juce::ValueTree& patch);
 
     void preparePacked (float sampleRate) override;
     void processPacked (IOBuffers<Float, 64> block, juce::MidiBuffer& blockMidi) override;
@@ -97,6 +105,7 @@ private:
     {
         AudioProcessor& processor;
         const char* prefix;
+        bool missingMeansEmpty; // a chain; a gain stage keeps its values instead
     };
     std::array<Section, 4> getSections();
 

@@ -1,5 +1,7 @@
 #include "engine/XmlText.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tep::common
@@ -17,6 +19,82 @@ void writeXmlText (const juce::XmlElement& element, juce::MemoryBlock& destinati
     juce::MemoryOutputStream stream (destination, false);
     element.writeTo (stream, format);
 }
+
+namespace
+{
+// Whether elements nest deeper than the limit, or a tag, comment or section is left open. The
+// parser, the tree conversion and the copies recurse once per level: a deep enough file would
+// overflow the stack.
+bool nestsTooDeep (const juce::String& text, int limit)
+{
+    const auto* start = text.toRawUTF8();
+    const auto* end = start + text.getNumBytesAsUTF8();
+    int depth = 0;
+
+    const auto skipPast = [end] (const char* from, const char* marker) -> const char* {
+        const auto length = std::strlen (marker);
+        for (auto* p = from; p + length <= end; ++p)
+            if (std::memcmp (p, marker, length) == 0)
+                return p + length;
+        return nullptr;
+    };
+
+    for (auto* p = start; p < end;)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        const auto startsWith = [p, end] (const char* marker) {
+            const auto length = std::strlen (marker);
+            return p + length <= end && std::memcmp (p, marker, length) == 0;
+        };
+
+        if (startsWith ("<!--"))
+            p = skipPast (p + 4, "-->");
+        else if (startsWith ("<![CDATA["))
+            p = skipPast (p + 9, "]]>");
+        else if (startsWith ("<?"))
+            p = skipPast (p + 2, "?>");
+        else if (startsWith ("<!"))
+            p = skipPast (p + 2, ">");
+        else if (startsWith ("</"))
+        {
+            p = skipPast (p + 2, ">");
+            depth = std::max (0, depth - 1);
+        }
+        else
+        {
+            // An opening tag: to its end, past quoted attribute values.
+            auto* q = p + 1;
+            for (char quote = 0; q < end; ++q)
+            {
+                if (quote != 0)
+                    quote = *q == quote ? 0 : quote;
+                else if (*q == '"' || *q == '\'')
+                    quote = *q;
+                else if (*q == '>')
+                    break;
+            }
+
+            if (q >= end)
+                return true;
+
+            if (q[-1] != '/' && ++depth > limit)
+                return true;
+
+            p = q + 1;
+        }
+
+        if (p == nullptr)
+            return true;
+    }
+
+    return false;
+}
+} // namespace
 
 std::unique_ptr<juce::XmlElement> readXmlText (const void* data, size_t numBytes)
 {
@@ -37,6 +115,14 @@ std::unique_ptr<juce::XmlElement> readXmlText (const void* data, size_t numBytes
     if (body.startsWith ("<?"))
         body = body.fromFirstOccurrenceOf ("?>", false, false);
     if (body.contains ("<?"))
+        return nullptr;
+
+    // The parser expands entities without limit (a few hundred bytes can make gigabytes) and reads
+    // files an entity names. Our text never declares a document type.
+    if (body.containsIgnoreCase ("<!DOCTYPE") || body.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    if (nestsTooDeep (body, maxXmlDepth))
         return nullptr;
 
     return juce::parseXML (string);

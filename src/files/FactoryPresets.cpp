@@ -1,5 +1,6 @@
 #include "files/FactoryPresets.h"
 
+#include "files/DocumentVersionController.h"
 #include "files/FactoryPatch.h"
 #include "model/FastMath.h"
 
@@ -12,11 +13,14 @@ const juce::ValueTree& getFactoryPatch()
 {
     // Parsed once per run and held to the end; readers only take copies of parts of it.
     static const juce::ValueTree patch = [] {
-        if (const auto xml = juce::parseXML (getFactoryPatchText()))
-            return juce::ValueTree::fromXml (*xml);
+        const auto xml = juce::parseXML (getFactoryPatchText());
+        jassert (xml != nullptr);
+        auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 
-        jassertfalse;
-        return juce::ValueTree();
+        // Read like any patch: brought to the current format once, for every later reader. Refused,
+        // it stays as it was read.
+        DocumentVersionController::convert (tree);
+        return tree;
     }();
 
     return patch;

@@ -1,8 +1,9 @@
 #include "files/FileManager.h"
 
 #include "engine/XmlText.h"
+#include "files/PatchFile.h"
 
-#include <limits>
+#include <sys/stat.h>
 
 namespace tep::common
 {
@@ -23,6 +24,16 @@ const char* const libraryPath = "OLU TEP/TEP Tools Quenda/Patches";
 juce::File desktop()
 {
     return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+}
+
+// Linux desktops often have no Desktop folder: the music folder, else the Desktop, else home.
+juce::File defaultRecordingFolder()
+{
+    for (const auto location : { juce::File::userMusicDirectory, juce::File::userDesktopDirectory })
+        if (const auto folder = juce::File::getSpecialLocation (location); folder.isDirectory())
+            return folder;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 juce::String patternOfPatchFiles()
@@ -64,22 +75,16 @@ juce::Array<juce::File> factoryPatchFolders()
     return folders;
 }
 
-bool readWhole (const juce::File& file, juce::MemoryBlock& destination)
+// The file at the end of a chain of symbolic links (the file itself when it is none). A chain
+// too long to be real (a loop) ends where it was given up.
+juce::File resolveLinks (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-
-    const auto size = in.getTotalLength();
-    if (size < 0 || size > (juce::int64) std::numeric_limits<int>::max())
-        return false;
-
-    destination.setSize ((size_t) size);
-    return size == 0 || in.read (destination.getData(), (int) size) == (int) size;
+    auto result = file;
+    for (int depth = 0; depth < 40 && result.isSymbolicLink(); ++depth)
+        result = result.getLinkedTarget();
+    return result;
 }
+
 } // namespace
 
 bool isSinglePatchFile (const juce::StringArray& paths)
@@ -96,8 +101,9 @@ FileManager::FileManager (juce::PropertySet& settingsToUse, AudioProcessor& proc
     recentFiles.removeNonExistentFiles();
     recentFiles.setMaxNumberOfItems (recentFilesMax);
 
-    const auto storedFolder = juce::File (settings.getValue (recordingDirectoryKey.toString(), desktop().getFullPathName()));
-    recordingDirectory = storedFolder.isDirectory() ? storedFolder : desktop();
+    const auto storedPath = settings.getValue (recordingDirectoryKey.toString(), {});
+    const auto storedFolder = juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath) : juce::File();
+    recordingDirectory = storedFolder.isDirectory() ? storedFolder : defaultRecordingFolder();
 
     dialogs = makeDefaultDialogs();
     processor.getDocument().addListener (this);
@@ -152,7 +158,7 @@ void FileManager::setCurrentFile (const juce::File& file)
 
     // Recordings of a patch saved outside the libraries go next to it.
     const auto nextToPatch = isFile && defaultFolder.hasWriteAccess() && ! isInPatchLibrary (currentFile);
-    setRecordingDirectory (nextToPatch ? defaultFolder : desktop());
+    setRecordingDirectory (nextToPatch ? defaultFolder : defaultRecordingFolder());
 }
 
 void FileManager::setRecordingDirectory (const juce::File& folder)
@@ -193,10 +199,11 @@ bool FileManager::isSavableInPlace (const juce::File& file) const
 }
 
 //==============================================================================
-void FileManager::saveStateToFile (const juce::File& file)
+bool FileManager::saveStateToFile (const juce::File& file)
 {
     // File names are used as they are: Linux does not normalise them.
     const auto target = file;
+    const auto wasModified = processor.getDocument().isModified();
 
     juce::MemoryBlock text;
     const auto xml = processor.getState().createCopy().createXml();
@@ -208,19 +215,27 @@ void FileManager::saveStateToFile (const juce::File& file)
     {
         setCurrentFile (target);
         addToRecentFiles (target);
-        return;
+        return true;
     }
 
+    // Reading the state marked the patch saved; it is not, until it is in a file.
+    processor.getDocument().setModified (wasModified);
     dialogs.showError ("Saving error", "Could not write to the specified file. Check write permissions.");
+    return false;
 }
 
 bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& text) const
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    // The new content replaces the file a link points to, not the link.
+    const auto target = resolveLinks (file);
+    if (target.isDirectory())
         return false;
 
     // Written beside the target and moved over it, so a failed write leaves the old content.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
     {
         juce::FileOutputStream out (temporary.getFile(), 8192);
@@ -231,6 +246,13 @@ bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& te
         if (out.getStatus().failed())
             return false;
     }
+
+    // The move would otherwise give the file the new one's permissions: a private patch would
+    // become readable by everyone. Only the read, write and execute bits are carried over.
+    struct stat existing {};
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
+        && ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 0777) != 0)
+        return false;
 
     return temporary.overwriteTargetFileWithTemporary();
 }
@@ -246,9 +268,33 @@ void FileManager::askUserToSaveState (std::function<void()> continuation)
                             if (self == nullptr || chosen == juce::File())
                                 return;
 
-                            self->saveStateToFile (chosen);
-                            if (continuation)
-                                continuation();
+                            auto save = [weak, continuation] (const juce::File& file) {
+                                if (auto* manager = weak.get())
+                                {
+                                    if (manager->saveStateToFile (file) && continuation)
+                                        continuation();
+                                }
+                            };
+
+                            // Without the extension the patch would be hidden from the open
+                            // chooser and refused when dropped.
+                            if (chosen.hasFileExtension (patchFileExtension))
+                            {
+                                save (chosen);
+                                return;
+                            }
+
+                            const auto named = chosen.getSiblingFile (chosen.getFileName() + "." + patchFileExtension);
+                            if (! named.exists())
+                            {
+                                save (named);
+                                return;
+                            }
+
+                            self->dialogs.askToReplace (named, [save, named] (bool replace) {
+                                if (replace)
+                                    save (named);
+                            });
                         });
 }
 
@@ -260,8 +306,7 @@ void FileManager::saveCurrentFile (std::function<void()> continuation)
         return;
     }
 
-    saveStateToFile (currentFile);
-    if (continuation)
+    if (saveStateToFile (currentFile) && continuation)
         continuation();
 }
 
@@ -288,7 +333,7 @@ void FileManager::askToSaveBeforeClosing (std::function<void()> continuation)
         switch (answer)
         {
             case Dialogs::yes:
-                // The continuation follows the save attempt, whether or not it succeeded.
+                // A failed save stops here: what follows would discard the unsaved patch.
                 self->saveCurrentFile (continuation);
                 break;
 
@@ -323,27 +368,34 @@ void FileManager::load (const juce::File& file)
         return;
     }
 
-    // Whatever failed, the patch becomes the initial one, without a file.
-    setCurrentFile (juce::File());
-    auto initial = initialState.createCopy();
-    processor.setState (initial);
+    // The processor refuses a patch whole, so the running one stays, with its file and folders.
     dialogs.showError ("Loading error", *error);
 }
 
 std::optional<juce::String> FileManager::readAndInstall (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! readWhole (file, bytes))
-        return juce::String ("Could not read file");
+    juce::ValueTree tree;
+    if (auto error = readPatchFile (file, tree))
+        return error;
 
-    const auto xml = common::readXmlText (bytes.getData(), bytes.getSize());
-    if (xml == nullptr)
-        return juce::String ("File is corrupted: not valid XML");
+    const auto previousFile = currentFile;
+    const auto previousDefaultFolder = defaultFolder;
+    const auto previousRecordingDirectory = recordingDirectory;
 
+    // Current before the load: units resolve the paths they hold against its folder.
     setCurrentFile (file);
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    return processor.setState (tree);
+    auto error = processor.setState (tree);
+    if (error.has_value())
+    {
+        currentFile = previousFile;
+        settings.setValue (currentFileKey.toString(), currentFile.getFullPathName());
+        listeners.call ([this] (Listener& l) { l.currentFileChanged (currentFile); });
+        defaultFolder = previousDefaultFolder;
+        setRecordingDirectory (previousRecordingDirectory);
+    }
+
+    return error;
 }
 
 void FileManager::askUserToLoadState()
@@ -474,6 +526,14 @@ FileManager::Dialogs FileManager::makeDefaultDialogs()
 
         chooser = std::make_unique<juce::FileChooser> (title, start, pattern);
         chooser->launchAsync (flags, [chosen] (const juce::FileChooser& c) { chosen (c.getResult()); });
+    };
+
+    d.askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer) {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                            "\"" + file.getFileName() + "\" already exists in "
+                                                + file.getParentDirectory().getFullPathName() + ". Replace it?",
+                                            "Replace", "Cancel", getEditor(),
+                                            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result == 1); }));
     };
 
     return d;

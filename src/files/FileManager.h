@@ -60,6 +60,9 @@ public:
                             bool forSaving,
                             std::function<void (const juce::File&)> chosen)>
             chooseFile;
+        // Whether the existing file may be replaced; asked when the save chooser's name gained the
+        // patch extension, so that the chooser could not ask about that name itself.
+        std::function<void (const juce::File& file, std::function<void (bool replace)> answer)> askToReplace;
     };
 
     // Restores the recent files and the recording folder from the settings and starts following
@@ -82,7 +85,8 @@ public:
     void removeListener (Listener* listener);
 
     // Also decides the default folder and the recording folder (next to the file when it lies
-    // in a writable folder outside the patch libraries, else the Desktop).
+    // in a writable folder outside the patch libraries, else the default recording folder: the
+    // music folder, the Desktop or the home folder, the first that exists).
     void setCurrentFile (const juce::File& file);
     void setRecordingDirectory (const juce::File& folder);
 
@@ -90,16 +94,24 @@ public:
     static juce::File getUserPatchFolder();
     static bool isInPatchLibrary (const juce::File& file);
 
-    // Writes the processor's state to the file; an error is shown when that fails.
-    void saveStateToFile (const juce::File& file);
+    // Writes the processor's state to the file and returns whether it did. On failure an error is
+    // shown and the patch keeps its file, its recent list and its unsaved mark. A symbolic link is
+    // written through (the linked file gets the patch), and an existing file keeps its permissions.
+    bool saveStateToFile (const juce::File& file);
+    // Asks for a file; a name without the patch extension gets it, since Linux choosers add none.
+    // The continuation runs only once the patch is saved: not when the user cancels the chooser,
+    // nor when the write fails.
     void askUserToSaveState (std::function<void()> continuation = {});
     // Saves to the current file unless it is missing or belongs to a patch library, in which
     // case it asks for a file.
     void saveCurrentFile (std::function<void()> continuation = {});
-    // Runs the continuation at once when nothing is unsaved, otherwise after the user's answer
-    // (not at all when the user cancels).
+    // Runs the continuation at once when nothing is unsaved, otherwise after the user's answer:
+    // not at all when the user cancels or the save fails.
     void askToSaveBeforeClosing (std::function<void()> continuation);
 
+    // After the unsaved-changes question, reads the file and installs its patch. A file that cannot
+    // be read, is not a patch or is refused leaves the running patch, its file and its folders as
+    // they were, and the error is shown ("Loading error").
     void loadStateFromFile (const juce::File& file);
     void askUserToLoadState();
 

@@ -8,7 +8,13 @@
 namespace tep::common
 {
 
-const char* const RecordProcessor::recordingErrorText = "The recording folder does not exist or is not writeable.";
+const char* const RecordProcessor::folderErrorText = "The recording folder does not exist or is not writeable.";
+const char* const RecordProcessor::startErrorText = "The recording could not be started.";
+
+juce::String RecordProcessor::rateErrorText (int rate)
+{
+    return juce::translate ("Cannot record at a sample rate of %1 Hz.").replace ("%1", juce::String (rate));
+}
 
 namespace
 {
@@ -49,8 +55,10 @@ juce::AudioChannelSet wavChannelLayout (int numChannels)
 class RecordProcessor::Writer : private juce::TimeSliceClient
 {
 public:
-    Writer (std::unique_ptr<juce::AudioFormatWriter> fileWriterToUse, juce::TimeSliceThread& threadToUse, int numChannelsToUse, int capacity)
+    Writer (std::unique_ptr<juce::AudioFormatWriter> fileWriterToUse, juce::TimeSliceThread& threadToUse, int numChannelsToUse,
+            int capacity, std::atomic<int64_t>& lostFramesToUse)
         : thread (threadToUse),
+          lost (lostFramesToUse),
           fileWriter (std::move (fileWriterToUse)),
           numChannels (numChannelsToUse),
           size (capacity + 1), // the FIFO keeps one slot free
@@ -119,10 +127,12 @@ private:
             readPointers[c] = storage + (size_t) c * (size_t) size + (size_t) start;
 
         // A disk error loses these frames; the file keeps what was written before.
-        fileWriter->writeFromFloatArrays (readPointers.get(), numChannels, numFrames);
+        if (! fileWriter->writeFromFloatArrays (readPointers.get(), numChannels, numFrames))
+            lost.fetch_add (numFrames);
     }
 
     juce::TimeSliceThread& thread;
+    std::atomic<int64_t>& lost;
     std::unique_ptr<juce::AudioFormatWriter> fileWriter;
     const int numChannels;
     const int size;
@@ -200,9 +210,13 @@ bool RecordProcessor::recordBlock (const Float* const* channels) noexcept
 
 bool RecordProcessor::writeHeld (const Float* const* channels) noexcept
 {
-    // A full FIFO drops the whole block; it is not counted, so the count matches the file.
+    // A full FIFO drops the whole block; it is counted as lost, not as recorded, so the recorded
+    // count matches the file.
     if (! writer->write (channels, framesPerBlock))
+    {
+        lostFrames.fetch_add (framesPerBlock);
         return false;
+    }
 
     recordedSamples.fetch_add (framesPerBlock);
     return true;
@@ -214,24 +228,26 @@ std::optional<juce::String> RecordProcessor::startRecording()
     if (writer != nullptr)
         return std::nullopt;
 
-    const auto failure = std::optional<juce::String> (recordingErrorText);
+    const auto startFailure = std::optional<juce::String> (juce::translate (startErrorText));
 
     if (! writerThread.isThreadRunning() && ! writerThread.startThread())
-        return failure;
+        return startFailure;
 
     // The rate is checked before the file is made, so a refused start leaves no empty file.
     const auto fileRate = (int) (sampleRate + 0.5f);
-    if (numChannels <= 0 || ! wavFormat.getPossibleSampleRates().contains (fileRate)
-        || ! wavFormat.getPossibleBitDepths().contains (bitsPerSample))
-        return failure;
+    if (numChannels <= 0 || ! wavFormat.getPossibleBitDepths().contains (bitsPerSample))
+        return startFailure;
+    if (! wavFormat.getPossibleSampleRates().contains (fileRate))
+        return rateErrorText (fileRate);
 
-    auto file = fileManager.getRecordingDirectory().getChildFile (makeRecordingFileName (*this));
+    const auto folder = fileManager.getRecordingDirectory();
+    auto file = folder.getChildFile (makeRecordingFileName (*this));
     if (file.exists())
         file = file.getNonexistentSibling (false);
 
     auto stream = std::make_unique<juce::FileOutputStream> (file, fileBufferSize);
     if (! stream->openedOk())
-        return failure;
+        return juce::translate (folder.isDirectory() && folder.hasWriteAccess() ? startErrorText : folderErrorText);
 
     std::unique_ptr<juce::AudioFormatWriter> fileWriter (
         wavFormat.createWriterFor (stream.get(), (double) fileRate, wavChannelLayout (numChannels),
@@ -240,21 +256,22 @@ std::optional<juce::String> RecordProcessor::startRecording()
     {
         stream.reset();
         file.deleteFile();
-        return failure;
+        return startFailure;
     }
 
     stream.release(); // now the file writer's
 
     const auto fifoFrames = (int) (sampleRate * 2.0f + 0.5f);
-    auto newWriter = std::make_unique<Writer> (std::move (fileWriter), writerThread, numChannels, fifoFrames);
+    auto newWriter = std::make_unique<Writer> (std::move (fileWriter), writerThread, numChannels, fifoFrames, lostFrames);
 
     {
         const juce::SpinLock::ScopedLockType lock (writeLock);
         writer = std::move (newWriter);
         recordedSamples = 0;
+        lostFrames = 0;
     }
 
-    recordings.add ({ file, 0.0f, true, true });
+    recordings.add ({ file, 0.0f, true, true, 0 });
     return std::nullopt;
 }
 
@@ -275,8 +292,15 @@ void RecordProcessor::stopRecording()
     if (! recordings.isEmpty())
     {
         auto& last = recordings.getReference (recordings.size() - 1);
-        last.duration = sampleRate > 0.0f ? (float) recordedSamples.load() / sampleRate : 0.0f;
+        last.duration = sampleRate > 0.0f ? (float) ((double) recordedSamples.load() / (double) sampleRate) : 0.0f;
         last.isRecording = false;
+        last.lostFrames = lostFrames.load();
+
+        if (last.lostFrames > 0)
+        {
+            const auto stopped = last;
+            callListeners ([&stopped] (RecordListener& l) { l.recordingLostFrames (stopped); });
+        }
     }
 
     sendRecordingsChanged();

@@ -29,6 +29,7 @@ public:
         float duration = 0.0f; // seconds; 0 while the recording runs
         bool isRecording = false;
         bool isNew = false; // until the user next looks at the recordings
+        int64_t lostFrames = 0; // frames per channel missing from the file; set when it stops
     };
 
     class RecordListener
@@ -40,6 +41,9 @@ public:
         virtual void recordingsChanged() {}
         // prepare ran; the prepared channel count may have changed.
         virtual void recorderPrepared() {}
+        // The recording that just stopped misses frames: the FIFO was full or the disk failed.
+        // Called before recordingsChanged.
+        virtual void recordingLostFrames (const Recording& recording) {}
     };
 
     explicit RecordProcessor (FileManager& fileManager);
@@ -66,7 +70,8 @@ public:
     bool recordBlock (const Float* const* channels) noexcept;
 
     // Message thread. Starts a recording in the file manager's recording folder; returns the
-    // text to show when that is impossible. Does nothing while a recording runs.
+    // text to show when that is impossible (folderErrorText, the rate text, startErrorText).
+    // Does nothing while a recording runs.
     std::optional<juce::String> startRecording();
     // Message thread. Finalises the file and notifies the listeners; nothing when idle.
     void stopRecording();
@@ -77,7 +82,10 @@ public:
     const juce::Array<Recording>& getRecordings() const noexcept { return recordings; }
 
     // Frames per channel recorded since the running (or last) recording began. Any thread.
-    int32_t getRecordedSamples() const noexcept { return recordedSamples.load(); }
+    int64_t getRecordedSamples() const noexcept { return recordedSamples.load(); }
+    // Frames per channel of the running (or last) recording that did not reach the file: blocks a
+    // full FIFO dropped, frames the disk refused. Any thread.
+    int64_t getLostFrames() const noexcept { return lostFrames.load(); }
     float getPreparedSampleRate() const noexcept { return sampleRate; }
     int getPreparedNumChannels() const noexcept { return numChannels; }
     FileManager& getFileManager() const noexcept { return fileManager; }
@@ -90,7 +98,10 @@ public:
     void clearRecordListeners();
     void sendRecordingsChanged();
 
-    static const char* const recordingErrorText;
+    static const char* const folderErrorText;
+    static const char* const startErrorText;
+    // "Cannot record at a sample rate of %1 Hz." for a rate the WAV files cannot have.
+    static juce::String rateErrorText (int sampleRate);
 
 private:
     class Writer;
@@ -109,7 +120,8 @@ private:
     std::unique_ptr<Writer> writer;
     juce::SpinLock writeLock;
     DynArray<const Float*> channelPointers;
-    std::atomic<int32_t> recordedSamples { 0 };
+    std::atomic<int64_t> recordedSamples { 0 };
+    std::atomic<int64_t> lostFrames { 0 };
     float sampleRate = 0.0f;
     int numChannels = 0;
     juce::Array<Recording> recordings;

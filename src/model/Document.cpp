@@ -2,6 +2,9 @@
 
 #include "model/FastMath.h"
 
+#include <cmath>
+#include <set>
+
 namespace tep
 {
 
@@ -13,6 +16,11 @@ namespace
 bool isEntry (const juce::ValueTree& child)
 {
     return child.hasType (ids::DATA) || child.hasType (ids::PARAM);
+}
+
+bool isFiniteNumber (const juce::var& value)
+{
+    return std::isfinite ((double) value);
 }
 } // namespace
 
@@ -61,6 +69,8 @@ void Document::flushParameterValues()
 
 std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
 {
+    refusedEntries.clear();
+
     if (newState.getType() != state.getType())
         return "wrong tag: " + newState.getType().toString() + " (expected " + state.getType().toString() + ")";
 
@@ -83,7 +93,8 @@ std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
     }
 
     juce::Array<juce::ValueTree> unknown;
-    for (const auto& incoming : newState)
+    std::set<juce::String> seen;
+    for (auto incoming : newState)
     {
         if (! isEntry (incoming))
             continue;
@@ -93,13 +104,46 @@ std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
         const auto id = incoming.getProperty (idProperty).toString();
         const auto existing = id.isNotEmpty() ? findChildWithId (state, id) : juce::ValueTree();
         if (! existing.isValid() || ! isEntry (existing))
+        {
             unknown.add (incoming);
+            continue;
+        }
+
+        // Everything here reads the first entry of an id, but the value-tree state binds its
+        // parameter to the last one: only the first may stay.
+        if (! seen.insert (id).second)
+        {
+            unknown.add (incoming);
+            reportRefusedEntry ((incoming.hasType (ids::PARAM) ? "The parameter " : "The entry ") + nameOfEntry (id)
+                                + " appears more than once: only the first was kept.");
+            continue;
+        }
+
+        // NaN would never ramp or randomise again, and an infinity is no value of any range.
+        if (incoming.hasType (ids::PARAM) && incoming.hasProperty (valueProperty)
+            && ! isFiniteNumber (incoming.getProperty (valueProperty)))
+        {
+            reportRefusedEntry ("The value " + incoming.getProperty (valueProperty).toString() + " of " + nameOfEntry (id)
+                                + " was not taken: it is not a finite number.");
+            auto current = existing.getProperty (valueProperty);
+            if (auto* parameter = getParameter (id); parameter != nullptr && ! isFiniteNumber (current))
+                current = parameter->convertFrom0to1 (parameter->getDefaultValue());
+            incoming.setProperty (valueProperty, current, nullptr);
+        }
     }
 
     for (const auto& child : unknown)
         newState.removeChild (child, nullptr);
 
     return std::nullopt;
+}
+
+juce::String Document::nameOfEntry (const juce::String& id) const
+{
+    if (auto* parameter = getParameter (id))
+        return parameter->getName (100);
+
+    return id;
 }
 
 std::optional<juce::String> Document::replaceState (juce::ValueTree& newState)

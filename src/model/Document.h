@@ -65,8 +65,14 @@ public:
     virtual std::optional<juce::String> replaceState (juce::ValueTree& newState);
 
     // Normalises the incoming tree to this document's entries: missing entries are copied over
-    // from the current state, unknown ones are dropped. Returns the refusal text, if any.
+    // from the current state, unknown ones and repeated ids (after the first) are dropped, and a
+    // parameter value that is not a finite number is replaced by the current one. Returns the
+    // refusal text, if any.
     virtual std::optional<juce::String> validateState (juce::ValueTree& newState);
+
+    // Texts about what the last validation dropped or did not take (repeated ids, values that are
+    // not finite numbers), for the user's error message after a patch load.
+    const juce::StringArray& getRefusedEntries() const noexcept { return refusedEntries; }
 
     // Parameter values reach the tree on a timer: this copies them in now, so that a reader of the
     // tree sees the parameters' current values. Does nothing while an undo or redo runs (the
@@ -92,9 +98,15 @@ public:
     static const juce::Identifier idProperty;
     static const juce::Identifier valueProperty;
 
+protected:
+    void reportRefusedEntry (const juce::String& text) { refusedEntries.add (text); }
+    // The parameter's name for texts to the user, or the id when there is no such parameter.
+    juce::String nameOfEntry (const juce::String& id) const;
+
 private:
     OrderedListenerList<Listener> listeners;
     bool modified = false;
+    juce::StringArray refusedEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Document)
 };

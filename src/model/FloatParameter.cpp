@@ -28,7 +28,8 @@ juce::String FloatParameter::numberText (float plainValue)
 
 float FloatParameter::leadingNumber (const juce::String& text)
 {
-    return text.getFloatValue();
+    auto p = text.getCharPointer();
+    return readLeadingNumber (p, false);
 }
 
 FloatParameter::FloatParameter (const juce::Identifier& id, const juce::String& name, juce::String descriptionIn,
@@ -75,7 +76,10 @@ juce::String FloatParameter::getText (float normalisedValue, int) const
 
 float FloatParameter::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 (textToValue (text));
+    // A text that means no number (infinity times a factor of 0, say) leaves the value as it is:
+    // NaN would pass the range's clamp and stop every later ramp.
+    const auto plain = textToValue (text);
+    return std::isnan (plain) ? getValue() : convertTo0to1 (plain);
 }
 
 void FloatParameter::valueWillChange (float)
@@ -163,7 +167,9 @@ void FloatParameter::startRamp (float plainTarget, float step)
     const auto target = pendingTarget.take().value_or (convertTo0to1 (plainTarget));
     const auto s = pendingStep.take().value_or (step);
 
-    if (s > 0.0f && std::abs (target - start) > rampThreshold)
+    const auto distance = std::abs (target - start);
+
+    if (s > 0.0f && distance > rampThreshold)
     {
         if (rampStep.load() > 0.0f)
             rampListener.load()->rampEnded();
@@ -174,6 +180,16 @@ void FloatParameter::startRamp (float plainTarget, float step)
         rampStep.store (s);
         valueWillChange (plainTarget);
         rampListener.load()->rampStarted();
+    }
+    else if (s > 0.0f && distance <= rampThreshold && rampStep.load() > 0.0f)
+    {
+        // A target the value already holds must still stop the ramp of an earlier one (a recall
+        // right after another), or that ramp would carry the value away from it.
+        rampStep.store (0.0f);
+        rampTarget.store (target);
+        value.store (target);
+        notifier.notify();
+        rampListener.load()->rampEnded();
     }
 
     touched.store (false);

@@ -45,7 +45,8 @@ public:
 
     // A number with at most two decimals.
     static juce::String numberText (float plainValue);
-    // The number at the start of the text (C locale, leading white space skipped), 0 when none.
+    // The number at the start of the text (C locale, leading white space skipped), 0 when none;
+    // "nan" and "inf" are no numbers.
     static float leadingNumber (const juce::String& text);
 
     // The origin, when given, is also a snap value. Empty text functions are accepted; converting

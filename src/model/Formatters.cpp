@@ -224,6 +224,28 @@ float parseNoteName (const char* utf8Text)
     return (float) semitone + 12.0f * (float) octave + 12.0f;
 }
 
+float readLeadingNumber (juce::String::CharPointerType& text, bool withInfinity)
+{
+    // The framework's reader takes the words "nan" and "inf" as numbers: those are screened here.
+    auto first = text.findEndOfWhitespace();
+    if (*first == '-' || *first == '+')
+        ++first;
+
+    const auto c = juce::CharacterFunctions::toLowerCase (*first);
+    if (c == 'n' || (c == 'i' && ! withInfinity))
+        return 0.0f;
+
+    const auto number = juce::CharacterFunctions::readDoubleValue (text);
+
+    // Out of the float range the conversion would be undefined.
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    if (number > largest)
+        return std::numeric_limits<float>::infinity();
+    if (number < -largest)
+        return -std::numeric_limits<float>::infinity();
+    return (float) number;
+}
+
 float parseValueWithUnit (const juce::String& text, const juce::String& defaultUnit)
 {
     auto pieces = juce::StringArray::fromTokens (text, " ", "");
@@ -234,7 +256,7 @@ float parseValueWithUnit (const juce::String& text, const juce::String& defaultU
     for (int i = 0; i < pieces.size(); ++i)
     {
         auto number = pieces[i].getCharPointer();
-        const auto value = (float) juce::CharacterFunctions::readDoubleValue (number);
+        const auto value = readLeadingNumber (number, true);
 
         juce::String unit;
         if (! number.isEmpty())

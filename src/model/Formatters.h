@@ -29,6 +29,12 @@ juce::String formatDuration (float seconds, bool withMilliseconds);
 // The pitch of a note name such as "C4", "c#-1" or "A"; no flats.
 float parseNoteName (const char* utf8Text);
 
+// The decimal number at the start of the text (C locale, leading white space skipped, optional
+// sign and exponent), with the text moved past it; 0, with the text left where it was, when there
+// is none. "nan" is never a number; "inf" is one (an infinity) only where withInfinity is set, for
+// values whose texts show infinities. A number too large for a float reads as an infinity.
+float readLeadingNumber (juce::String::CharPointerType& text, bool withInfinity);
+
 // A typed time ("1 h 30 min", "10ms") in seconds; a typed frequency ("440 hz") gives its period.
 float parseValueWithUnit (const juce::String& text, const juce::String& defaultUnit);
 

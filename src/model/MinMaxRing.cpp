@@ -23,6 +23,8 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
 
     cursors = DynArray<Cursor> (numLevelsToKeep);
     snapshotCursors();
+
+    triggers = DynArray<TriggerRecord> (numLevelsToKeep);
 }
 
 void MinMaxRing::snapshotCursors() noexcept
@@ -34,6 +36,19 @@ void MinMaxRing::snapshotCursors() noexcept
         cursor.pairs = level.pairs.view();
         cursor.writePosition = level.writePosition;
         cursor.readPosition = 0;
+    }
+}
+
+void MinMaxRing::recordTrigger (int64_t position) noexcept
+{
+    for (int i = 0; i < levels.size(); ++i)
+    {
+        const auto& level = levels[i];
+        auto& record = triggers[i];
+        record.taken = false;
+        record.pairs = level.pairs.view();
+        record.writePosition = level.writePosition;
+        record.position = position >> i;
     }
 }
 

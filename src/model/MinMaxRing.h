@@ -34,6 +34,18 @@ public:
         int64_t readPosition = 0;
     };
 
+    // A level's write state as a trigger found it, with the trigger's position: samples before
+    // the newest one with 32 fractional bits, divided by the samples per pair of the level
+    // (shifted right by the level's index). Empty until the first trigger.
+    struct TriggerRecord
+    {
+        // Cleared by every trigger; a reader may set it once it has drawn from the record.
+        bool taken = false;
+        DynArray<Pair> pairs; // a view of the level's storage: its capacity and pairs
+        int64_t writePosition = 0;
+        int64_t position = 0;
+    };
+
     // Level i holds capacity >> i pairs. numLevels is at most 31 and capacity at least
     // 2^(numLevels - 1), so that every level holds at least one pair.
     MinMaxRing (int capacity, int numLevels);
@@ -51,12 +63,18 @@ public:
     // for the thread that publishes snapshots to readers. Never allocates.
     void snapshotCursors() noexcept;
 
+    // Fills every level's trigger record from its write state and the position (samples with 32
+    // fractional bits) shifted right by the level's index. For the writer, under whatever lock its
+    // readers take to copy the records. Never allocates.
+    void recordTrigger (int64_t position) noexcept;
+
     int numLevels() const noexcept { return levels.size(); }
 
     DynArray<Level> levels;
     uint32_t counter = 0;
     uint32_t mask = 0;
     DynArray<Cursor> cursors;
+    DynArray<TriggerRecord> triggers;
 
 private:
     void pushSample (float sample) noexcept;

@@ -4,6 +4,8 @@
 #include "model/ModulatedParameter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tep
 {
@@ -28,6 +30,73 @@ std::optional<juce::String> ModulatedDocument::replaceState (juce::ValueTree& ne
 
     bindParameters();
     rebuildConnections();
+    return std::nullopt;
+}
+
+std::optional<juce::String> ModulatedDocument::validateState (juce::ValueTree& newState)
+{
+    if (auto refusal = MappedDocument::validateState (newState))
+        return refusal;
+
+    for (const auto& param : newState)
+    {
+        if (! param.hasType (ids::PARAM))
+            continue;
+
+        const auto id = param.getProperty (idProperty).toString();
+        const auto current = findChildWithId (state, id);
+
+        for (auto connection : param)
+        {
+            if (! connection.hasType (ids::MODULATION) || ! connection.hasProperty (ids::scale)
+                || std::isfinite ((double) connection.getProperty (ids::scale)))
+                continue;
+
+            // A non-finite depth times a source value of 0 is NaN: the parameter would be lost.
+            const auto source = readSourceId (connection.getProperty (ids::source));
+            juce::var scale (1.0);
+            for (const auto& existing : current)
+                if (existing.hasType (ids::MODULATION) && source.has_value()
+                    && readSourceId (existing.getProperty (ids::source)) == source
+                    && std::isfinite ((double) existing.getProperty (ids::scale)))
+                {
+                    scale = existing.getProperty (ids::scale);
+                    break;
+                }
+
+            reportRefusedEntry ("The depth " + connection.getProperty (ids::scale).toString() + " of the modulation of "
+                                + nameOfEntry (id) + " by source " + connection.getProperty (ids::source).toString()
+                                + " was not taken: it is not a finite number.");
+            connection.setProperty (ids::scale, scale, nullptr);
+        }
+    }
+
+    return std::nullopt;
+}
+
+std::optional<int> ModulatedDocument::readSourceId (const juce::var& source)
+{
+    constexpr auto largest = (double) std::numeric_limits<int>::max();
+
+    if (source.isInt() || source.isInt64() || source.isDouble())
+    {
+        const auto number = (double) source;
+        if (number >= 0.0 && number <= largest && std::floor (number) == number)
+            return (int) number;
+        return std::nullopt;
+    }
+
+    if (source.isString())
+    {
+        const auto text = source.toString();
+        if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
+            return std::nullopt;
+
+        const auto number = text.getLargeIntValue();
+        if (number <= (juce::int64) largest)
+            return (int) number;
+    }
+
     return std::nullopt;
 }
 
@@ -116,23 +185,22 @@ ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree
     if (! child.hasType (ids::MODULATION))
         return nullptr;
 
-    const auto hasId = child.hasProperty (ids::source);
-    const auto id = (int) child.getProperty (ids::source);
+    // A missing id, or one that is no source number, names no source; it must not fall back on
+    // any other one.
+    const auto idText = child.getProperty (ids::source).toString();
+    const auto id = readSourceId (child.getProperty (ids::source));
 
-    // A negative or missing id names no source; it must not fall back on any other one.
     ModulationSource* source = nullptr;
-    if (hasId && id >= 0 && sources != nullptr)
-        source = sources->findSourceById (id);
+    if (id.has_value() && sources != nullptr)
+        source = sources->findSourceById (*id);
 
     if (source == nullptr && report && document != nullptr)
     {
         const auto parameterId = node.getProperty (Document::idProperty).toString();
-        auto* parameter = document->getParameter (parameterId);
-        const auto parameterName = parameter != nullptr ? parameter->getName (100) : parameterId;
 
         document->reportDroppedConnection (
-            "The modulation of " + parameterName + " by "
-            + (hasId ? "source " + child.getProperty (ids::source).toString() : juce::String ("no source"))
+            "The modulation of " + document->nameOfEntry (parameterId) + " by "
+            + (idText.isNotEmpty() ? "source " + idText : juce::String ("no source"))
             + " was dropped: there is no such modulation source.");
     }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tep
@@ -97,6 +98,13 @@ public:
                        const std::map<juce::Identifier, juce::var>& dataDefaults);
 
     std::optional<juce::String> replaceState (juce::ValueTree& newState) override;
+    // Also gives a connection whose "scale" is not a finite number the scale of the current
+    // connection to the same source, or 1 when there is none, and reports it.
+    std::optional<juce::String> validateState (juce::ValueTree& newState) override;
+
+    // The source number a "source" property names: a whole number from 0 up, as a number or as
+    // digits. Anything else ("abc", "", -1, 2.5, a number beyond the int range) names no source.
+    static std::optional<int> readSourceId (const juce::var& source);
 
     // Rebinds every modulated parameter to its node in the current state and re-creates its
     // links. Starts a new list of dropped connections.

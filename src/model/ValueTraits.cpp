@@ -1,8 +1,10 @@
 #include "model/ValueTraits.h"
 
+#include "model/FastMath.h"
 #include "model/Formatters.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tep::valueTexts
 {
@@ -33,6 +35,18 @@ bool startsWithDigit (const juce::String& trimmedText)
 juce::String gainText (float decibels)
 {
     return formatDecibels (true, decibels);
+}
+
+float gainValue (const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    if (trimmed.startsWith ("-" + infinitySymbol))
+        return -std::numeric_limits<float>::infinity();
+    if (trimmed.startsWith (infinitySymbol) || trimmed.startsWith ("+" + infinitySymbol))
+        return std::numeric_limits<float>::infinity();
+
+    auto p = trimmed.getCharPointer();
+    return readLeadingNumber (p, true);
 }
 
 juce::String percentText (float fraction)

@@ -12,6 +12,8 @@ namespace tep
 namespace valueTexts
 {
     juce::String gainText (float decibels);
+    // The number at the start, or an infinity: typed as "inf" or as the texts show it ("-∞ dB").
+    float gainValue (const juce::String& text);
 
     juce::String percentText (float fraction);
     float percentValue (const juce::String& text);
@@ -48,7 +50,7 @@ public:
                juce::NormalisableRange<float> range, float defaultValue, float smoothingSeconds,
                std::optional<float> origin)
         : P (id, name, description, std::move (range), defaultValue, smoothingSeconds,
-             valueTexts::gainText, FloatParameter::leadingNumber, origin, {})
+             valueTexts::gainText, valueTexts::gainValue, origin, {})
     {
     }
 };

@@ -1,5 +1,6 @@
 #include "ui/FftSpectrums.h"
 
+#include "model/FiniteGuard.h"
 #include "ui/Levels.h"
 
 #include <algorithm>
@@ -115,18 +116,21 @@ void SpectrumProcessor::analyse (const float* ringToRead, uint32_t position, int
         const auto fall = 1.0f - std::exp2 (-log2Of1000 * stepSamples / (sampleRate * r));
         for (int k = 0; k < numBins; ++k)
         {
-            const auto d = bins[k] - followers[k];
+            // A bin that is no finite number is silence to the follower, which would keep it.
+            const auto d = finiteOrSilence (bins[k]) - followers[k];
             followers[k] += d * (d > 0.0f ? 1.0f : fall);
             bins[k] = followers[k];
         }
     }
     else
     {
-        std::copy (bins, bins + numBins, followers);
+        for (int k = 0; k < numBins; ++k)
+            followers[k] = finiteOrSilence (bins[k]);
     }
 
+    // The views draw from these: an infinity shows as silence too.
     for (int k = 0; k < numBins; ++k)
-        bins[k] = std::max (levelToDecibels (bins[k]), floorDecibels);
+        bins[k] = std::max (levelToDecibels (finiteOrSilence (bins[k])), floorDecibels);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "ui/Levels.h"
 
+#include "model/FiniteGuard.h"
+
 #include <algorithm>
 #include <array>
 
@@ -37,10 +39,12 @@ void accumulateChannel (Levels& levels, const Float* x) noexcept
     const auto previousMax = levels.maxPeak.load (std::memory_order_relaxed);
     const auto newMax = std::max (previousMax, blockPeak);
 
-    levels.meanSquare += levels.rmsCoefficient * (blockMeanSquare - levels.meanSquare);
+    // The followers would keep a NaN or an infinity for good: such a block is silence to them.
+    // The maximum peak may show it until it is reset.
+    levels.meanSquare += levels.rmsCoefficient * (finiteOrSilence (blockMeanSquare) - levels.meanSquare);
     const auto newRms = std::sqrt (levels.meanSquare);
 
-    const auto d = blockPeak - levels.peakFollower;
+    const auto d = finiteOrSilence (blockPeak) - levels.peakFollower;
     levels.peakFollower += d * (d > 0.0f ? levels.riseCoefficient : levels.fallCoefficient);
 
     const bool peakChanged = levels.peakFollower != levels.peak.load (std::memory_order_relaxed);

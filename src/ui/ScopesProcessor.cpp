@@ -2,8 +2,40 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace tep
 {
+
+namespace
+{
+// One try, as the writer takes the locks.
+bool tryTake (std::atomic<int32_t>& lock) noexcept
+{
+    int32_t expected = 0;
+    return lock.compare_exchange_strong (expected, 1, std::memory_order_acq_rel);
+}
+
+// The message thread's hold on the reader list: the writer holds it only for a few stores.
+class ReadersLock
+{
+public:
+    explicit ReadersLock (std::atomic<int32_t>& lockToTake) : lock (lockToTake)
+    {
+        while (! tryTake (lock))
+            std::this_thread::yield();
+    }
+
+    ~ReadersLock() { lock.store (0, std::memory_order_release); }
+
+    ReadersLock (const ReadersLock&) = delete;
+    ReadersLock& operator= (const ReadersLock&) = delete;
+
+private:
+    std::atomic<int32_t>& lock;
+};
+} // namespace
 
 ScopesProcessor::ScopesProcessor (int numChannelsToKeep, int capacity, int numLevels)
     : rings (numChannelsToKeep, capacity, numLevels)
@@ -26,8 +58,7 @@ void ScopesProcessor::push (const DynBuffer<Float>& block) noexcept
     if (block.numFrames < 1)
         return;
 
-    int32_t expected = 0;
-    if (! busy.compare_exchange_strong (expected, 1, std::memory_order_acq_rel))
+    if (! tryTake (busy))
         return;
 
     for (auto& ring : rings)
@@ -38,6 +69,39 @@ void ScopesProcessor::push (const DynBuffer<Float>& block) noexcept
     notifier.notify();
 
     busy.store (0, std::memory_order_release);
+}
+
+bool ScopesProcessor::recordTrigger (int64_t position) noexcept
+{
+    if (! tryTake (busy))
+        return false;
+
+    for (auto& ring : rings)
+        ring.recordTrigger (position);
+
+    if (tryTake (readersBusy))
+    {
+        for (auto* flag : readers)
+            flag->store (true, std::memory_order_release);
+
+        readersBusy.store (0, std::memory_order_release);
+    }
+
+    busy.store (0, std::memory_order_release);
+    return true;
+}
+
+void ScopesProcessor::addReader (std::atomic<bool>& flag)
+{
+    const ReadersLock lock (readersBusy);
+    if (std::find (readers.begin(), readers.end(), &flag) == readers.end())
+        readers.push_back (&flag);
+}
+
+void ScopesProcessor::removeReader (std::atomic<bool>& flag)
+{
+    const ReadersLock lock (readersBusy);
+    std::erase (readers, &flag);
 }
 
 } // namespace tep

@@ -12,4 +12,9 @@ bool hasMatchingMainChannels (const juce::AudioProcessor::BusesLayout& layout)
     return numInputs > 0 && layout.outputBuses.getReference (0).size() == numInputs;
 }
 
+bool hasMainOutputChannels (const juce::AudioProcessor::BusesLayout& layout)
+{
+    return ! layout.outputBuses.isEmpty() && layout.outputBuses.getReference (0).size() > 0;
+}
+
 } // namespace tep

@@ -5,14 +5,21 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "model/ModulatedParameter.h"
+#include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 #include "support/FakeAudioDevice.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
 #include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchProcessor.h"
+#include "units/viz/VizDescription.h"
+#include "units/viz/VizProcessor.h"
 
 #include <array>
 #include <cmath>
@@ -78,8 +85,34 @@ std::vector<Configuration> sampleConfigurations()
     return result;
 }
 
-// The host, its processor with a band, a comb, a gain and a pitch unit (every band, filter and
-// shifter on, some of their parameters mapped to MIDI), and the device's channel storage.
+// A spectrum view of the viz unit, as its editor keeps one: attached to every new processor, which
+// runs the unit's spectrum thread and feed.
+class VizSpectrumView : public tep::SpectrumsProcessor::Renderer,
+                        public tep::ModuleProcessorWrapper::Listener
+{
+public:
+    void render() override { renders.fetch_add (1); }
+
+    void processorWillChange() override
+    {
+        if (attached != nullptr)
+            attached->removeRenderer (this);
+        attached = nullptr;
+    }
+
+    void processorChanged (tep::ModuleProcessor* processor) override
+    {
+        attached = &dynamic_cast<tep::viz::Processor&> (*processor).spectrum;
+        attached->addRenderer (this);
+    }
+
+    tep::SpectrumsProcessor* attached = nullptr;
+    std::atomic<int> renders { 0 };
+};
+
+// The host, its processor with a band, a comb, a gain, a viz, a gen and a pitch unit (every band,
+// filter, generator and shifter on, some parameters mapped to MIDI), and the device's channel
+// storage.
 class Stress
 {
 public:
@@ -95,6 +128,8 @@ public:
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
+        modules.insertModule (-1, tep::viz::description.id, {});
+        modules.insertModule (-1, tep::gen::description.id, {});
         modules.insertModule (-1, tep::pitch::description.id, {});
 
         for (const auto& module : processor->getUnitChain().getModules())
@@ -105,11 +140,19 @@ public:
                 parameters.push_back (parameter);
         }
         for (const auto& id : tep::band::ids::active)
-            units[0]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+            unit (tep::band::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
-            units[1]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+            unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        unit (tep::viz::description).addListener (&vizView);
+        // Every generator on, following the input.
+        auto& gen = unit (tep::gen::description).getDocument();
+        for (const auto& id : tep::gen::ids::active)
+            gen.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        gen.getParameter (tep::gen::ids::envelopeFollow.toString())->setValueNotifyingHost (0.75f);
         for (const auto& id : tep::pitch::ids::active)
-            units[3]->getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+            unit (tep::pitch::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+
+        addSources();
 
         for (const char* id : { "morph_time", "random_amount" })
             parameters.push_back (dynamic_cast<tep::FloatParameter*> (processor->getDocument().getParameter (id)));
@@ -141,8 +184,18 @@ public:
         }
     }
 
+    // The chain's unit of the type.
+    tep::common::UnitProcessorWrapper& unit (const tep::ModuleDescription& description)
+    {
+        for (auto* u : units)
+            if (u->getDescription().id == description.id)
+                return *u;
+        throw std::logic_error ("no such unit in the chain");
+    }
+
     ~Stress()
     {
+        unit (tep::viz::description).removeListener (&vizView);
         holder.reset();
     }
 
@@ -169,17 +222,20 @@ public:
         ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), c.numChannels);
         ASSERT_EQ (processor->getTotalNumOutputChannels(), c.numChannels);
         ASSERT_EQ (processor->getTotalNumInputChannels(), c.numChannels);
+        ASSERT_NE (vizView.attached, nullptr);
+        ASSERT_EQ (vizView.attached, &dynamic_cast<tep::viz::Processor&> (*unit (tep::viz::description).getProcessor()).spectrum);
         configuration = c;
     }
 
-    // One device callback of noise; returns the allocations it made on this thread.
+    // One device callback of noise (NaN and infinities among it while nonFiniteInput is set);
+    // returns the allocations it made on this thread.
     size_t callback()
     {
         const auto n = configuration.blockSize;
         for (int c = 0; c < configuration.numChannels; ++c)
             for (int i = 0; i < n; ++i)
             {
-                inputStorage[(size_t) c][(size_t) i] = 0.5f * (random.nextFloat() - 0.5f);
+                inputStorage[(size_t) c][(size_t) i] = nonFiniteInput ? nonFiniteSample (c, i) : 0.5f * (random.nextFloat() - 0.5f);
                 outputStorage[(size_t) c][(size_t) i] = std::numeric_limits<float>::quiet_NaN();
             }
 
@@ -232,9 +288,9 @@ public:
                 else
                     processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
                 break;
-            case 7:
-                // "Clear all buffers" of the pitch unit's editor.
-                if (auto* pitch = dynamic_cast<tep::pitch::Processor*> (units[3]->getProcessor()))
+            case 5:
+                // The pitch unit's "Clear all buffers".
+                if (auto* pitch = dynamic_cast<tep::pitch::Processor*> (unit (tep::pitch::description).getProcessor()))
                     pitch->clearAllBuffers();
                 break;
             default:
@@ -251,6 +307,7 @@ public:
         tep::test::runMessageLoop (1);
     }
 
+    VizSpectrumView vizView;
     juce::PropertySet settings;
     Processor* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
@@ -258,8 +315,60 @@ public:
     Configuration configuration {};
     juce::Random random;
     float peak = 0.0f; // the largest output sample seen
+    bool nonFiniteInput = false;
 
 private:
+    // Modulation sources driving band and comb parameters, the control's value driven by the
+    // agitation; their parameters join the random changes.
+    void addSources()
+    {
+        auto& chain = processor->getModulationChain();
+        const auto add = [&] (const tep::ModuleDescription& type) -> tep::ModulationSource& {
+            chain.getDocument().getModules().insertModule (-1, type.id, {});
+            auto& source = dynamic_cast<tep::ModulationSource&> (*chain.getModules().back());
+            for (auto* parameter : source.getFloatParameters())
+                if (parameter != nullptr)
+                    parameters.push_back (parameter);
+            return source;
+        };
+        const auto connect = [] (tep::ModulationSource& source, tep::Document& document, const juce::Identifier& id) {
+            auto& parameter = dynamic_cast<tep::ModulatedParameter&> (*document.getParameter (id.toString()));
+            ASSERT_TRUE (tep::connectModulation (parameter.connections, source, parameter, false, false));
+        };
+
+        auto& agitation = add (tep::agitation::description);
+        auto& control = add (tep::control::description);
+        auto& band = unit (tep::band::description).getDocument();
+        auto& comb = unit (tep::comb::description).getDocument();
+        connect (agitation, band, tep::band::ids::pitch[0]);
+        connect (agitation, comb, tep::comb::ids::pitch[1]);
+        connect (agitation, control.getDocument(), tep::control::ids::amp);
+        connect (control, band, tep::band::ids::gain[1]);
+        connect (control, comb, tep::comb::ids::pitch[0]);
+        connect (control, comb, tep::comb::ids::decay[2]);
+
+        // Looping by itself; its trigger, like its other parameters, among the random changes.
+        auto& peak = add (tep::peak::description);
+        auto* loop = peak.getDocument().getParameter (tep::peak::ids::infRepeat.toString());
+        loop->setValueNotifyingHost (1.0f);
+        std::erase (parameters, dynamic_cast<tep::FloatParameter*> (loop));
+        connect (peak, band, tep::band::ids::width[2]);
+        connect (peak, comb, tep::comb::ids::gain[3]);
+    }
+
+    // NaN, plus and minus infinity among noise.
+    float nonFiniteSample (int channel, int frame)
+    {
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+        switch ((frame + channel) % 4)
+        {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return infinity;
+            case 2: return -infinity;
+            default: return 0.5f * (random.nextFloat() - 0.5f);
+        }
+    }
+
     void mapMidi (juce::ValueTree unitState, tep::FloatParameter* parameter, const juce::String& key)
     {
         tep::Document::findChildWithId (unitState, parameter->getParameterID()).setProperty ("midi", key, nullptr);
@@ -329,6 +438,28 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     }
     stress.settle();
 
+    // A burst of NaN and infinities may reach the output while it passes the units' frames and
+    // delays (the band unit's frames the longest: its delay plus a frame); after that the output
+    // is finite again.
+    const auto callbacksFor = [&c] (int numFrames) { return std::max (numFrames / c.blockSize, 1); };
+    stress.nonFiniteInput = true;
+    for (int k = 0; k < callbacksFor (512); ++k)
+    {
+        allocations += stress.callback();
+        stress.randomChange();
+    }
+    stress.nonFiniteInput = false;
+    for (int k = 0; k < callbacksFor (1984 + 2048 + 2 * std::max (c.blockSize, 64)) + 1; ++k)
+        allocations += stress.callback();
+    for (int k = 0; k < callbacksFor (4096); ++k)
+    {
+        allocations += stress.callback();
+        if (const auto where = stress.checkOutput(); ! where.empty())
+            FAIL() << "non-finite output " << k << " callbacks after a burst of non-finite input had passed, " << where;
+        stress.randomChange();
+    }
+    stress.settle();
+
     EXPECT_EQ (allocations, 0u) << "the device callbacks allocated";
     EXPECT_GT (stress.peak, 0.0f) << "the device heard nothing";
     EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
@@ -344,6 +475,7 @@ TEST (ProcessorHolderStress, SampledConfigurationsWithChangesBetweenCallbacks)
         if (HasFatalFailure())
             return;
     }
+    EXPECT_GT (stress.vizView.renders.load(), 0) << "the viz unit's spectrum thread never ran";
 }
 
 // Opt in with TEP_SOAK_SECONDS (the "soak" CTest label does so): the whole product of

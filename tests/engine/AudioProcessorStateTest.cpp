@@ -17,6 +17,14 @@ juce::String textOf (const juce::MemoryBlock& block)
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
 }
 
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 class AudioProcessorStateTest : public ::testing::Test
 {
 protected:
@@ -115,6 +123,9 @@ TEST_F (AudioProcessorStateTest, BytesThatAreNotStateChangeNothing)
         { "a character cut off at the end", "<TestState><DATA id=\"count\" value=\"99\"/></TestState>\xe2" },
         { "a stray continuation byte", "<TestState><DATA id=\"count\" value=\"9\x80\"/></TestState>" },
         { "text after a processing instruction", "<TestState><DATA id=\"count\" value=\"99\"/><?pi?>text</TestState>" },
+        { "entities", "<!DOCTYPE TestState [<!ENTITY a \"99\">]><TestState><DATA id=\"count\" value=\"&a;\"/></TestState>" },
+        { "an external document type", "<!DOCTYPE TestState SYSTEM \"/etc/hostname\"><TestState><DATA id=\"count\" value=\"99\"/></TestState>" },
+        { "nested too deep", "<TestState><DATA id=\"count\" value=\"99\"/>" + repeated ("<a>", 300) + repeated ("</a>", 300) + "</TestState>" },
     };
 
     document.setModified (true);

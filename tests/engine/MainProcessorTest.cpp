@@ -153,6 +153,9 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
 
     const auto state = processor->getState();
     EXPECT_EQ (state.getType().toString(), "TEPTools");
+    // Installed through the loading road, the patch carries the current version.
+    EXPECT_EQ (state["version"].toString(), "1.0.1");
+    EXPECT_EQ (state["minVersion"].toString(), "0.9");
     EXPECT_EQ (childTypes (state),
                (std::vector<juce::String> { "PARAM", "PARAM", "PARAM", "modulations", "input", "output", "units" }));
     EXPECT_EQ (state.getChildWithName ("modulations").getNumChildren(), 0);
@@ -176,7 +179,7 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
     std::vector<juce::String> units;
     for (const auto* d : common::getUnitDescriptions())
         units.push_back (d->id.toString());
-    EXPECT_EQ (units, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPPitch", "TEPGain" }));
+    EXPECT_EQ (units, (std::vector<juce::String> { "TEPGen", "TEPComb", "TEPBand", "TEPPitch", "TEPGain", "TEPViz" }));
 
     app::Processor appProcessor (settings, {}, {}, nullptr);
     EXPECT_EQ (appProcessor.createEditor(), nullptr);
@@ -535,6 +538,58 @@ TEST_F (MainProcessorTest, RecorderCountsOnlyTheBlocksItWrote)
     recorder.stopRecording();
 }
 
+TEST_F (MainProcessorTest, RecordsTheOutputSampleExact)
+{
+    test::TemporaryFolder folder;
+    processor->getFileManager().setRecordingDirectory (folder.get());
+    prepare (2, 2, 64);
+
+    // Past the gain stages' fade-in, so that 0 dB passes the signal unchanged.
+    for (int b = 0; b < 10; ++b)
+        run (64);
+
+    auto& recorder = processor->getRecorder();
+    ASSERT_FALSE (recorder.startRecording().has_value());
+
+    // A signal of distinct, exactly representable values.
+    const auto signal = [] (int channel, int frame) { return (float) ((frame * 7 + channel * 3) % 2001 - 1000) / 1024.0f; };
+    constexpr int numBlocks = 400;
+    std::vector<std::vector<float>> outputs (2);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        buffer.setSize (2, 64, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 64; ++k)
+                buffer.setSample (c, k, signal (c, b * 64 + k));
+        midi.clear();
+        processor->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            outputs[(size_t) c].insert (outputs[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + 64);
+    }
+
+    recorder.stopRecording();
+    const auto file = recorder.getRecordings().getLast().file;
+    EXPECT_EQ (recorder.getRecordedSamples(), numBlocks * 64);
+    EXPECT_EQ (recorder.getRecordings().getLast().lostFrames, 0);
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    ASSERT_EQ (reader->lengthInSamples, numBlocks * 64);
+
+    juce::AudioBuffer<float> recorded (2, numBlocks * 64);
+    reader->read (&recorded, 0, numBlocks * 64, 0, true, true);
+    for (int c = 0; c < 2; ++c)
+        for (int frame = 0; frame < numBlocks * 64; ++frame)
+        {
+            ASSERT_EQ (recorded.getSample (c, frame), outputs[(size_t) c][(size_t) frame]) << "channel " << c << " frame " << frame;
+            ASSERT_EQ (recorded.getSample (c, frame), signal (c, frame)) << "channel " << c << " frame " << frame;
+        }
+}
+
 //==============================================================================
 class MainProcessorStateTest : public MainProcessorTest
 {
@@ -636,17 +691,116 @@ TEST_F (MainProcessorStateTest, APatchLoadsWholeAndClearsTheUndoHistory)
     EXPECT_NEAR ((float) node.getProperty ("value"), 0.9f, 1.0e-6f);
 }
 
-TEST_F (MainProcessorStateTest, AMissingSectionKeepsItsCurrentContent)
+TEST_F (MainProcessorStateTest, AMissingChainIsEmptyAndAMissingStageKeepsItsValues)
 {
-    auto patch = makeOtherPatch();
-    patch.removeChild (patch.getChildWithName ("units"), nullptr);
+    test::SourceProbe sourceProbe;
+    const auto sourceType = test::makeTestSourceDescription (sourceProbe);
+    common::getModulationDescriptions().push_back (&sourceType);
 
-    EXPECT_EQ (load (patch), "");
+    struct Case
+    {
+        const char* missing;
+        size_t units, sources;
+        float inputGain, outputGain;
+    };
 
-    ASSERT_EQ (processor->getUnitChain().getModules().size(), 1u);
-    EXPECT_NEAR (unitParameter (0, "mix").getValue(), 0.3f, 1.0e-6f);
-    EXPECT_NEAR (getPlain (processor->getInputStage().getDocument(), "gain"), -12.0f, 1.0e-3f);
-    EXPECT_EQ (processor->getState().getChildWithName ("units"), processor->getUnitChain().getDocument().state);
+    // The other patch has two combs, no source, -12 dB in and 0 dB out; the one before it a
+    // band, a source, -6 dB in and -3 dB out.
+    const Case cases[] {
+        { "units", 0, 0, -12.0f, 0.0f },
+        { "modulations", 2, 0, -12.0f, 0.0f },
+        { "input", 2, 0, -6.0f, 0.0f },
+        { "output", 2, 0, -12.0f, -3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.missing);
+
+        // The patch before, with its source.
+        EXPECT_EQ (load (processor->getFileManager().getInitialState().createCopy()), "");
+        insertUnit (band::description.id);
+        processor->getModulationChain().getDocument().getModules().insertModule (-1, sourceType.id, {});
+        setPlain (processor->getInputStage().getDocument(), "gain", -6.0f);
+        setPlain (processor->getOutputStage().getDocument(), "gain", -3.0f);
+        ASSERT_EQ (processor->getModulationChain().getModules().size(), 1u);
+
+        auto other = makeOtherPatch();
+        other.getChildWithName ("modulations").removeAllChildren (nullptr);
+        Document::findChildWithId (other.getChildWithName ("output"), "gain").setProperty ("value", 0.0f, nullptr);
+
+        other.removeChild (other.getChildWithName (c.missing), nullptr);
+        EXPECT_EQ (load (other), "");
+
+        EXPECT_EQ (processor->getUnitChain().getModules().size(), c.units);
+        EXPECT_EQ (processor->getModulationChain().getModules().size(), c.sources);
+        EXPECT_NEAR (getPlain (processor->getInputStage().getDocument(), "gain"), c.inputGain, 1.0e-3f);
+        EXPECT_NEAR (getPlain (processor->getOutputStage().getDocument(), "gain"), c.outputGain, 1.0e-3f);
+
+        // The patch holds every section, each the live state of its processor.
+        const auto state = processor->getState();
+        EXPECT_EQ (state.getChildWithName ("units"), processor->getUnitChain().getDocument().state);
+        EXPECT_EQ (state.getChildWithName ("modulations"), processor->getModulationChain().getDocument().state);
+        EXPECT_EQ (state.getChildWithName ("input"), processor->getInputStage().getDocument().state);
+        EXPECT_EQ (state.getChildWithName ("output"), processor->getOutputStage().getDocument().state);
+    }
+}
+
+TEST_F (MainProcessorStateTest, PatchesAreConvertedFirstAndRefusedWholeWhenTooNewOrUnreadable)
+{
+    struct Case
+    {
+        const char* version;
+        const char* minVersion;
+        juce::String error; // empty: loads
+    };
+
+    const Case cases[] {
+        { "0.8", "0.5", "" },
+        { "2.0", "0.9", "" },
+        { "1.0.1", "1.0.1", "" },
+        { "1.2", "1.1", "This patch was created with a newer version 1.2.0 and is not readable with this version 1.0.1. "
+                        "Upgrade this application to open it." },
+        { "1.0.2", "1.0.2", "This patch was created with a newer version 1.0.2 and is not readable with this version 1.0.1. "
+                            "Upgrade this application to open it." },
+        { "1.0.1-beta", "0.9", "This patch has an unreadable version \"1.0.1-beta\"." },
+        { "", "0.9", "This patch has an unreadable version \"\"." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.version) + " / " + c.minVersion);
+        makeUndoableEdit();
+        auto patch = makeOtherPatch();
+        patch.setProperty ("version", c.version, nullptr);
+        patch.setProperty ("minVersion", c.minVersion, nullptr);
+        const auto given = patch;
+
+        EXPECT_EQ (load (patch), c.error);
+
+        if (c.error.isEmpty())
+        {
+            EXPECT_EQ (processor->getUnitChain().getModules().size(), 2u);
+            EXPECT_EQ (processor->getState()["version"].toString(), "1.0.1");
+            EXPECT_EQ (processor->getState()["minVersion"].toString(), "0.9");
+            EXPECT_EQ (given["version"].toString(), c.version) << "the caller's tree is not stamped";
+
+            // Back to the patch each case starts from.
+            EXPECT_EQ (load (processor->getFileManager().getInitialState().createCopy()), "");
+            insertUnit (band::description.id);
+            unitParameter (0, "mix").setValueNotifyingHost (0.3f);
+            setPlain (processor->getInputStage().getDocument(), "gain", -6.0f);
+            global ("random_amount").setValueNotifyingHost (0.4f);
+        }
+        else
+        {
+            EXPECT_EQ (patch, given);
+            EXPECT_EQ (patch["version"].toString(), c.version);
+            expectPreviousPatch();
+            EXPECT_TRUE (processor->getGlobals().undoManager.canUndo()) << "refused before anything changed";
+            EXPECT_FALSE (processor->isSuspended());
+        }
+    }
 }
 
 TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
@@ -661,6 +815,18 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
     };
 
     const auto sectionOf = [] (juce::ValueTree& patch, const char* type) { return patch.getChildWithName (type); };
+
+    // A comb unit with one entry of its own.
+    const auto addComb = [&] (juce::ValueTree& patch, const juce::ValueTree& entry) {
+        juce::ValueTree comb (comb::description.id);
+        comb.appendChild (entry, nullptr);
+        sectionOf (patch, "units").appendChild (comb, nullptr);
+    };
+    const auto dampingModulatedBy = [] (const juce::var& source) {
+        juce::ValueTree damping (ids::PARAM, { { "id", "damping" }, { "value", 0.5f } });
+        damping.appendChild (juce::ValueTree (ids::MODULATION, { { "source", source }, { "scale", 0.5f } }), nullptr);
+        return damping;
+    };
 
     const std::vector<Case> cases {
         { "an input entry of the wrong kind",
@@ -681,22 +847,25 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
           [&] (juce::ValueTree& patch) { sectionOf (patch, "units").appendChild (juce::ValueTree ("TEPNothing"), nullptr); },
           "Units: ", "module not found: TEPNothing", true },
         { "a unit entry of the wrong kind, found only while the unit loads",
-          [&] (juce::ValueTree& patch) {
-              juce::ValueTree comb (comb::description.id);
-              comb.appendChild (juce::ValueTree (ids::DATA, { { "id", "damping" }, { "value", 0 } }), nullptr);
-              sectionOf (patch, "units").appendChild (comb, nullptr);
-          },
+          [&] (juce::ValueTree& patch) { addComb (patch, juce::ValueTree (ids::DATA, { { "id", "damping" }, { "value", 0 } })); },
           "Units: ", "identifier damping should be a PARAM but is a DATA", false },
         { "a modulation from a source the patch does not have",
-          [&] (juce::ValueTree& patch) {
-              juce::ValueTree connection (ids::MODULATION, { { "source", 7 }, { "scale", 0.5f } });
-              juce::ValueTree damping (ids::PARAM, { { "id", "damping" }, { "value", 0.5f } });
-              damping.appendChild (connection, nullptr);
-              juce::ValueTree comb (comb::description.id);
-              comb.appendChild (damping, nullptr);
-              sectionOf (patch, "units").appendChild (comb, nullptr);
-          },
+          [&] (juce::ValueTree& patch) { addComb (patch, dampingModulatedBy (7)); },
           "Units: ", "by source 7 was dropped", false },
+        { "a modulation from a source that is no number",
+          [&] (juce::ValueTree& patch) { addComb (patch, dampingModulatedBy ("abc")); },
+          "Units: ", "by source abc was dropped", false },
+        { "a unit value that is no number",
+          [&] (juce::ValueTree& patch) { addComb (patch, juce::ValueTree (ids::PARAM, { { "id", "damping" }, { "value", "nan" } })); },
+          "Units: ", "The value nan of ", false },
+        { "an input parameter given twice",
+          [&] (juce::ValueTree& patch) {
+              sectionOf (patch, "input").appendChild (juce::ValueTree (ids::PARAM, { { "id", "gain" }, { "value", 3.0f } }), nullptr);
+          },
+          "Input: ", "appears more than once", false },
+        { "a global value that is no number",
+          [&] (juce::ValueTree& patch) { Document::findChildWithId (patch, "morph_time").setProperty ("value", "nan", nullptr); },
+          "The value nan of ", "not a finite number", false },
     };
 
     for (const auto& c : cases)
@@ -709,7 +878,7 @@ TEST_F (MainProcessorStateTest, ARefusedSectionLoadsNothing)
         const auto error = load (patch);
         EXPECT_TRUE (error.startsWith (c.prefix)) << error;
         EXPECT_TRUE (error.contains (c.cause)) << error;
-        EXPECT_TRUE (error.endsWith ("> including the loaded file.")) << error;
+        EXPECT_TRUE (error.endsWith (". Please report to <support@olutep.example> including the loaded file.")) << error;
         EXPECT_FALSE (error.contains ("..")) << error;
 
         expectPreviousPatch();

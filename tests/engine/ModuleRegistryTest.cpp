@@ -17,8 +17,12 @@ TEST (ModuleRegistry, RegistersTheTypesInTheirFixedOrderOnce)
     std::vector<juce::String> tags;
     for (const auto* description : getUnitDescriptions())
         tags.push_back (description->id.toString());
-    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPComb", "TEPBand", "TEPPitch", "TEPGain" }));
-    EXPECT_TRUE (getModulationDescriptions().empty());
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPGen", "TEPComb", "TEPBand", "TEPPitch", "TEPGain", "TEPViz" }));
+
+    tags.clear();
+    for (const auto* description : getModulationDescriptions())
+        tags.push_back (description->id.toString());
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPAgitation", "TEPPeak", "TEPControl" }));
 
     getUnitDescriptions() = savedUnits;
     getModulationDescriptions() = savedSources;

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "UnitHost.h"
+#include "engine/UnitProcessorWrapper.h"
+#include "files/FactoryPatch.h"
 #include "files/FactoryPresets.h"
+#include "support/TestProcessor.h"
+#include "units/band/BandDescription.h"
+#include "units/comb/CombDescription.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 
 namespace tep
 {
@@ -54,6 +64,17 @@ TEST (FactoryPresets, GainUnitSnapshotsComeFromTheEmbeddedPatch)
     EXPECT_NEAR (host.plain ("gain"), 10.0f, 1e-4f);
 }
 
+TEST (FactoryPresets, TheEmbeddedPatchIsInTheCurrentFormat)
+{
+    // Stamped current, no conversion step runs on it: an older stamp would, for instance, invert
+    // the play switches of a player snapshot whose "global_play" is on.
+    const auto xml = juce::parseXML (common::getFactoryPatchText());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "TEPTools");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.1");
+    EXPECT_EQ (xml->getStringAttribute ("minVersion"), "0.9");
+}
+
 TEST (FactoryPresets, MissingTypesAreEmptyAndThePlayerNeverSetsItsSource)
 {
     juce::UndoManager undoManager;
@@ -78,6 +99,85 @@ TEST (FactoryPresets, MissingTypesAreEmptyAndThePlayerNeverSetsItsSource)
     // The held tree is left as it was.
     EXPECT_TRUE (Document::findChildWithId (root.getChild (0).getChild (0).getChild (0).getChild (0), "source").isValid());
     EXPECT_TRUE (common::readFactoryUnitPreset (root, host.document, "TEPPlay", 3).parameters.empty());
+}
+
+} // namespace
+} // namespace tep
+
+namespace tep
+{
+namespace
+{
+
+// Every band and comb factory snapshot sets every parameter a snapshot holds, differs from the
+// others, and brings a real unit to its values when recalled.
+TEST (FactoryPresets, BandAndCombSnapshotsRecallOnARealUnit)
+{
+    for (const auto* type : { &band::description, &comb::description })
+    {
+        SCOPED_TRACE (type->id.toString());
+        Globals globals;
+        juce::PropertySet settings;
+        test::TestProcessor patch { nullptr };
+        common::FileManager fileManager { settings, patch };
+        test::NoSources sources;
+        common::UnitProcessorWrapper unit (*type, globals, fileManager, sources);
+        unit.setPlayConfigDetails (2, 2, 48000.0, 64);
+        unit.prepare (48000.0f);
+        globals.morphTime = 0.0f;
+
+        std::set<juce::String> held;
+        for (auto* p : unit.getPresetParameters())
+            held.insert (p->getParameterID());
+        ASSERT_GT (held.size(), 60u);
+
+        std::vector<std::vector<std::pair<juce::Identifier, float>>> seen;
+        for (int n = 0; n < UnitDocument::numPresets; ++n)
+        {
+            SCOPED_TRACE (n);
+            const auto& preset = unit.getDocument().getFactoryPreset (n);
+
+            std::set<juce::String> ids;
+            for (const auto& [id, value] : preset.parameters)
+                ids.insert (id.toString());
+            EXPECT_EQ (ids, held);
+            EXPECT_EQ (preset.parameters.size(), held.size()) << "no id twice";
+            EXPECT_EQ (std::find (seen.begin(), seen.end(), preset.parameters), seen.end()) << "distinct";
+            seen.push_back (preset.parameters);
+
+            unit.getPresetController().loadPreset (n);
+            IOBuffers<Float, 64> block (2, 2);
+            juce::MidiBuffer midi;
+            juce::Random random (n);
+            for (int b = 0; b < 200; ++b)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                        block.all[c][i] = random.nextFloat() * 0.5f - 0.25f;
+                unit.process (block, midi);
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_TRUE (std::all_of (block.all[c], block.all[c] + 64, [] (Float x) { return std::isfinite (x); }));
+            }
+
+            EXPECT_EQ (unit.getPresetController().currentIndex.load(), n);
+            std::map<juce::String, float> values;
+            for (const auto& [id, value] : preset.parameters)
+                values[id.toString()] = value;
+
+            for (const auto& [id, value] : preset.parameters)
+            {
+                // A voice switched off keeps its pitch and width and fades its gain out.
+                const auto voice = id.toString().fromLastOccurrenceOf ("_", false, false);
+                if (! id.toString().startsWith ("active_") && voice.containsOnly ("0123456789")
+                    && values.count ("active_" + voice) != 0 && values["active_" + voice] == 0.0f)
+                    continue;
+
+                auto& parameter = dynamic_cast<FloatParameter&> (*unit.getDocument().getParameter (id.toString()));
+                const auto range = parameter.getNormalisableRange().getRange().getLength();
+                EXPECT_NEAR (parameter.convertFrom0to1 (parameter.getValue()), value, range * 1.0e-5f) << id.toString();
+            }
+        }
+    }
 }
 
 } // namespace

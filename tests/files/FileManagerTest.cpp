@@ -4,6 +4,8 @@
 #include "files/FileManager.h"
 #include "files/FileTestSupport.h"
 
+#include <sys/stat.h>
+
 namespace tep::common
 {
 namespace
@@ -14,6 +16,25 @@ using Answer = FileManager::Dialogs::Answer;
 juce::File desktop()
 {
     return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+}
+
+// Where recordings go when no folder is chosen: music, else Desktop, else home.
+juce::File defaultRecordingFolder()
+{
+    for (const auto location : { juce::File::userMusicDirectory, juce::File::userDesktopDirectory })
+        if (const auto folder = juce::File::getSpecialLocation (location); folder.isDirectory())
+            return folder;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+// A file of the given size whose blocks are never written.
+juce::File makeSparseFile (const juce::File& file, juce::int64 size)
+{
+    file.create();
+    juce::FileOutputStream out (file);
+    out.setPosition (size - 1);
+    out.writeByte (0);
+    return file;
 }
 
 juce::StringArray recentPaths (const FileManager& manager)
@@ -72,7 +93,7 @@ TEST_F (FileManagerTest, SavedFileLoadsBackTheState)
     EXPECT_EQ (recentPaths (*manager), juce::StringArray (file.getFullPathName()));
 }
 
-TEST_F (FileManagerTest, FailedLoadShowsTheErrorAndReturnsToTheInitialStateWithoutFile)
+TEST_F (FileManagerTest, FailedLoadShowsTheErrorAndKeepsThePatchItsFileAndFolders)
 {
     struct Case
     {
@@ -86,49 +107,90 @@ TEST_F (FileManagerTest, FailedLoadShowsTheErrorAndReturnsToTheInitialStateWitho
         { "folder", [] (auto& f) { f.file ("folder.teptools").createDirectory(); return f.file ("folder.teptools"); }, "Could not read file" },
         { "empty", [] (auto& f) { return f.write ("empty.teptools", {}); }, "File is corrupted: not valid XML" },
         { "text", [] (auto& f) { return f.write ("text.teptools", "gain = 3"); }, "File is corrupted: not valid XML" },
+        { "entities", [] (auto& f) {
+              return f.write ("laughs.teptools", "<?xml version=\"1.0\"?>\n<!DOCTYPE TestState [<!ENTITY a \"aaaaaaaa\">"
+                                                 "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n"
+                                                 "<TestState><DATA id=\"name\" value=\"&c;\"/></TestState>"); },
+          "File is corrupted: not valid XML" },
+        { "over 64 MiB", [] (auto& f) { return makeSparseFile (f.file ("large.teptools"), 65 * 1024 * 1024); },
+          "File is too large to be a patch" },
         { "refused", [] (auto& f) { return f.write ("other.teptools", "<?xml version=\"1.0\"?>\n<Other/>"); },
           "wrong tag: Other (expected TestState)" },
     };
 
-    const auto good = folder.file ("good.teptools");
+    // The current file lies in a folder of its own, the recordings go to a third one.
+    const auto good = folder.file ("patches/good.teptools");
+    good.getParentDirectory().createDirectory();
     manager->saveStateToFile (good);
+    const auto chosenRecordings = folder.file ("recordings");
+    chosenRecordings.createDirectory();
+
+    struct Log : FileManager::Listener
+    {
+        juce::Array<juce::File> current;
+        void currentFileChanged (const juce::File& f) override { current.add (f); }
+    } log;
+    manager->addListener (&log);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         errors.clear();
         manager->setCurrentFile (good);
+        manager->setRecordingDirectory (chosenRecordings);
         processor.setPlain ("gain", 9.0f);
         document.setValueWithoutUndo ("count", 11);
+        const auto file = c.makeFile (folder);
+        log.current.clear();
 
-        manager->loadStateFromFile (c.makeFile (folder));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        manager->loadStateFromFile (file);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
 
         EXPECT_EQ (errors, juce::StringArray ("Loading error: " + c.error));
-        EXPECT_EQ (manager->getCurrentFile(), juce::File());
-        EXPECT_EQ (setting (FileManager::currentFileKey), "");
-        EXPECT_FLOAT_EQ (processor.getPlain ("gain"), 5.0f);
-        EXPECT_EQ ((int) data ("count"), 3);
+        EXPECT_EQ (manager->getCurrentFile(), good);
+        EXPECT_EQ (setting (FileManager::currentFileKey), good.getFullPathName());
+        EXPECT_EQ (manager->getDefaultFolder(), good.getParentDirectory());
+        EXPECT_EQ (manager->getRecordingDirectory(), chosenRecordings);
+        EXPECT_EQ (setting (FileManager::recordingDirectoryKey), chosenRecordings.getFullPathName());
+        EXPECT_FLOAT_EQ (processor.getPlain ("gain"), 9.0f);
+        EXPECT_EQ ((int) data ("count"), 11);
         EXPECT_EQ (recentPaths (*manager), juce::StringArray (good.getFullPathName()));
+
+        // Made current for the load only when it got that far, then put back.
+        if (c.error.startsWith ("wrong tag"))
+        {
+            EXPECT_EQ (log.current, (juce::Array<juce::File> { file, good }));
+        }
+        else
+        {
+            EXPECT_TRUE (log.current.isEmpty());
+        }
     }
+
+    manager->removeListener (&log);
 }
 
-TEST_F (FileManagerTest, FailedSaveShowsTheErrorAndKeepsFileAndRecentList)
+TEST_F (FileManagerTest, FailedSaveShowsTheErrorAndKeepsFileRecentListAndUnsavedMark)
 {
     const auto good = folder.file ("good.teptools");
-    manager->saveStateToFile (good);
+    EXPECT_TRUE (manager->saveStateToFile (good));
 
     for (const auto& target : { folder.file ("no such folder/patch.teptools"), folder.get() })
     {
-        SCOPED_TRACE (target.getFullPathName());
-        errors.clear();
-        document.setModified (true);
+        for (const auto modified : { true, false })
+        {
+            SCOPED_TRACE (target.getFullPathName() + (modified ? " modified" : " saved"));
+            errors.clear();
+            document.setModified (modified);
 
-        manager->saveStateToFile (target);
+            EXPECT_FALSE (manager->saveStateToFile (target));
 
-        EXPECT_EQ (errors, juce::StringArray ("Saving error: Could not write to the specified file. Check write permissions."));
-        EXPECT_EQ (manager->getCurrentFile(), good);
-        EXPECT_EQ (recentPaths (*manager), juce::StringArray (good.getFullPathName()));
-        EXPECT_FALSE (document.isModified()); // the state was read for the attempt
+            EXPECT_EQ (errors, juce::StringArray ("Saving error: Could not write to the specified file. Check write permissions."));
+            EXPECT_EQ (manager->getCurrentFile(), good);
+            EXPECT_EQ (recentPaths (*manager), juce::StringArray (good.getFullPathName()));
+            EXPECT_EQ (document.isModified(), modified) << "saved only once it is in a file";
+        }
     }
 
     EXPECT_TRUE (folder.get().isDirectory());
@@ -285,14 +347,14 @@ TEST_F (FileManagerTest, RecordingFolderFollowsTheCurrentFileOutsideThePatchLibr
     {
         manager->setCurrentFile (inLibrary);
         EXPECT_EQ (manager->getDefaultFolder(), inLibrary.getParentDirectory());
-        EXPECT_EQ (manager->getRecordingDirectory(), desktop());
+        EXPECT_EQ (manager->getRecordingDirectory(), defaultRecordingFolder());
     }
 
     // Without a file the choosers open on the Desktop, once a folder was known.
     manager->setCurrentFile ({});
     EXPECT_EQ (manager->getDefaultFolder(), desktop());
-    EXPECT_EQ (manager->getRecordingDirectory(), desktop());
-    EXPECT_EQ (setting (FileManager::recordingDirectoryKey), desktop().getFullPathName());
+    EXPECT_EQ (manager->getRecordingDirectory(), defaultRecordingFolder());
+    EXPECT_EQ (setting (FileManager::recordingDirectoryKey), defaultRecordingFolder().getFullPathName());
 }
 
 TEST_F (FileManagerTest, StoredRecordingFolderIsUsedWhenItExists)
@@ -304,7 +366,49 @@ TEST_F (FileManagerTest, StoredRecordingFolderIsUsedWhenItExists)
 
     settings.setValue (FileManager::recordingDirectoryKey.toString(), folder.file ("gone").getFullPathName());
     make();
-    EXPECT_EQ (manager->getRecordingDirectory(), desktop());
+    EXPECT_EQ (manager->getRecordingDirectory(), defaultRecordingFolder());
+}
+
+TEST_F (FileManagerTest, DefaultRecordingFolderIsMusicElseDesktopElseHome)
+{
+    // A home of our own, without a user-dirs file: the usual folder names apply.
+    const auto home = folder.file ("home");
+    home.createDirectory();
+    test::ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> folders;
+        const char* expected;
+    };
+
+    const std::vector<Case> cases {
+        { "both", { "Music", "Desktop" }, "Music" },
+        { "no music folder", { "Desktop" }, "Desktop" },
+        { "no desktop folder", { "Music" }, "Music" },
+        { "neither", {}, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.deleteRecursively();
+        home.createDirectory();
+        for (const auto* name : c.folders)
+            home.getChildFile (name).createDirectory();
+        const auto expected = juce::String (c.expected).isEmpty() ? home : home.getChildFile (c.expected);
+
+        // No stored folder: the first recording of a fresh installation must find one.
+        settings.removeValue (FileManager::recordingDirectoryKey.toString());
+        make();
+        EXPECT_EQ (manager->getRecordingDirectory(), expected);
+
+        // A patch without a file, or in a library, records there too.
+        manager->setCurrentFile ({});
+        EXPECT_EQ (manager->getRecordingDirectory(), expected);
+        EXPECT_EQ (setting (FileManager::recordingDirectoryKey), expected.getFullPathName());
+    }
 }
 
 TEST_F (FileManagerTest, UnsavedChangesQuestion)
@@ -381,24 +485,53 @@ TEST_F (FileManagerTest, UnsavedChangesQuestion)
     EXPECT_TRUE (questions.empty());
 }
 
-TEST_F (FileManagerTest, ContinuationRunsAfterAFailedSave)
+TEST_F (FileManagerTest, AFailedSaveStopsWhatWouldReplaceThePatch)
 {
-    document.setModified (true);
     const auto file = folder.file ("patch.teptools");
     manager->saveStateToFile (file);
-    processor.setPlain ("gain", 8.0f);
-    document.setModified (true);
 
-    manager->setCurrentFile ({});
-    manager->loadStateFromFile (file);
-    ASSERT_EQ (questions.size(), 1u);
-    questions[0].answer (Answer::yes);
-    ASSERT_EQ (choosers.size(), 1u);
-    choosers[0].chosen (folder.file ("missing/x.teptools"));
+    struct Case
+    {
+        const char* what;
+        bool hasFile; // a current file to save in place; otherwise the chooser asks
+        std::function<void (FileManager&)> replace;
+    };
 
-    EXPECT_EQ (errors, juce::StringArray ("Saving error: Could not write to the specified file. Check write permissions."));
-    EXPECT_EQ (manager->getCurrentFile(), file); // the load went on
-    EXPECT_FLOAT_EQ (processor.getPlain ("gain"), 5.0f);
+    const std::vector<Case> cases {
+        { "load, saving through the chooser", false, [&] (FileManager& m) { m.loadStateFromFile (file); } },
+        { "load, saving in place", true, [&] (FileManager& m) { m.loadStateFromFile (file); } },
+        { "new patch", true, [] (FileManager& m) { m.resetToInitialState(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        errors.clear();
+        questions.clear();
+        choosers.clear();
+
+        // A current file that exists but whose folder takes no new file, even from root.
+        const juce::File current ("/proc/version");
+        ASSERT_TRUE (current.existsAsFile());
+        manager->setCurrentFile (c.hasFile ? current : juce::File());
+
+        processor.setPlain ("gain", 8.0f);
+        document.setModified (true);
+
+        c.replace (*manager);
+        ASSERT_EQ (questions.size(), 1u);
+        questions[0].answer (Answer::yes);
+        if (! c.hasFile)
+        {
+            ASSERT_EQ (choosers.size(), 1u);
+            choosers[0].chosen (folder.file ("missing/x.teptools"));
+        }
+
+        EXPECT_EQ (errors, juce::StringArray ("Saving error: Could not write to the specified file. Check write permissions."));
+        EXPECT_FLOAT_EQ (processor.getPlain ("gain"), 8.0f) << "the unsaved patch stays";
+        EXPECT_TRUE (document.isModified());
+        EXPECT_EQ (manager->getCurrentFile(), c.hasFile ? current : juce::File());
+    }
 }
 
 TEST_F (FileManagerTest, SaveCommandAndChoosers)
@@ -416,10 +549,12 @@ TEST_F (FileManagerTest, SaveCommandAndChoosers)
     // A file of its own: saved in place.
     choosers.clear();
     int continued = 0;
+    document.setModified (true);
     processor.setPlain ("gain", 6.0f);
     manager->saveCurrentFile ([&] { ++continued; });
     EXPECT_TRUE (choosers.empty());
     EXPECT_EQ (continued, 1);
+    EXPECT_FALSE (document.isModified());
     EXPECT_TRUE (file.loadFileAsString().contains ("value=\"6.0\""));
 
     // A library file: never overwritten.
@@ -443,6 +578,109 @@ TEST_F (FileManagerTest, SaveCommandAndChoosers)
     EXPECT_EQ (choosers[0].start, file);
     choosers[0].chosen (file);
     EXPECT_FLOAT_EQ (processor.getPlain ("gain"), 6.0f);
+}
+
+// Linux choosers keep the typed name: without the extension the patch would be hidden from the
+// open chooser and refused when dropped.
+TEST_F (FileManagerTest, SaveChooserNamesGetThePatchExtension)
+{
+    const auto existing = folder.write ("taken.teptools", "older patch");
+
+    struct Case
+    {
+        const char* typed;
+        const char* saved;
+        bool asked;
+        bool replace;
+    };
+    const Case cases[] = {
+        { "mypatch", "mypatch.teptools", false, false },
+        { "upper.TEPTOOLS", "upper.TEPTOOLS", false, false },
+        { "version 1.2", "version 1.2.teptools", false, false },
+        { "taken", "taken.teptools", true, false },
+        { "taken", "taken.teptools", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + (c.replace ? ", replaced" : ""));
+        choosers.clear();
+        replacements.clear();
+        existing.replaceWithText ("older patch");
+        manager->setCurrentFile ({});
+        int continued = 0;
+
+        manager->askUserToSaveState ([&] { ++continued; });
+        ASSERT_EQ (choosers.size(), 1u);
+        EXPECT_TRUE (choosers[0].forSaving);
+        choosers[0].chosen (folder.file (c.typed));
+
+        const auto saved = folder.file (c.saved);
+        ASSERT_EQ (replacements.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+        {
+            EXPECT_EQ (replacements[0].file, saved);
+            EXPECT_EQ (continued, 0) << "nothing happens before the answer";
+            replacements[0].answer (c.replace);
+        }
+
+        const bool written = ! c.asked || c.replace;
+        EXPECT_EQ (continued, written ? 1 : 0);
+        EXPECT_EQ (manager->getCurrentFile(), written ? saved : juce::File());
+        EXPECT_EQ (saved.loadFileAsString().contains ("<TestState"), written);
+        if (juce::String (c.typed) != c.saved)
+        {
+            EXPECT_FALSE (folder.file (c.typed).exists()) << "nothing under the typed name";
+        }
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    }
+}
+
+// Saving writes a new file and moves it over the old one: a link must still point to the patch,
+// and the patch must keep who may read it.
+TEST_F (FileManagerTest, SavingWritesThroughLinksAndKeepsPermissions)
+{
+    const auto real = folder.write ("real/patch.teptools", "old");
+    const auto link = folder.file ("link.teptools");
+    const auto linkToLink = folder.file ("other/second.teptools");
+    ASSERT_TRUE (folder.file ("other").createDirectory());
+    ASSERT_TRUE (real.createSymbolicLink (link, false));
+    // A relative link, resolved from its own folder.
+    ASSERT_TRUE (juce::File::createSymbolicLink (linkToLink, "../link.teptools", false));
+
+    struct Case { const char* what; juce::File saved; mode_t mode, kept; };
+    const Case cases[] = {
+        { "the file itself", real, 0600, 0600 },
+        { "a link", link, 0640, 0640 },
+        { "a relative link to a link", linkToLink, 0604, 0604 },
+        { "a file with special bits, which a patch never needs", real, 06755, 0755 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (real.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        manager->saveStateToFile (c.saved);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+        EXPECT_EQ (manager->getCurrentFile(), c.saved) << "the name the user chose";
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (linkToLink.isSymbolicLink());
+        EXPECT_FALSE (real.isSymbolicLink());
+        EXPECT_TRUE (real.loadFileAsString().contains ("<TestState")) << real.loadFileAsString();
+
+        struct stat status {};
+        ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ (status.st_mode & 07777, c.kept);
+
+    }
+
+    // A file that does not exist yet is simply made.
+    const auto fresh = folder.file ("fresh.teptools");
+    manager->saveStateToFile (fresh);
+    EXPECT_TRUE (fresh.existsAsFile());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
 
 TEST_F (FileManagerTest, ResetToInitialStateInstallsAFreshCopyEachTime)

@@ -91,9 +91,16 @@ struct FileManagerHarness
     TestProcessor processor { nullptr };
     std::unique_ptr<common::FileManager> manager;
 
+    struct Replacement
+    {
+        juce::File file;
+        std::function<void (bool)> answer;
+    };
+
     juce::StringArray errors; // "title: text"
     std::vector<Question> questions;
     std::vector<Chooser> choosers;
+    std::vector<Replacement> replacements;
 
     FileManagerHarness() { make(); }
 
@@ -111,6 +118,9 @@ struct FileManagerHarness
         dialogs.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& pattern, bool forSaving,
                                      std::function<void (const juce::File&)> chosen) {
             choosers.push_back ({ title, start, pattern, forSaving, std::move (chosen) });
+        };
+        dialogs.askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer) {
+            replacements.push_back ({ file, std::move (answer) });
         };
 
         manager->setInitialState (processor.getState());

@@ -6,6 +6,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <csignal>
+#include <type_traits>
+#include <utility>
+#include <sys/resource.h>
+
 namespace tep::common
 {
 namespace
@@ -15,8 +20,14 @@ struct Counter : RecordProcessor::RecordListener
 {
     int changes = 0;
     int prepares = 0;
+    std::vector<RecordProcessor::Recording> lossy; // as told, in order
     void recordingsChanged() override { ++changes; }
     void recorderPrepared() override { ++prepares; }
+    void recordingLostFrames (const RecordProcessor::Recording& r) override
+    {
+        EXPECT_FALSE (r.isRecording);
+        lossy.push_back (r);
+    }
 };
 
 // The sample of a channel at a frame: distinct everywhere, exact in float.
@@ -133,6 +144,8 @@ TEST_F (RecordProcessorTest, RecordsTheFedBlocksAsFloatWav)
         EXPECT_FALSE (recording.isRecording);
         EXPECT_EQ (recorder->getRecordedSamples(), numBlocks * 64);
         EXPECT_FLOAT_EQ (recording.duration, (float) (numBlocks * 64) / 48000.0f);
+        EXPECT_EQ (recording.lostFrames, 0);
+        EXPECT_TRUE (counter.lossy.empty());
 
         const auto wav = readWav (file);
         EXPECT_EQ (wav.sampleRate, 48000.0);
@@ -146,6 +159,10 @@ TEST_F (RecordProcessorTest, RecordsTheFedBlocksAsFloatWav)
 
     EXPECT_EQ (recorder->getRecordings().size(), 6);
 }
+
+// Counted per channel in 64 bits: 32 would wrap after 12 hours at 48 kHz.
+static_assert (std::is_same_v<decltype (std::declval<RecordProcessor>().getRecordedSamples()), int64_t>);
+static_assert (std::is_same_v<decltype (std::declval<RecordProcessor>().getLostFrames()), int64_t>);
 
 TEST_F (RecordProcessorTest, BlocksMeetingTheBusyWriteLockAreSkippedAndNotCounted)
 {
@@ -187,7 +204,7 @@ TEST_F (RecordProcessorTest, BlocksMeetingTheBusyWriteLockAreSkippedAndNotCounte
     EXPECT_FALSE (recorder->recordBlock (channels));
 }
 
-TEST_F (RecordProcessorTest, BlocksAFullFifoDropsAreNotCounted)
+TEST_F (RecordProcessorTest, BlocksAFullFifoDropsAreCountedAsLostNotRecorded)
 {
     // At 8000 Hz the FIFO holds 250 blocks: feeding faster than the thread writes fills it.
     prepare (1, 8000.0f);
@@ -205,13 +222,77 @@ TEST_F (RecordProcessorTest, BlocksAFullFifoDropsAreNotCounted)
             ++dropped;
     }
 
+    // Once more, to see that the counting does not allocate either.
+    bool taken = true;
+    EXPECT_NO_ALLOCATION (taken = recorder->recordBlock (channels));
+    accepted += taken ? 1 : 0;
+    dropped += taken ? 0 : 1;
+
+    EXPECT_EQ (recorder->getLostFrames(), dropped * 64);
+    EXPECT_TRUE (counter.lossy.empty()) << "told when the recording stops";
     recorder->stopRecording();
     EXPECT_GT (dropped, 0);
     EXPECT_EQ (recorder->getRecordedSamples(), accepted * 64);
 
-    // The reported length is what the file holds.
-    EXPECT_EQ (readWav (recorder->getRecordings().getLast().file).length, (juce::int64) accepted * 64);
-    EXPECT_FLOAT_EQ (recorder->getRecordings().getLast().duration, (float) (accepted * 64) / 8000.0f);
+    // The reported length is what the file holds; the loss is kept with the recording and told.
+    const auto& recording = recorder->getRecordings().getLast();
+    EXPECT_EQ (readWav (recording.file).length, (juce::int64) accepted * 64);
+    EXPECT_FLOAT_EQ (recording.duration, (float) (accepted * 64) / 8000.0f);
+    EXPECT_EQ (recording.lostFrames, dropped * 64);
+    ASSERT_EQ (counter.lossy.size(), 1u);
+    EXPECT_EQ (counter.lossy[0].file, recording.file);
+    EXPECT_EQ (counter.lossy[0].lostFrames, dropped * 64);
+    EXPECT_EQ (counter.changes, 1);
+
+    // The next recording starts without loss.
+    ASSERT_EQ (recorder->startRecording(), std::nullopt);
+    EXPECT_EQ (recorder->getLostFrames(), 0);
+    recorder->stopRecording();
+    EXPECT_EQ (recorder->getRecordings().getLast().lostFrames, 0);
+    EXPECT_EQ (counter.lossy.size(), 1u);
+}
+
+TEST_F (RecordProcessorTest, FramesTheDiskRefusesAreCountedAsLost)
+{
+    // Writes past 256 KiB fail from here on, as on a full disk.
+    struct FileSizeLimit
+    {
+        FileSizeLimit()
+        {
+            ::signal (SIGXFSZ, SIG_IGN);
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            rlimit limited = previous;
+            limited.rlim_cur = 256 * 1024;
+            ::setrlimit (RLIMIT_FSIZE, &limited);
+        }
+        ~FileSizeLimit() { ::setrlimit (RLIMIT_FSIZE, &previous); }
+        rlimit previous {};
+    };
+
+    prepare (2, 48000.0f);
+    std::optional<FileSizeLimit> limit;
+    limit.emplace();
+    ASSERT_EQ (recorder->startRecording(), std::nullopt);
+
+    // One second: 384 KiB of samples, more than the file may take.
+    IOBuffers<Float, 64> block (2, 2);
+    for (int b = 0; b < 750; ++b)
+    {
+        fill (block, b);
+        recorder->process (block, midi);
+        if (b % 50 == 0)
+            juce::Thread::sleep (2);
+    }
+
+    recorder->stopRecording();
+    limit.reset();
+
+    const auto& recording = recorder->getRecordings().getLast();
+    EXPECT_EQ (recorder->getRecordedSamples(), 750 * 64);
+    EXPECT_GT (recording.lostFrames, 0);
+    EXPECT_EQ (recording.lostFrames, recorder->getLostFrames());
+    ASSERT_EQ (counter.lossy.size(), 1u);
+    EXPECT_EQ (counter.lossy[0].lostFrames, recording.lostFrames);
 }
 
 TEST_F (RecordProcessorTest, PreparingWithAnotherRateOrChannelCountStopsTheRecording)
@@ -257,29 +338,33 @@ TEST_F (RecordProcessorTest, PreparingWithAnotherRateOrChannelCountStopsTheRecor
     }
 }
 
-TEST_F (RecordProcessorTest, RefusedStartsLeaveTheRecorderIdle)
+TEST_F (RecordProcessorTest, RefusedStartsLeaveTheRecorderIdleAndSayWhy)
 {
     struct Case
     {
         const char* name;
+        int numChannels;
         float rate;
         juce::File folder;
+        juce::String error;
     };
 
     const std::vector<Case> cases {
-        { "missing folder", 48000.0f, folder.file ("missing") },
-        { "folder is a file", 48000.0f, folder.write ("plain", "x") },
-        { "rate without WAV support", 50000.0f, folder.get() },
-        { "not prepared", 0.0f, folder.get() },
+        { "missing folder", 2, 48000.0f, folder.file ("missing"), "The recording folder does not exist or is not writeable." },
+        { "folder is a file", 2, 48000.0f, folder.write ("plain", "x"), "The recording folder does not exist or is not writeable." },
+        { "rate without WAV support", 2, 50000.0f, folder.get(), "Cannot record at a sample rate of 50000 Hz." },
+        { "rate far below", 2, 7999.4f, folder.get(), "Cannot record at a sample rate of 7999 Hz." },
+        { "not prepared", 2, 0.0f, folder.get(), "Cannot record at a sample rate of 0 Hz." },
+        { "no channels", 0, 48000.0f, folder.get(), "The recording could not be started." },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        prepare (2, c.rate);
+        prepare (c.numChannels, c.rate);
         manager->setRecordingDirectory (c.folder);
 
-        EXPECT_EQ (recorder->startRecording(), std::optional<juce::String> ("The recording folder does not exist or is not writeable."));
+        EXPECT_EQ (recorder->startRecording(), std::optional<juce::String> (c.error));
         EXPECT_FALSE (recorder->isRecording());
         EXPECT_TRUE (recorder->getRecordings().isEmpty());
         EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // only "plain"

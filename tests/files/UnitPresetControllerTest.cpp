@@ -149,6 +149,29 @@ TEST_F (UnitPresetControllerTest, SecondRecallReplacesRunningMorphs)
     EXPECT_FLOAT_EQ (host.plain ("gain"), 3.0f);
 }
 
+TEST_F (UnitPresetControllerTest, RecallOfWhatTheValuesHoldStopsTheEarlierMorph)
+{
+    // The values are snapshot 2's; snapshot 1 is recalled with a long morph, which has hardly moved
+    // them when snapshot 2 is recalled a block later.
+    host.setPlain ("gain", 1.0f);
+    host.setPlain ("mix", 0.2f);
+    constexpr float slowStep = 1.0e-4f;
+
+    controller.recall (1, slowStep);
+    host.advanceBlocks (1);
+    ASSERT_EQ (controller.activeRamps.load(), 1);
+    ASSERT_NEAR (host.plain ("gain"), 1.0f, 1.0e-4f);
+
+    EXPECT_NO_ALLOCATION (controller.recall (2, slowStep));
+    EXPECT_EQ (controller.currentIndex.load(), 1);
+    EXPECT_EQ (controller.activeRamps.load(), 0);
+
+    host.advanceBlocks (2 * (int) (1.0f / slowStep));
+    EXPECT_FLOAT_EQ (host.plain ("gain"), 1.0f);
+    EXPECT_FLOAT_EQ (host.plain ("mix"), 0.2f);
+    EXPECT_EQ (controller.currentIndex.load(), 1);
+}
+
 TEST_F (UnitPresetControllerTest, InstallingAStateIsNoInterruption)
 {
     controller.recall (1, 1.0f);

@@ -5,6 +5,9 @@
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -181,6 +184,72 @@ TEST_F (DocumentTest, EntriesWithoutAnIdAreDropped)
     auto next = withSection (makeState (3.0f, 0.5f, 3, "c"));
     EXPECT_EQ (document.replaceState (next), std::nullopt);
     EXPECT_FLOAT_EQ (processor->getPlain ("gain"), 3.0f);
+}
+
+// A hostile patch: values that are no finite numbers, and ids given twice. The tree is still
+// taken; what it could not give is reported.
+TEST_F (DocumentTest, RepeatedIdsAndNonFiniteValuesAreNotTakenButReported)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> edit;
+        float gain, mix;
+        int count;
+        std::vector<const char*> reported;
+    };
+    const Case cases[] = {
+        { "clean", [] (juce::ValueTree&) {}, 8.0f, 0.5f, 2, {} },
+        { "nan as text", [] (juce::ValueTree& t) { Document::findChildWithId (t, "gain").setProperty ("value", "nan", nullptr); },
+          6.0f, 0.5f, 2, { "nan of Gain" } },
+        { "nan as a number", [nan] (juce::ValueTree& t) { Document::findChildWithId (t, "mix").setProperty ("value", nan, nullptr); },
+          8.0f, 0.25f, 2, { "of Mix" } },
+        { "infinities", [] (juce::ValueTree& t) {
+              Document::findChildWithId (t, "gain").setProperty ("value", "-inf", nullptr);
+              Document::findChildWithId (t, "mix").setProperty ("value", "1e999", nullptr);
+          },
+          6.0f, 0.25f, 2, { "-inf of Gain", "1e999 of Mix" } },
+        { "a parameter twice", [] (juce::ValueTree& t) { t.appendChild (entry (ids::PARAM, "gain", 9.0f), nullptr); },
+          8.0f, 0.5f, 2, { "parameter Gain appears more than once" } },
+        { "a parameter twice, the first one not a number", [] (juce::ValueTree& t) {
+              Document::findChildWithId (t, "gain").setProperty ("value", "nan", nullptr);
+              t.appendChild (entry (ids::PARAM, "gain", 9.0f), nullptr);
+          },
+          6.0f, 0.5f, 2, { "nan of Gain", "Gain appears more than once" } },
+        { "a data value twice", [] (juce::ValueTree& t) { t.appendChild (entry (ids::DATA, "count", 9), nullptr); },
+          8.0f, 0.5f, 2, { "entry count appears more than once" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto before = makeState (6.0f, 0.25f, 1, "before");
+        ASSERT_EQ (document.replaceState (before), std::nullopt);
+
+        auto incoming = makeState (8.0f, 0.5f, 2, "after");
+        c.edit (incoming);
+        ASSERT_EQ (document.replaceState (incoming), std::nullopt);
+
+        EXPECT_FLOAT_EQ (processor->getPlain ("gain"), c.gain);
+        EXPECT_FLOAT_EQ (processor->getPlain ("mix"), c.mix);
+        EXPECT_EQ ((int) document.getValueById ("count").getValue(), c.count);
+        EXPECT_EQ (entryIds (document.state),
+                   (std::vector<juce::String> { "PARAM:gain", "PARAM:mix", "DATA:count", "DATA:name" }));
+        for (const auto& child : document.state)
+            EXPECT_TRUE (std::isfinite ((double) child["value"]) || child.hasType (ids::DATA)) << child.toXmlString();
+
+        const auto& refused = document.getRefusedEntries();
+        ASSERT_EQ (refused.size(), (int) c.reported.size()) << refused.joinIntoString ("\n");
+        for (size_t i = 0; i < c.reported.size(); ++i)
+            EXPECT_TRUE (refused[(int) i].contains (c.reported[i])) << refused[(int) i];
+
+        // The parameter stays bound to the entry that was kept.
+        processor->setPlain ("gain", 3.0f);
+        document.flushParameterValues();
+        EXPECT_FLOAT_EQ ((float) Document::findChildWithId (document.state, "gain")["value"], 3.0f);
+    }
 }
 
 TEST_F (DocumentTest, ReplacementKeepsTheUndoHistory)

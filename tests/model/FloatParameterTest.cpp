@@ -170,6 +170,43 @@ TEST_F (FloatParameterRamp, TargetWithinThresholdOrNoStepStartsNothingButConsume
     EXPECT_EQ (listener.take(), (Events { interrupted }));
 }
 
+// Recalling a snapshot right after another: the second's targets are the values themselves, yet
+// the first's ramps must not carry on.
+TEST_F (FloatParameterRamp, TargetWithinThresholdEndsARunningRampThere)
+{
+    struct Case { const char* what; float step; float plainTarget; bool ends; };
+    const Case cases[] = {
+        { "the value itself", 0.001f, 25.0f, true },
+        { "within 0.00001", infinity, 25.0005f, true },
+        { "no step", 0.0f, 25.0f, false },
+        { "not a number", 0.001f, std::numeric_limits<float>::quiet_NaN(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p.setValue (0.25f);
+        p.startRamp (80.0f, 0.001f);
+        advance (1);
+        ASSERT_NEAR (p.getValue(), 0.25f, 5.0e-6f);
+        listener.take();
+
+        p.startRamp (c.plainTarget, c.step);
+        EXPECT_EQ (listener.take(), c.ends ? Events { ended } : Events {});
+        EXPECT_EQ (p.rampStep.load() == 0.0f, c.ends);
+        EXPECT_FALSE (p.touched.load());
+        if (! c.ends)
+        {
+            p.rampStep.store (0.0f);
+            continue;
+        }
+
+        EXPECT_EQ (p.getValue(), p.convertTo0to1 (c.plainTarget));
+        advance (2000);
+        EXPECT_EQ (p.getValue(), p.convertTo0to1 (c.plainTarget));
+        EXPECT_TRUE (listener.take().empty());
+    }
+}
+
 TEST_F (FloatParameterRamp, OneShotOverridesReplaceStartTargetAndStep)
 {
     p.pendingStart.store (1.0f);
@@ -364,6 +401,11 @@ TEST (FloatParameter, TextsGoThroughTheStoredFunctionsOnSnappedPlainValues)
     EXPECT_EQ (seen, (std::vector<float> { 3.5f }));
     EXPECT_EQ (p.getValueForText ("x"), 0.35f) << "snapped to the interval";
     EXPECT_EQ (p.getValueForText ("out of range"), 1.0f) << "clamped to the range";
+
+    // A text function that finds no number (an infinity times 0, say) leaves the value as it is.
+    FloatParameter noNumber ("n", "N", {}, { 0.0f, 10.0f }, 4.0f, 0.0f, FloatParameter::numberText,
+                             [] (const juce::String&) { return std::numeric_limits<float>::quiet_NaN(); });
+    EXPECT_EQ (noNumber.getValueForText ("x"), 0.4f);
 
     FloatParameter empty ("e", "E", {}, { 0.0f, 1.0f }, 0.0f, 0.0f, {}, {});
     EXPECT_THROW (empty.getText (0.5f, 10), std::bad_function_call);

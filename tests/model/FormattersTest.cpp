@@ -146,6 +146,36 @@ TEST (Formatters, Parsing)
         EXPECT_EQ (parseBool (c.text), c.expected) << c.text;
 }
 
+TEST (Formatters, LeadingNumbersAreDecimalNotationOnly)
+{
+    struct Case { const char* text; bool withInfinity; float expected; const char* rest; };
+    const Case cases[] = {
+        { "  -1.5e2x", false, -150.0f, "x" },
+        { "+.5 dB", false, 0.5f, " dB" },
+        { "dB", false, 0.0f, "dB" },
+        { "nan", false, 0.0f, "nan" },
+        { " -NaN", true, 0.0f, " -NaN" },
+        { "inf", false, 0.0f, "inf" },
+        { "-Infinity", false, 0.0f, "-Infinity" },
+        { "inf", true, inf, "" },
+        { "-inf s", true, -inf, " s" },
+        { "1e999", false, inf, "" },
+        { "-1e40", false, -inf, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String (c.text);
+        auto p = text.getCharPointer();
+        EXPECT_EQ (readLeadingNumber (p, c.withInfinity), c.expected) << c.text;
+        EXPECT_EQ (juce::String (p), c.rest) << c.text;
+    }
+
+    // A time's pieces are read the same way: a word among them is no number.
+    EXPECT_EQ (parseValueWithUnit ("5 nan", "s"), 5.0f);
+    EXPECT_EQ (parseValueWithUnit ("nan", "s"), 0.0f);
+    EXPECT_EQ (parseValueWithUnit ("inf", "s"), inf);
+}
+
 // What the time and frequency texts show must read back as the same value.
 TEST (Formatters, TextsReadBack)
 {

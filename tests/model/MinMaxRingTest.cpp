@@ -214,6 +214,42 @@ TEST (MinMaxRing, MovedRingKeepsCursorsOnItsStorage)
     EXPECT_EQ (moved.cursors[1].pairs.data(), storage);
 }
 
+TEST (MinMaxRing, TriggerRecordsKeepEachLevelsStateAndItsShareOfThePosition)
+{
+    MinMaxRing ring (64, 4);
+    for (const auto& record : ring.triggers)
+        EXPECT_TRUE (record.pairs.empty()) << "no trigger yet";
+
+    const auto signal = testSignal (64);
+    ring.push (37, signal.data());
+
+    // Positions in samples with 32 fractional bits; level k covers 2^k samples per pair, and
+    // negative positions shift arithmetically.
+    for (const int64_t position : { (int64_t) (42.75 * 4294967296.0), int64_t { -1 }, int64_t { -5 } << 32, int64_t { 3 } })
+    {
+        ring.triggers[1].taken = true;
+        ring.recordTrigger (position);
+
+        for (int k = 0; k < ring.numLevels(); ++k)
+        {
+            const auto& record = ring.triggers[k];
+            const auto& level = ring.levels[k];
+            EXPECT_FALSE (record.taken) << k;
+            EXPECT_FALSE (record.pairs.isOwned()) << k;
+            EXPECT_EQ (record.pairs.data(), level.pairs.data()) << k;
+            EXPECT_EQ (record.pairs.size(), 64 >> k) << k;
+            EXPECT_EQ (record.writePosition, level.writePosition) << k;
+            EXPECT_EQ (record.position, position >> k) << "level " << k << ", position " << position;
+        }
+    }
+
+    // Later pushes leave the record as the trigger found the ring.
+    const auto recorded = ring.triggers[0].writePosition;
+    ring.push (10, signal.data());
+    EXPECT_EQ (ring.triggers[0].writePosition, recorded);
+    EXPECT_EQ (ring.levels[0].writePosition, recorded + 10);
+}
+
 TEST (MinMaxRing, PushingAndSnapshottingNeverAllocate)
 {
     MinMaxRing ring (16384, 14);
@@ -223,7 +259,8 @@ TEST (MinMaxRing, PushingAndSnapshottingNeverAllocate)
         ring.push (100, signal.data());
         ring.pushBlock (signal.data() + 100);
         ring.push (1, signal.data() + 200);
-        ring.snapshotCursors());
+        ring.snapshotCursors();
+        ring.recordTrigger (12345));
 }
 
 } // namespace

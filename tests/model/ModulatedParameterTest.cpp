@@ -3,6 +3,8 @@
 #include "engine/ModulationTestSupport.h"
 #include "model/FastMath.h"
 
+#include <limits>
+
 namespace tep
 {
 namespace
@@ -267,6 +269,88 @@ TEST_F (ModulationConnections, UnknownOrInvalidSourcesAreDroppedAndReported)
         EXPECT_EQ (dropped.size(), 4);
         EXPECT_TRUE (dropped[3].contains ("9")) << dropped[3];
     }
+}
+
+// Only a whole number from 0 up names a source; anything else must not land on source 0.
+TEST_F (ModulationConnections, SourceIdsThatAreNoWholeNumberAreDroppedAndReported)
+{
+    sources.add (0);
+    sources.add (7);
+
+    struct Case { const char* what; juce::var source; int wiredTo; };
+    const Case cases[] = {
+        { "a number", 7, 7 },
+        { "digits", "7", 7 },
+        { "zero", "0", 0 },
+        { "a whole double", 7.0, 7 },
+        { "a large int64", (juce::int64) 7, 7 },
+        { "a word", "abc", -1 },
+        { "empty", "", -1 },
+        { "beyond 32 bits", "4294967296", -1 },
+        { "a huge double", 1.0e30, -1 },
+        { "a fraction", 0.5, -1 },
+        { "a signed text", "+0", -1 },
+        { "a negative text", "-0", -1 },
+        { "digits then text", "0x", -1 },
+        { "a switch", true, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto state = host.document.state.createCopy();
+        auto node = Document::findChildWithId (state, "gain");
+        node.removeAllChildren (nullptr);
+        node.appendChild (juce::ValueTree (ids::MODULATION, { { ids::source, c.source }, { ids::scale, 1.0 } }), nullptr);
+
+        ASSERT_FALSE (host.document.replaceState (state).has_value());
+        const auto& dropped = host.document.getDroppedConnections();
+        if (c.wiredTo < 0)
+        {
+            EXPECT_TRUE (gain.getLinks().empty());
+            ASSERT_EQ (dropped.size(), 1);
+            EXPECT_TRUE (dropped[0].contains ("Gain")) << dropped[0];
+            EXPECT_EQ (gainNode().getNumChildren(), 1) << "the node stays as it came";
+            continue;
+        }
+
+        ASSERT_EQ (gain.getLinks().size(), 1u);
+        EXPECT_EQ (gain.getLinks()[0]->source, sources.findSourceById (c.wiredTo));
+        EXPECT_TRUE (dropped.isEmpty()) << dropped.joinIntoString ("\n");
+    }
+}
+
+// A depth that is no finite number would turn the parameter into NaN whenever its source is 0.
+TEST_F (ModulationConnections, DepthsThatAreNoFiniteNumberKeepTheCurrentOneOrOne)
+{
+    auto& a = sources.add (0);
+    sources.add (1);
+    ASSERT_TRUE (connectModulation (gain.connections, a, gain, false, false));
+    gainNode().getChild (0).setProperty (ids::scale, 0.5, nullptr);
+
+    auto state = host.document.state.createCopy();
+    auto node = Document::findChildWithId (state, "gain");
+    node.removeAllChildren (nullptr);
+    node.appendChild (connectionNode (1, 0.25), nullptr);
+    node.appendChild (juce::ValueTree (ids::MODULATION, { { ids::source, "0" }, { ids::scale, "nan" } }), nullptr);
+    node.appendChild (juce::ValueTree (ids::MODULATION, { { ids::source, 1 }, { ids::scale, "-inf" } }), nullptr);
+    node.appendChild (connectionNode (0, std::numeric_limits<double>::infinity()), nullptr);
+
+    ASSERT_FALSE (host.document.replaceState (state).has_value());
+
+    ASSERT_EQ (gain.getLinks().size(), 4u);
+    const float expected[] = { 0.25f, 0.5f, 1.0f, 0.5f };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (gain.getLinks()[i]->scale.load(), expected[i]) << i;
+        EXPECT_EQ ((float) (double) gainNode().getChild ((int) i)[ids::scale], expected[i]) << i;
+    }
+
+    const auto& refused = host.document.getRefusedEntries();
+    ASSERT_EQ (refused.size(), 3) << refused.joinIntoString ("\n");
+    EXPECT_TRUE (refused[0].contains ("nan") && refused[0].contains ("Gain") && refused[0].contains ("source 0")) << refused[0];
+    EXPECT_TRUE (refused[1].contains ("-inf") && refused[1].contains ("source 1")) << refused[1];
+    EXPECT_TRUE (host.document.getDroppedConnections().isEmpty());
 }
 
 TEST_F (ModulationConnections, ReplacingTheStateLeavesExactlyTheNewConnections)

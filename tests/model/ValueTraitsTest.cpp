@@ -101,6 +101,44 @@ TEST (ValueTraits, ValueOfTypedTexts)
         EXPECT_NEAR (c.p.textToValue (c.text), c.value, std::abs (c.value) * 1.0e-5f) << c.p.getName (100) << " '" << c.text << "'";
 }
 
+// Typed "nan" must never become a value, and "inf" only where the kind shows infinities (gain
+// and time); elsewhere a word is no number and reads as 0, clamped to the range.
+TEST (ValueTraits, NanAndInfinityTyped)
+{
+    Kinds k;
+    FloatParameter plain { "plain", "Plain", {}, { -10.0f, 10.0f }, 3.0f, 0.0f };
+    const auto minusInfinityDb = utf8 ("-\xe2\x88\x9e dB");
+
+    struct Case { const FloatParameter& p; juce::String text; float plain; };
+    const Case cases[] = {
+        { plain, "nan", 0.0f },
+        { plain, "inf", 0.0f },
+        { plain, "-inf", 0.0f },
+        { k.gain, "nan", 0.0f },
+        { k.gain, " NaN dB", 0.0f },
+        { k.gain, "inf", 12.0f },
+        { k.gain, "-inf", -60.0f },
+        { k.gain, minusInfinityDb, -60.0f },
+        { k.bipolar, "nan", 0.0f },
+        { k.bipolar, "inf%", 0.0f },
+        { k.semitones, "-nan st", 0.0f },
+        { k.semitones, "inf", 0.0f },
+        { k.ratio, "inf", 0.25f },
+        { k.ratio, "nan", 0.25f },
+        { k.time, "nan", 0.001f },
+        { k.time, "5 nan", 5.0f },
+        { k.time, "inf", 10.0f },
+        { k.frequency, "1 nan", 1.0f },
+        { k.pitch, "nan", 11.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto normalised = c.p.getValueForText (c.text);
+        ASSERT_TRUE (std::isfinite (normalised)) << c.p.getName (100) << " '" << c.text << "'";
+        EXPECT_NEAR (c.p.convertFrom0to1 (normalised), c.plain, 1.0e-4f) << c.p.getName (100) << " '" << c.text << "'";
+    }
+}
+
 TEST (ValueTraits, RangesOriginsAndSteps)
 {
     Kinds k;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -304,6 +305,38 @@ TEST_F (ManualSpectrums, ReleaseFallsSixtyDecibelsPerReleaseTimeToTheFloor)
 
     feed->pushAndAnalyse (150, silence());
     EXPECT_EQ (spectrum[bin], -150.0f);
+}
+
+// A NaN or an infinity in the analysed frames used to stay in the release followers for good.
+TEST_F (ManualSpectrums, NonFiniteSamplesLeaveNoTraceInTheRelease)
+{
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        make (48000.0f, 1, 0); // 256 points, one analysis per block
+        constexpr int bin = 16;
+        const auto signal = sine (bin * 48000.0 / 256.0, 48000.0);
+        auto& channel = processor->channels[0];
+        auto& spectrum = channel.spectrum;
+
+        // With and without release: a follower filled while the release was off is used later.
+        for (const auto release : { 0.0f, 0.1f })
+        {
+            channel.release.store (release);
+            feed->pushAndAnalyse (8, signal);
+            const auto level = spectrum[bin];
+
+            // What the views draw stays finite while the sample passes through the frames too.
+            feed->pushAndAnalyse (1, [&] (int c, int64_t n) { return n % 64 == 5 ? bad : signal (c, n); });
+            for (int a = 0; a < 40; ++a)
+            {
+                for (int k = 0; k < spectrum.size(); ++k)
+                    ASSERT_TRUE (std::isfinite (spectrum[k])) << "bin " << k << ", release " << release << ", analysis " << a;
+                feed->pushAndAnalyse (1, signal);
+            }
+            EXPECT_NEAR (spectrum[bin], level, 0.1f) << "release " << release;
+        }
+    }
 }
 
 TEST_F (ManualSpectrums, SmoothingSpreadsAPeakAcrossBins)

@@ -171,6 +171,47 @@ TEST_F (LevelsTest, ResetMaxPeakRestartsFromTheNextBlock)
     EXPECT_EQ (levels.maxPeak.load(), 0.25f);
 }
 
+// One non-finite sample used to leave the rms and the peak at NaN for good.
+TEST (LevelsOfNonFiniteBlocks, AreSilenceToTheFollowers)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; Block block; };
+    Case cases[] = {
+        { "one NaN sample", blockWithPeak (0.5f) },
+        { "one infinite sample", blockWithPeak (0.5f) },
+        { "a block of both kinds", constantBlock (-inf) },
+    };
+    cases[0].block[3] = nan;
+    cases[1].block[60] = inf;
+    cases[2].block[1] = nan;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Levels levels (48000.0f);
+        const auto feed = [&levels] (const Block& block) { accumulatePeaks (1, &levels, block.data()); };
+        for (int b = 0; b < 10; ++b)
+            feed (constantBlock (0.5f));
+        const auto rmsBefore = levels.rms.load();
+
+        feed (c.block);
+        EXPECT_TRUE (std::isfinite (levels.rms.load()));
+        EXPECT_TRUE (std::isfinite (levels.peak.load()));
+        EXPECT_LT (levels.rms.load(), rmsBefore) << "the block counted as silence";
+
+        // The followers return to the signal; the maximum may keep what it saw until a reset.
+        for (int b = 0; b < 1000; ++b)
+            feed (constantBlock (0.5f));
+        EXPECT_NEAR (levels.rms.load(), 0.5f, 1.0e-3f);
+        EXPECT_NEAR (levels.peak.load(), 0.5f, 1.0e-3f);
+        levels.resetMaxPeak();
+        feed (constantBlock (0.5f));
+        EXPECT_EQ (levels.maxPeak.load(), 0.5f);
+    }
+}
+
 // The audio thread keeps metering blocks of peak 0.5 while the message thread puts a larger
 // earlier maximum in place and resets it: a reset may never be undone by a block that read the
 // maximum before it.

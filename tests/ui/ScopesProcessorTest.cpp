@@ -4,6 +4,7 @@
 #include "ui/ScopesProcessor.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -172,6 +173,64 @@ TEST_F (ScopesProcessorTest, EmptyPushPublishesNothing)
         EXPECT_FALSE (listener.poll()) << c.name;
         EXPECT_EQ (scopes.busy.load(), 0) << c.name;
     }
+}
+
+TEST_F (ScopesProcessorTest, TriggersAreRecordedUnderTheSnapshotLockAndWakeTheReaders)
+{
+    EXPECT_EQ (scopes.triggerChannel.load(), 0) << "the sum";
+
+    std::atomic<bool> reader1 { false }, reader2 { false }, gone { false };
+    scopes.addReader (reader1);
+    scopes.addReader (reader2);
+    scopes.addReader (gone);
+    scopes.removeReader (gone);
+
+    struct Case
+    {
+        const char* what;
+        bool snapshotBusy, readersBusy;
+        bool recorded, woken;
+    };
+
+    const Case cases[] = {
+        { "both locks free", false, false, true, true },
+        { "a reader at the snapshot: the trigger is dropped", true, false, false, false },
+        { "the reader list busy: recorded, nobody woken", false, true, true, false },
+    };
+
+    int64_t position = 1000;
+    for (const auto& c : cases)
+    {
+        scopes.push (makeBlock (5));
+        reader1 = reader2 = false;
+        scopes.busy.store (c.snapshotBusy ? 1 : 0);
+        scopes.readersBusy.store (c.readersBusy ? 1 : 0);
+
+        position += 4294967296;
+        EXPECT_EQ (scopes.recordTrigger (position), c.recorded) << c.what;
+
+        for (const auto& ring : scopes.rings)
+            for (int k = 0; k < ring.numLevels(); ++k)
+            {
+                EXPECT_EQ (ring.triggers[k].position == position >> k, c.recorded) << c.what << ", level " << k;
+                if (c.recorded)
+                {
+                    EXPECT_EQ (ring.triggers[k].writePosition, ring.levels[k].writePosition) << c.what;
+                }
+            }
+
+        EXPECT_EQ (reader1.load(), c.woken) << c.what;
+        EXPECT_EQ (reader2.load(), c.woken) << c.what;
+        EXPECT_FALSE (gone.load()) << c.what;
+        EXPECT_EQ (scopes.busy.load(), c.snapshotBusy ? 1 : 0) << c.what << ": a lock taken by others stays theirs";
+        EXPECT_EQ (scopes.readersBusy.load(), c.readersBusy ? 1 : 0) << c.what;
+    }
+
+    scopes.busy.store (0);
+    scopes.readersBusy.store (0);
+    EXPECT_NO_ALLOCATION (scopes.recordTrigger (7));
+    scopes.removeReader (reader1);
+    scopes.removeReader (reader2);
 }
 
 TEST_F (ScopesProcessorTest, PushNeverAllocates)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tep::test
 {
@@ -42,6 +43,34 @@ inline void expectMatchingMainChannels (const ModuleDescription& description)
         EXPECT_EQ (description.isBusesLayoutSupported (ModuleProcessorWrapper::makeBusesLayout (l.inputs, l.outputs)),
                    l.supported)
             << description.id.toString() << ": " << l.inputs << " in, " << l.outputs << " out";
+}
+
+// One parameter of a layout as a test expects it; values plain.
+struct ParameterRow
+{
+    juce::String id, name, description;
+    float start, end, interval, skew, defaultValue, smoothing;
+    std::optional<float> origin;
+    bool symmetricSkew = false;
+};
+
+// Checks the parameter's identifier, name, description, range, default, smoothing and origin
+// against the row.
+inline void expectParameter (const FloatParameter& p, const ParameterRow& row)
+{
+    EXPECT_EQ (p.getParameterID(), row.id);
+    EXPECT_EQ (p.getName (100), row.name) << row.id;
+    EXPECT_EQ (p.getDescription(), row.description) << row.id;
+
+    const auto& range = p.getNormalisableRange();
+    EXPECT_EQ (range.start, row.start) << row.id;
+    EXPECT_EQ (range.end, row.end) << row.id;
+    EXPECT_EQ (range.interval, row.interval) << row.id;
+    EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
+    EXPECT_EQ (range.symmetricSkew, row.symmetricSkew) << row.id;
+    EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), row.defaultValue) << row.id;
+    EXPECT_FLOAT_EQ (p.getSmoothingSeconds(), row.smoothing) << row.id;
+    EXPECT_EQ (p.getOrigin(), row.origin) << row.id;
 }
 
 // A unit's document built from its type's description, with a processor made by the description's
@@ -134,38 +163,42 @@ public:
     juce::MidiBuffer midi;
 };
 
-// A snapshot recall over eight blocks that switches a voice on (its switch ramped first, as the
-// snapshot controller orders it): the voice's gain fades up from below -60 dB to gainTarget while
-// its two other linked parameters jump to their targets at once. Plain values.
+// A snapshot recall over eight blocks that switches a voice on, its switch's ramp started first as
+// the unit wrapper starts it: the switch is on from the first block, the two linked parameters
+// that jump are at their targets at once, and the linked level starts from its minimum (below
+// levelBelow after the first block) and reaches its target at the end. Values plain.
+struct RecallTarget
+{
+    juce::String id;
+    float value;
+};
+
 template <typename Host>
-void expectRecallSwitchingAVoiceOn (Host& host, const juce::String& activeId, const juce::String& gainId, float gainTarget,
-                                    const juce::String& jumpId1, float jumpTarget1, const juce::String& jumpId2,
-                                    float jumpTarget2)
+void expectRecallSwitchingOn (Host& host, const juce::String& activeId, RecallTarget level, float levelBelow,
+                              RecallTarget jump1, RecallTarget jump2)
 {
     for (auto* p : host.getParameters())
         dynamic_cast<FloatParameter&> (*p).prepare (48000.0f);
 
-    auto& active = host.param (activeId);
-    auto& gain = host.param (gainId);
-    auto& jump1 = host.param (jumpId1);
-    auto& jump2 = host.param (jumpId2);
-    const auto plain = [] (FloatParameter& p) { return p.convertFrom0to1 (p.getValue()); };
+    const auto plain = [&host] (const juce::String& id) {
+        auto& p = host.param (id);
+        return p.convertFrom0to1 (p.getValue());
+    };
 
     const auto step = 0.125f;
-    active.startRamp (1.0f, step);
-    gain.startRamp (gainTarget, step);
-    jump1.startRamp (jumpTarget1, step);
-    jump2.startRamp (jumpTarget2, step);
+    host.param (activeId).startRamp (1.0f, step);
+    for (const auto& t : { level, jump1, jump2 })
+        host.param (t.id).startRamp (t.value, step);
     host.advanceParameters();
 
-    EXPECT_EQ (plain (active), 1.0f) << activeId;
-    EXPECT_FLOAT_EQ (plain (jump1), jumpTarget1) << jumpId1;
-    EXPECT_FLOAT_EQ (plain (jump2), jumpTarget2) << jumpId2;
-    EXPECT_LT (plain (gain), -60.0f) << gainId;
+    EXPECT_EQ (plain (activeId), 1.0f);
+    EXPECT_FLOAT_EQ (plain (jump1.id), jump1.value);
+    EXPECT_FLOAT_EQ (plain (jump2.id), jump2.value);
+    EXPECT_LT (plain (level.id), levelBelow);
 
     for (int b = 0; b < 8; ++b)
         host.advanceParameters();
-    EXPECT_FLOAT_EQ (plain (gain), gainTarget) << gainId;
+    EXPECT_FLOAT_EQ (plain (level.id), level.value);
 }
 
 } // namespace tep::test

@@ -13,63 +13,61 @@
 namespace tep::test
 {
 
-// One unit of the given type in the chain of a main processor, as the program holds it: stereo at
-// 48 kHz, device blocks of 64 frames. The registries are restored afterwards.
-class UnitInChain : public ::testing::Test
+// One unit of a type alone in the chain of a main processor, as the program holds it: stereo at
+// 48 kHz, device blocks of 64 frames. The module registries are restored when it goes.
+class UnitInChain
 {
-protected:
-    explicit UnitInChain (const juce::Identifier& typeToInsert) : type (typeToInsert) {}
-
-    void SetUp() override
+public:
+    explicit UnitInChain (const ModuleDescription& description)
+        : savedUnits (common::getUnitDescriptions()), savedSources (common::getModulationDescriptions())
     {
-        savedUnits = common::getUnitDescriptions();
-        savedSources = common::getModulationDescriptions();
         processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
                                                               std::map<juce::Identifier, juce::var>(), nullptr);
-        processor->getUnitChain().getDocument().getModules().insertModule (-1, type, {});
+        processor->getUnitChain().getDocument().getModules().insertModule (-1, description.id, {});
         processor->setPlayConfigDetails (2, 2, 48000.0, 64);
-        beforePrepare();
         processor->prepareToPlay (48000.0, 64);
         buffer.setSize (2, 64);
     }
 
-    void TearDown() override
+    ~UnitInChain()
     {
         processor.reset();
         common::getUnitDescriptions() = savedUnits;
         common::getModulationDescriptions() = savedSources;
     }
 
-    // Called just before the processor is prepared, that is before the unit's processor is made.
-    virtual void beforePrepare() {}
-
     common::UnitProcessorWrapper& unit()
     {
         return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules().at (0));
     }
 
+    // The unit's parameter's set value, plain.
     float plain (const juce::String& id)
     {
         auto& p = dynamic_cast<FloatParameter&> (*unit().getDocument().getParameter (id));
         return p.convertFrom0to1 (p.getValue());
     }
 
-    // Device blocks of a steady 0.5 on both channels.
-    void run (int numBlocks)
+    // Snapshot recalls land on the next block.
+    void recallInstantly()
+    {
+        processor->getDocument().getParameter ("morph_time")->setValueNotifyingHost (0.0f);
+    }
+
+    // Device blocks of a steady input on both channels; returns the largest output sample of the
+    // last one, which stays in buffer.
+    float run (int numBlocks, float input = 0.0f)
     {
         for (int b = 0; b < numBlocks; ++b)
         {
             for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 64);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), input, 64);
             midi.clear();
             processor->processBlock (buffer, midi);
         }
+        return std::max (buffer.getMagnitude (0, 0, 64), buffer.getMagnitude (1, 0, 64));
     }
 
-    // Recalls land on the next block.
-    void recallAtOnce() { processor->getDocument().getParameter ("morph_time")->setValueNotifyingHost (0.0f); }
-
-    const juce::Identifier type;
     std::vector<const ModuleDescription*> savedUnits, savedSources;
     juce::PropertySet settings;
     std::unique_ptr<common::MainProcessor> processor;

@@ -7,7 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
-#include "units/IdentifierFamily.h"
+#include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/band/BandProcessor.h"
 
@@ -18,10 +18,10 @@ namespace tep::band
 
 namespace ids
 {
-const std::array<juce::Identifier, numBands> active = makeIdentifierFamily<numBands> ("active_");
-const std::array<juce::Identifier, numBands> pitch = makeIdentifierFamily<numBands> ("pitch_");
-const std::array<juce::Identifier, numBands> width = makeIdentifierFamily<numBands> ("width_");
-const std::array<juce::Identifier, numBands> gain = makeIdentifierFamily<numBands> ("gain_");
+const std::array<juce::Identifier, numBands> active = indexedIdentifiers<numBands> ("active_");
+const std::array<juce::Identifier, numBands> pitch = indexedIdentifiers<numBands> ("pitch_");
+const std::array<juce::Identifier, numBands> width = indexedIdentifiers<numBands> ("width_");
+const std::array<juce::Identifier, numBands> gain = indexedIdentifiers<numBands> ("gain_");
 const juce::Identifier slope ("slope");
 const juce::Identifier bump ("bump");
 const juce::Identifier mix ("mix");

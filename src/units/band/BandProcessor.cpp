@@ -5,6 +5,7 @@
 #include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
 #include "units/UnitMath.h"
+#include "units/UnitParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,27 +23,19 @@ constexpr float maxHalfWidth = 120.0f;
 // Below this a band's linear gain counts as silence (2^-16, about -96.3 dB).
 constexpr float minimumGain = 1.0f / 65536.0f;
 
-ModulatedFloatParameter& modulatedParameter (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::logic_error ("band unit without the modulatable parameter " + id.toString().toStdString());
-    return *parameter;
-}
-
 inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
 BandReaders::BandReaders (Document& document, int index)
-    : readers { ModulatedValueReader (modulatedParameter (document, ids::pitch[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::transpose)),
-                ModulatedValueReader (modulatedParameter (document, ids::width[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::gain[(size_t) index])),
-                ModulatedValueReader (modulatedParameter (document, ids::globalGain)),
-                ModulatedValueReader (modulatedParameter (document, ids::slope)),
-                ModulatedValueReader (modulatedParameter (document, ids::bump)),
-                ModulatedValueReader (modulatedParameter (document, ids::spread)) },
-      active (dynamic_cast<ActiveParameter*> (document.getParameter (ids::active[(size_t) index].toString())))
+    : readers { ModulatedValueReader (findModulatedParameter (document, ids::pitch[(size_t) index])),
+                ModulatedValueReader (findModulatedParameter (document, ids::transpose)),
+                ModulatedValueReader (findModulatedParameter (document, ids::width[(size_t) index])),
+                ModulatedValueReader (findModulatedParameter (document, ids::gain[(size_t) index])),
+                ModulatedValueReader (findModulatedParameter (document, ids::globalGain)),
+                ModulatedValueReader (findModulatedParameter (document, ids::slope)),
+                ModulatedValueReader (findModulatedParameter (document, ids::bump)),
+                ModulatedValueReader (findModulatedParameter (document, ids::spread)) },
+      active (&findActiveParameter (document, ids::active[(size_t) index]))
 {
     // A band's parameters count as in use only while the band is on.
     for (auto& reader : readers)
@@ -50,7 +43,7 @@ BandReaders::BandReaders (Document& document, int index)
 }
 
 ParameterReaders::ParameterReaders (Document& document)
-    : mix (modulatedParameter (document, ids::mix))
+    : mix (findModulatedParameter (document, ids::mix))
 {
     bands.reserve (numBands);
     for (int i = 0; i < numBands; ++i)

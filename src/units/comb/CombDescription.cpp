@@ -7,7 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
-#include "units/IdentifierFamily.h"
+#include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
 #include "units/comb/CombProcessor.h"
@@ -18,10 +18,10 @@ namespace tep::comb
 {
 namespace ids
 {
-const std::array<juce::Identifier, numFilters> pitch = makeIdentifierFamily<numFilters> ("pitch_");
-const std::array<juce::Identifier, numFilters> decay = makeIdentifierFamily<numFilters> ("decay_");
-const std::array<juce::Identifier, numFilters> gain = makeIdentifierFamily<numFilters> ("gain_");
-const std::array<juce::Identifier, numFilters> active = makeIdentifierFamily<numFilters> ("active_");
+const std::array<juce::Identifier, numFilters> pitch = indexedIdentifiers<numFilters> ("pitch_");
+const std::array<juce::Identifier, numFilters> decay = indexedIdentifiers<numFilters> ("decay_");
+const std::array<juce::Identifier, numFilters> gain = indexedIdentifiers<numFilters> ("gain_");
+const std::array<juce::Identifier, numFilters> active = indexedIdentifiers<numFilters> ("active_");
 const juce::Identifier damping { "damping" };
 const juce::Identifier inharmonicity { "inharmonicity" };
 const juce::Identifier decayScale { "decay_scale" };

@@ -4,6 +4,7 @@
 #include "model/Document.h"
 #include "model/FastMath.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/comb/CombDescription.h"
 
 #include <algorithm>
@@ -21,20 +22,7 @@ constexpr float pitchZeroHertz = 8.175799f;
 
 ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
 {
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
-}
-
-ActiveParameter* findActive (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ActiveParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("comb filter switch missing: " + id.toString().toStdString());
-
-    return parameter;
+    return ModulatedValueReader (findModulatedParameter (document, id));
 }
 
 uint32_t lineLengthFor (double samples)
@@ -111,7 +99,7 @@ void CombFilter::ChannelState::prepareBlock (const FilterParameters& p, float we
 
     // The tap moves half of the way per block, the pre-delay a thirty-second: both sweep audibly.
     tapPositionStep = (p.tapPosition - tapPosition) / (2.0f * n);
-    preDelayStep = (p.preDelay - preDelay) / (32.0f * n);
+    preDelayStep = ((double) p.preDelay - preDelay) / (32.0 * n);
 }
 
 void CombFilter::ChannelState::processBlock (const FilterParameters& p, const float* in, float* out) noexcept
@@ -136,7 +124,7 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
         preDelayLine[(wa + u + 1) & preDelayMask] = hp;
         const auto a = preDelayLine[(wa + u + 1 - pn) & preDelayMask];
         const auto b = preDelayLine[(wa + u - pn) & preDelayMask];
-        const auto delayed = a + (preDelay - (float) pn) * (b - a);
+        const auto delayed = a + (float) (preDelay - (double) pn) * (b - a);
 
         // Into the loop, against the negated allpass output of the previous sample.
         period += periodStep;
@@ -195,6 +183,36 @@ void CombFilter::ChannelState::processBlock (const FilterParameters& p, const fl
     allpassWrite += blockSize;
 }
 
+bool CombFilter::ChannelState::clearIfNotFinite() noexcept
+{
+    // A NaN or an infinity in any of them makes the sum one too.
+    const auto sum = highPassState + s1 + s2 + loopOutput + gain + period + resonance + allpassCoefficient
+                     + allpassDelay + tapPosition + (float) preDelay;
+    if (std::isfinite (sum))
+        return false;
+
+    // Everything but the lines' places starts again, the gain from 0.
+    const ChannelState fresh;
+    g = fresh.g;
+    k = fresh.k;
+    h = fresh.h;
+    s1 = s2 = highPassState = loopOutput = 0.0f;
+    period = fresh.period;
+    resonance = fresh.resonance;
+    gain = fresh.gain;
+    allpassCoefficient = fresh.allpassCoefficient;
+    allpassDelay = fresh.allpassDelay;
+    tapPosition = fresh.tapPosition;
+    preDelay = fresh.preDelay;
+    periodStep = resonanceStep = gainStep = allpassCoefficientStep = allpassDelayStep = tapPositionStep = 0.0f;
+    preDelayStep = 0.0;
+
+    // The lines lie one after another; whatever they hold may have come from the fault.
+    if (preDelayLine != nullptr)
+        std::fill_n (preDelayLine, (size_t) preDelayMask + loopMask + allpassMask + 3, 0.0f);
+    return true;
+}
+
 //==============================================================================
 CombFilter::CombFilter (ProcessorSettings settings, Document& document, int index)
     : sampleRate (settings.sampleRate),
@@ -210,7 +228,7 @@ CombFilter::CombFilter (ProcessorSettings settings, Document& document, int inde
                 makeReader (document, ids::spread),
                 makeReader (document, ids::globalGain),
                 makeReader (document, ids::predelay) },
-      active (findActive (document, ids::active[(size_t) index])),
+      active (&findActiveParameter (document, ids::active[(size_t) index])),
       shown { -std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }
 {
     wasActive = false;
@@ -255,6 +273,7 @@ void CombFilter::process (const FilterParameters& p, int k, int M, const Buffer<
         auto& state = channels[c];
         state.prepareBlock (p, weights[c]);
         state.processBlock (p, scratch[c].data(), block.outputs[c]);
+        state.clearIfNotFinite();
     }
 }
 

@@ -92,7 +92,9 @@ public:
         float allpassCoefficient = 0.0f, allpassCoefficientStep = 0.0f;
         float allpassDelay = 0.0f, allpassDelayStep = 0.0f;
         float tapPosition = 0.0f, tapPositionStep = 0.0f;
-        float preDelay = 0.0f, preDelayStep = 0.0f;
+        // In double: the step, a 2048th of the distance, would stop moving a float value of
+        // hundreds of thousands of samples short of its target.
+        double preDelay = 0.0, preDelayStep = 0.0;
 
         // Points the state at its lines (zeroed, lengths as given, laid out one after another)
         // and starts each write position so that the first sample lands at index 0.
@@ -102,6 +104,10 @@ public:
         void prepareBlock (const FilterParameters& p, float weight) noexcept;
         // Runs one block of input through the filter and adds its output to out.
         void processBlock (const FilterParameters& p, const float* in, float* out) noexcept;
+        // Once per block: when a filter memory is no longer a finite number (an overflow), clears
+        // the memories and the lines, so that the filter sounds again from the next block.
+        // Returns whether it had to.
+        bool clearIfNotFinite() noexcept;
     };
 
     // The values the editor draws, rewritten every block; relaxed atomics, read on any thread.

@@ -1,5 +1,7 @@
 #include "units/comb/CombProcessor.h"
 
+#include "model/FiniteGuard.h"
+
 #include <algorithm>
 
 namespace tep::comb
@@ -23,10 +25,11 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 
 void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
 {
-    // Inputs and outputs may share memory: keep the input before the outputs are cleared.
+    // Inputs and outputs may share memory: keep the input before the outputs are cleared. A
+    // sample that is no finite number never enters the filters' loops.
     const auto numInputs = std::min ((int) block.inputs.numChannels, scratch.size());
     for (int c = 0; c < numInputs; ++c)
-        std::copy_n (block.inputs[c], 64, scratch[c].data());
+        copyFinite (block.inputs[c], scratch[c].data(), 64);
 
     for (int c = 0; c < block.outputs.numChannels; ++c)
         std::fill_n (block.outputs[c], 64, 0.0f);

@@ -3,7 +3,9 @@
 #include "engine/GainMeterAudioProcessor.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
+#include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
+#include "units/UnitParameters.h"
 #include "units/gain/GainDescription.h"
 
 #include <algorithm>
@@ -25,11 +27,7 @@ constexpr float proximityPerDecibel = 0.0083263945f;
 
 ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
 {
-    auto* parameter = dynamic_cast<ModulatedFloatParameter*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("gain unit parameter missing: " + id.toString().toStdString());
-
-    return ModulatedValueReader (*parameter);
+    return ModulatedValueReader (findModulatedParameter (document, id));
 }
 
 } // namespace
@@ -112,14 +110,15 @@ void Processor::ChannelState::process (float* x) noexcept
     reflectionDelayStep = (reflectionTarget - reflectionDelay) / (2.0f * (float) blockSize);
 
     // Into the echo line, against the previous block's reverberation: the tail feeds back 64
-    // samples late with gain -0.2. The block wraps round the line at most once.
+    // samples late with gain -0.2. The block wraps round the line at most once. A sample that is
+    // no finite number enters as silence: in the feedback loop it would stay for good.
     {
         const auto start = (uint32_t) (uint16_t) (echoWriteIndex + 1);
         const auto first = (int) std::min<uint32_t> ((uint32_t) blockSize, echoLineSize - start);
         for (int i = 0; i < first; ++i)
-            echoLine[start + (uint32_t) i] = x[i] - 0.2f * reverbBlock[(size_t) i];
+            echoLine[start + (uint32_t) i] = finiteOrSilence (x[i] - 0.2f * reverbBlock[(size_t) i]);
         for (int i = first; i < blockSize; ++i)
-            echoLine[(size_t) (i - first)] = x[i] - 0.2f * reverbBlock[(size_t) i];
+            echoLine[(size_t) (i - first)] = finiteOrSilence (x[i] - 0.2f * reverbBlock[(size_t) i]);
         echoWriteIndex = (uint16_t) (echoWriteIndex + blockSize);
     }
 
@@ -173,6 +172,30 @@ void Processor::ChannelState::process (float* x) noexcept
     level = targetLevel;
     allpass1.counter += blockSize;
     allpass2.counter += blockSize;
+
+    clearIfNotFinite();
+}
+
+bool Processor::ChannelState::clearIfNotFinite() noexcept
+{
+    // A NaN or an infinity in any of them makes the sum one too; the reverberation block carries
+    // whatever the allpass lines hold.
+    auto sum = level + lowpass + directDelay + reflectionDelay + directState + sendState + highpassLastInput
+               + highpassLastOutput;
+    for (auto r : reverbBlock)
+        sum += r;
+    if (std::isfinite (sum))
+        return false;
+
+    // Silence again, as a new processor starts, the level from 0.
+    level = levelStep = lowpass = lowpassStep = 0.0f;
+    directDelay = directDelayStep = reflectionDelay = reflectionDelayStep = 0.0f;
+    directState = sendState = highpassLastInput = highpassLastOutput = 0.0f;
+    reverbBlock.fill (0.0f);
+    echoLine.fill (0.0f);
+    std::fill (allpass1.line.begin(), allpass1.line.end(), 0.0f);
+    std::fill (allpass2.line.begin(), allpass2.line.end(), 0.0f);
+    return true;
 }
 
 //==============================================================================

@@ -70,6 +70,10 @@ public:
         // never allocates or locks.
         void process (float* samples) noexcept;
 
+        // Once per block: a state that is no longer finite (a NaN or infinity came in, or a
+        // parameter read as one) starts again from silence. Returns whether it did. Audio thread.
+        bool clearIfNotFinite() noexcept;
+
         static constexpr uint32_t echoLineSize = 65536;
 
         ProcessorSettings settings;

@@ -7,7 +7,7 @@
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
-#include "units/IdentifierFamily.h"
+#include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
 #include "units/pitch/PitchProcessor.h"
@@ -18,11 +18,11 @@ namespace tep::pitch
 {
 namespace ids
 {
-const std::array<juce::Identifier, numShifters> pitch = makeIdentifierFamily<numShifters> ("pitch_");
-const std::array<juce::Identifier, numShifters> active = makeIdentifierFamily<numShifters> ("active_");
-const std::array<juce::Identifier, numShifters> delay = makeIdentifierFamily<numShifters> ("delay_");
-const std::array<juce::Identifier, numShifters> gain = makeIdentifierFamily<numShifters> ("gain_");
-const std::array<juce::Identifier, numShifters> freeze = makeIdentifierFamily<numShifters> ("freeze_");
+const std::array<juce::Identifier, numShifters> pitch = indexedIdentifiers<numShifters> ("pitch_");
+const std::array<juce::Identifier, numShifters> active = indexedIdentifiers<numShifters> ("active_");
+const std::array<juce::Identifier, numShifters> delay = indexedIdentifiers<numShifters> ("delay_");
+const std::array<juce::Identifier, numShifters> gain = indexedIdentifiers<numShifters> ("gain_");
+const std::array<juce::Identifier, numShifters> freeze = indexedIdentifiers<numShifters> ("freeze_");
 const juce::Identifier globalGain { "global_gain" };
 const juce::Identifier window { "window" };
 const juce::Identifier mix { "mix" };

@@ -2,11 +2,12 @@
 
 #include "engine/GainMeterAudioProcessor.h"
 #include "model/BoolParameter.h"
-#include "model/Document.h"
 #include "model/FastMath.h"
+#include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
 #include "model/RandomSeed.h"
 #include "units/UnitMath.h"
+#include "units/UnitParameters.h"
 #include "units/pitch/GrainSearch.h"
 #include "units/pitch/PitchDescription.h"
 
@@ -31,20 +32,6 @@ ProcessorSettings checked (ProcessorSettings settings)
     return settings;
 }
 
-template <typename P>
-P& find (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<P*> (document.getParameter (id.toString()));
-    if (parameter == nullptr)
-        throw std::invalid_argument ("pitch unit parameter missing: " + id.toString().toStdString());
-    return *parameter;
-}
-
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    return ModulatedValueReader (find<ModulatedParameter> (document, id));
-}
-
 const juce::Identifier& at (const std::array<juce::Identifier, numShifters>& ids, int index)
 {
     if (index < 0 || index >= numShifters)
@@ -56,16 +43,6 @@ const juce::Identifier& at (const std::array<juce::Identifier, numShifters>& ids
 int64_t ceilSamples (int64_t position) noexcept
 {
     return (position + (one - 1)) >> 32;
-}
-
-// True when every sample of the block is finite (one test for the block: any NaN or infinity
-// makes the sum of x × 0 NaN).
-bool isFiniteBlock (const float* x, int n) noexcept
-{
-    float probe = 0.0f;
-    for (int i = 0; i < n; ++i)
-        probe += x[i] * 0.0f;
-    return probe == 0.0f;
 }
 
 } // namespace
@@ -92,20 +69,20 @@ PitchShifter::PitchShifter (ProcessorSettings settingsToUse, Document& document,
     : settings (checked (settingsToUse)),
       maxDelaySamples ((int) (10.0f * settings.sampleRate)),
       rampLength (std::max ((int) (0.01f * settings.sampleRate), blockSize)),
-      activeParameter (find<ActiveParameter> (document, at (ids::active, index))),
-      pitchReader (makeReader (document, at (ids::pitch, index))),
-      rateReader (makeReader (document, ids::rate)),
-      delayReader (makeReader (document, at (ids::delay, index))),
-      delayRatioReader (makeReader (document, ids::delayRatio)),
-      gainReader (makeReader (document, at (ids::gain, index))),
-      globalGainReader (makeReader (document, ids::globalGain)),
-      feedbackReader (makeReader (document, ids::feedback)),
-      windowReader (makeReader (document, ids::window)),
-      detectionReader (makeReader (document, ids::detection)),
-      spreadReader (makeReader (document, ids::spread)),
-      rotateReader (makeReader (document, ids::rotate)),
-      globalFreezeReader (makeReader (document, ids::globalFreeze)),
-      freezeReader (makeReader (document, at (ids::freeze, index))),
+      activeParameter (findActiveParameter (document, at (ids::active, index))),
+      pitchReader (findModulatedParameter (document, at (ids::pitch, index))),
+      rateReader (findModulatedParameter (document, ids::rate)),
+      delayReader (findModulatedParameter (document, at (ids::delay, index))),
+      delayRatioReader (findModulatedParameter (document, ids::delayRatio)),
+      gainReader (findModulatedParameter (document, at (ids::gain, index))),
+      globalGainReader (findModulatedParameter (document, ids::globalGain)),
+      feedbackReader (findModulatedParameter (document, ids::feedback)),
+      windowReader (findModulatedParameter (document, ids::window)),
+      detectionReader (findModulatedParameter (document, ids::detection)),
+      spreadReader (findModulatedParameter (document, ids::spread)),
+      rotateReader (findModulatedParameter (document, ids::rotate)),
+      globalFreezeReader (findModulatedSwitch (document, ids::globalFreeze)),
+      freezeReader (findModulatedSwitch (document, at (ids::freeze, index))),
       restartLength ((int) (0.02f * settings.sampleRate)),
       buffers (settings.numInputs, maxDelaySamples + restartLength),
       grains { Grain (buffers), Grain (buffers) },
@@ -169,13 +146,8 @@ void PitchShifter::writeInput (float* inputBlocks) noexcept
         const auto numChannels = settings.numInputs;
 
         // Non-finite samples would stay in the lines for ten seconds, or for good while frozen.
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* x = inputBlocks + blockSize * c;
-            if (! isFiniteBlock (x, blockSize))
-                for (int i = 0; i < blockSize; ++i)
-                    x[i] = std::isfinite (x[i]) ? x[i] : 0.0f;
-        }
+        for (int i = 0; i < blockSize * numChannels; ++i)
+            inputBlocks[i] = finiteOrSilence (inputBlocks[i]);
 
         if (restartPending)
         {
@@ -459,22 +431,16 @@ void PitchShifter::weighInput (const float* channels) noexcept
     {
         auto* block = feedbackBlocks.data() + blockSize * c;
         auto& carry = feedbackCarry[c];
-        // Feedback that ran away would keep the input non-finite for good.
-        if (! std::isfinite (carry) || ! isFiniteBlock (block, blockSize))
-        {
-            std::fill_n (block, blockSize, 0.0f);
-            carry = 0.0f;
-        }
-
         auto& ramp = channelWeightRamps[c];
         ramp.step = (channelWeights[c] - ramp.current) / (float) rampLength;
         const auto* x = channels + blockSize * c;
-        auto previous = carry;
-        carry = block[blockSize - 1];
+        // Feedback that is no finite number is taken as silence, so that it never stays.
+        auto previous = finiteOrSilence (carry);
+        carry = finiteOrSilence (block[blockSize - 1]);
 
         for (int j = 0; j < blockSize; ++j)
         {
-            const auto fed = block[j];
+            const auto fed = finiteOrSilence (block[j]);
             const auto averaged = 0.5f * (fed + previous);
             previous = fed;
             ramp.current += ramp.step;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tep
@@ -419,6 +420,37 @@ TEST (BandProcessor, ResetSilencesWhatIsInFlightAndFadesIn)
     // Then the input, faded in over 20 ms (960 samples), through the spectral path.
     EXPECT_NEAR (output[latency + 480], 0.5f, 0.01f);
     EXPECT_NEAR (output[latency + 2000], 1.0f, 0.001f);
+}
+
+// The band unit keeps samples only in its frames, which pass: a NaN or an infinity is gone once
+// the frames that held it have been played.
+TEST (BandProcessor, NonFiniteInputPassesWithItsFrames)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr size_t bad = 64 * 40 + 17;
+    constexpr size_t frameSize = 2048;
+
+    for (const auto value : { nan, inf, -inf })
+    {
+        SCOPED_TRACE (value);
+        BandHost host;
+        host.setActive (2, true);
+        BandRunner runner (host, 2);
+
+        auto input = testInput (2);
+        input[1][bad] = value;
+        const auto output = runner.run (input);
+
+        size_t lastBad = 0;
+        for (size_t t = 0; t < output[1].size(); ++t)
+            if (! std::isfinite (output[1][t]))
+                lastBad = t;
+        EXPECT_GT (lastBad, bad) << "the sample reached the output";
+        EXPECT_LT (lastBad, bad + latency + frameSize);
+        EXPECT_TRUE (std::all_of (output[0].begin(), output[0].end(), [] (float x) { return std::isfinite (x); }));
+        EXPECT_GT (std::abs (output[1].back()), 0.0f);
+    }
 }
 
 TEST (BandProcessor, ProcessingAllocatesNothing)

@@ -41,14 +41,7 @@ TEST (CombDescription, ParameterLayout)
     const auto& parameters = host.getParameters();
     ASSERT_EQ (parameters.size(), 73);
 
-    struct Row
-    {
-        juce::String id, name, description;
-        float start, end, interval, skew, defaultValue, smoothing;
-        std::optional<float> origin;
-    };
-
-    std::vector<Row> rows = {
+    std::vector<test::ParameterRow> rows = {
         { "drywet", "Mix", "Crossfade between the dry and wet signal", 0, 1, 0, 1, 0.5f, 0.01f, {} },
         { "spread", "Spread",
           "Channel-locality of each comb filter's processes. At 0%, each comb filter processes only the channels it is "
@@ -83,19 +76,8 @@ TEST (CombDescription, ParameterLayout)
         const auto& row = rows[k];
         auto* p = dynamic_cast<FloatParameter*> (parameters[(int) k]);
         ASSERT_NE (p, nullptr) << row.id;
-        EXPECT_EQ (p->getParameterID(), row.id) << k;
-        EXPECT_EQ (p->getName (100), row.name) << row.id;
-        EXPECT_EQ (p->getDescription(), row.description) << row.id;
-
-        const auto& range = p->getNormalisableRange();
-        EXPECT_EQ (range.start, row.start) << row.id;
-        EXPECT_EQ (range.end, row.end) << row.id;
-        EXPECT_EQ (range.interval, row.interval) << row.id;
-        EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
-        EXPECT_FALSE (range.symmetricSkew) << row.id;
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue) << row.id;
-        EXPECT_FLOAT_EQ (p->getSmoothingSeconds(), row.smoothing) << row.id;
-        EXPECT_EQ (p->getOrigin(), row.origin) << row.id;
+        SCOPED_TRACE (k);
+        test::expectParameter (*p, row);
 
         // Only the switches are not modulatable.
         const auto isSwitch = row.id.startsWith ("active_");
@@ -125,7 +107,7 @@ TEST (CombDescription, PitchAndDecayTextsShowWhatSounds)
 TEST (CombDescription, ARecallSwitchingAFilterOnFadesItsGainAndJumpsPitchAndDecay)
 {
     CombHost host { comb::description };
-    test::expectRecallSwitchingAVoiceOn (host, "active_2", "gain_2", 6.0f, "pitch_2", 80.0f, "decay_2", 5.0f);
+    test::expectRecallSwitchingOn (host, "active_2", { "gain_2", 6.0f }, -60.0f, { "pitch_2", 80.0f }, { "decay_2", 5.0f });
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "units/comb/CombDescription.h"
 #include "units/comb/CombProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace tep
@@ -525,6 +528,106 @@ TEST_F (CombProcessorTest, LackOfMemoryRefusesTheConfiguration)
     }
 
     EXPECT_NE (host.make (rate, 2), nullptr);
+}
+
+// One NaN or infinite input sample used to stay in the high-pass and the loop for good.
+TEST_F (CombProcessorTest, NonFiniteInputIsGoneAfterItsBlock)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; std::function<float (int, int)> bad; };
+    const Case cases[] = {
+        { "one NaN sample", [] (int c, int i) { return c == 0 && i == 10 ? nan : 0.0f; } },
+        { "one infinite sample", [] (int c, int i) { return c == 1 && i == 63 ? inf : 0.0f; } },
+        { "a block of both kinds", [] (int, int i) { return i % 2 == 0 ? nan : -inf; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int i = 0; i < 4; ++i)
+        {
+            host.set ("active_" + juce::String (i), 1.0f);
+            host.set ("decay_" + juce::String (i), 10.0f);
+        }
+        host.set ("predelay", 0.1f);
+        host.set ("position", 0.5f);
+        make (rate, 2);
+        host.set ("drywet", 0.7f);
+
+        const auto sine = [] (int b, int ch, int i) { return 0.5f * std::sin (0.05f * (float) (64 * b + i) + (float) ch); };
+        for (int b = 0; b < 16; ++b)
+            host.render ([&] (int ch, int i) { return sine (b, ch, i); });
+
+        host.render ([&] (int ch, int i) { return sine (16, ch, i) + c.bad (ch, i); });
+
+        // Ten seconds of the sine: finite from the next block on, and the filters still sound.
+        float lastPeak = 0.0f;
+        const int numBlocks = (int) (10.0f * rate / 64.0f);
+        for (int b = 17; b < 17 + numBlocks; ++b)
+        {
+            host.render ([&] (int ch, int i) { return sine (b, ch, i); });
+            lastPeak = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (host.out (ch, i))) << "block " << b - 16 << " after, channel " << ch;
+                    lastPeak = std::max (lastPeak, std::abs (host.out (ch, i)));
+                }
+        }
+        EXPECT_GT (lastPeak, 0.1f);
+    }
+}
+
+// An overflow inside the loop is no input sample: the check after each block clears the filter.
+TEST_F (CombProcessorTest, AFilterMemoryThatIsNoLongerFiniteIsClearedAfterItsBlock)
+{
+    auto& processor = make (rate, 1);
+    host.set ("decay_0", 10.0f);
+    for (int b = 0; b < 8; ++b)
+        host.render (noise);
+
+    auto& state = processor.getFilter (0).getChannelState (0);
+    state.s2 = std::numeric_limits<float>::infinity();
+    state.loopLine[(state.loopWrite - 5) & state.loopMask] = std::numeric_limits<float>::quiet_NaN();
+    host.render (noise);
+
+    EXPECT_TRUE (std::isfinite (state.s1 + state.s2 + state.highPassState + state.loopOutput));
+    for (uint32_t i = 0; i <= state.loopMask; ++i)
+        ASSERT_EQ (state.loopLine[i], 0.0f) << i;
+    EXPECT_FALSE (state.clearIfNotFinite()) << "nothing left to clear";
+
+    float peak = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        host.render (noise);
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (host.out (0, i))) << "block " << b;
+            peak = std::max (peak, std::abs (host.out (0, i)));
+        }
+    }
+    EXPECT_GT (peak, 0.0f);
+}
+
+// At 192 kHz the pre-delay's step, a 2048th of the distance left, fell below what a float of
+// tens of thousands of samples can add and stopped short of the target.
+TEST_F (CombProcessorTest, PreDelayRampLandsOnItsTarget)
+{
+    auto& processor = make (192000.0f, 1);
+    const auto& state = processor.getFilter (0).getChannelState (0);
+
+    for (const auto seconds : { 0.4f, 0.37f, 0.1f })
+    {
+        host.set ("predelay", seconds);
+        for (int b = 0; b < 1500; ++b)
+            host.render (CombHost::silence);
+
+        host.advanceParameters();
+        const auto target = comb::readFilterParameters (processor.getFilter (0)).preDelay;
+        EXPECT_NEAR (state.preDelay, (double) target, 1.0e-3) << seconds << " s";
+    }
 }
 
 TEST_F (CombProcessorTest, BlocksNeverAllocate)

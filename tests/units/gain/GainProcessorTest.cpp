@@ -5,7 +5,10 @@
 #include "units/gain/GainDescription.h"
 #include "units/gain/GainProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace tep
@@ -387,6 +390,45 @@ TEST_F (GainProcessorTest, BlocksNeverAllocate)
     }
 }
 
+// One NaN or infinite input sample used to stay in the echo line's reverberation loop for good.
+TEST_F (GainProcessorTest, AStateThatIsNoLongerFiniteStartsAgainAfterItsBlock)
+{
+    // What a parameter read as NaN, or a fault inside the loop, would leave behind.
+    struct Case { const char* what; std::function<void (gain::Processor::ChannelState&)> spoil; };
+    const Case cases[] = {
+        { "direct low-pass", [] (auto& s) { s.directState = std::numeric_limits<float>::quiet_NaN(); } },
+        { "reverberation", [] (auto& s) { s.reverbBlock[5] = std::numeric_limits<float>::infinity(); } },
+        { "allpass line", [] (auto& s) {
+            std::fill (s.allpass2.line.begin(), s.allpass2.line.end(), std::numeric_limits<float>::quiet_NaN());
+        } },
+        { "level", [] (auto& s) { s.level = std::numeric_limits<float>::quiet_NaN(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.set ("gain", -6.0f);
+        host.set ("echo", 0.7f);
+        auto* processor = host.make (48000.0f, 2);
+
+        Noise input;
+        for (; input.block < 16; ++input.block)
+            host.render (input);
+        c.spoil (processor->getChannelState (0));
+        host.render (input);
+
+        for (int b = 0; b < 100; ++b)
+        {
+            ++input.block;
+            host.render (input);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_TRUE (std::isfinite (host.out (ch, i))) << "block " << b << ", channel " << ch;
+        }
+        EXPECT_NE (host.out (0, 63), 0.0f);
+    }
+}
+
 TEST_F (GainProcessorTest, LackOfMemoryRefusesTheConfiguration)
 {
     for (auto* p : host.getParameters())
@@ -402,6 +444,49 @@ TEST_F (GainProcessorTest, LackOfMemoryRefusesTheConfiguration)
         EXPECT_TRUE (host.modulated (id).getReaders().empty()) << id;
 
     EXPECT_NE (host.make (48000.0f, 2), nullptr);
+}
+
+
+TEST_F (GainProcessorTest, NonFiniteInputLeavesNoTraceAfterItsBlock)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; std::function<float (int, int)> bad; };
+    const Case cases[] = {
+        { "one NaN sample", [] (int c, int i) { return c == 0 && i == 10 ? nan : 0.0f; } },
+        { "one infinite sample", [] (int c, int i) { return c == 1 && i == 63 ? inf : 0.0f; } },
+        { "a block of both kinds", [] (int, int i) { return i % 2 == 0 ? nan : -inf; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.set ("gain", -10.0f);
+        host.set ("echo", 0.8f);
+        host.set ("muffle", 0.5f);
+        host.make (48000.0f, 2);
+
+        const auto sine = [] (int b, int ch, int i) { return 0.5f * std::sin (0.05f * (float) (64 * b + i) + (float) ch); };
+        for (int b = 0; b < 16; ++b)
+            host.render ([&] (int ch, int i) { return sine (b, ch, i); });
+        host.render ([&] (int ch, int i) { return sine (16, ch, i) + c.bad (ch, i); });
+
+        // One second of the sine: finite from the next block on, and sounding again.
+        float lastPeak = 0.0f;
+        for (int b = 17; b < 17 + 750; ++b)
+        {
+            host.render ([&] (int ch, int i) { return sine (b, ch, i); });
+            lastPeak = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (host.out (ch, i))) << "block " << b << ", channel " << ch << ", sample " << i;
+                    lastPeak = std::max (lastPeak, std::abs (host.out (ch, i)));
+                }
+        }
+        EXPECT_GT (lastPeak, 0.05f);
+    }
 }
 
 } // namespace

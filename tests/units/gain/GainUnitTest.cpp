@@ -13,10 +13,16 @@ namespace
 {
 
 // A gain unit in the chain of a main processor, as the program holds it.
-class GainUnitTest : public test::UnitInChain
+class GainUnitTest : public ::testing::Test
 {
 protected:
-    GainUnitTest() : UnitInChain (gain::description.id) {}
+    common::UnitProcessorWrapper& unit() { return chain.unit(); }
+    float plain (const char* id) { return chain.plain (id); }
+    // Device blocks of a steady 0.5 on both channels.
+    void run (int numBlocks) { chain.run (numBlocks, 0.5f); }
+
+    test::UnitInChain chain { gain::description };
+    juce::AudioBuffer<float>& buffer = chain.buffer;
 };
 
 TEST_F (GainUnitTest, InsertedThroughTheMainProcessorItRunsTheGainProcessor)
@@ -45,7 +51,8 @@ TEST_F (GainUnitTest, FactorySnapshotsRecall)
         { 1.0f, -3.0f, 0.0f, 0.0f },  { 1.0f, -24.0f, 1.0f, 20.0f },
     };
 
-    recallAtOnce();
+    // Recalls land on the next block.
+    chain.recallInstantly();
     auto& state = dynamic_cast<gain::Processor&> (*unit().getProcessor()).getChannelState (0);
 
     for (int n = 0; n < (int) std::size (rows); ++n)

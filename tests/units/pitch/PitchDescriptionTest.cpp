@@ -54,77 +54,80 @@ TEST (PitchDescription, ParameterLayout)
         voiceSwitch
     };
 
-    struct Row
+    struct Row : test::ParameterRow
     {
-        juce::String id, name, description;
         Kind kind;
-        float start, end, interval, skew;
-        bool symmetric;
-        float defaultValue, smoothing;
         std::set<float> snaps;
+    };
+
+    const auto row = [] (juce::String id, juce::String name, juce::String text, Kind kind, float start, float end,
+                         float interval, float skew, float defaultValue, float smoothing, std::set<float> snaps,
+                         bool symmetric = false) {
+        // Where a parameter has snap values, its origin is the largest of them ("rate": 1 of -1 and 1).
+        const auto origin = snaps.empty() ? std::optional<float>() : std::optional<float> (*snaps.rbegin());
+        return Row { { id, name, text, start, end, interval, skew, defaultValue, smoothing, origin, symmetric }, kind, snaps };
     };
 
     const auto freezeText = "Stops feeding audio into this pitch shifter buffer, and read current content in-place.";
 
     std::vector<Row> rows = {
-        { "global_gain", "Gain", "Global gain of all pitch shifters", decibels, -120, 12, 0, 4, false, 0, 0.01f, { 0.0f } },
-        { "window", "Window", "Duration of the pitch-shifted grains", seconds, 0.004f, 2, 0, 0.25f, false, 0.05f, 0, {} },
-        { "mix", "Mix", "Crossfades between the dry (0%) and the wet signal (100%)", percent, 0, 1, 0, 1, false, 0.5f, 0.01f,
-          {} },
-        { "feedback", "Feedback", "How much of each pitch shifter's output is reinjected into its input", percent, 0, 1, 0,
-          1, false, 0, 0.01f, {} },
-        { "spread", "Spread",
-          "Channel-locality of each pitch shifter. At 0%, each pitch shifter processes only the channels it is assigned "
-          "to; at 100 %, all pitch shifters process all channels in parallel (multi-mono).",
-          percent, 0, 1, 0, 1, false, 0.5f, 0.01f, {} },
-        { "detection", "Detect",
-          "Precision of the correlation detection. At 100%, grains are slightly shifted to better match each other, "
-          "resulting in a more natural pitch shift. At 0%, this correction is disabled, resulting in an amplitude "
-          "modulation-type effect.",
-          percent, 0, 1, 0, 1, false, 1, 0, {} },
-        { "rotate", "Rotate",
-          "Rotates the channels in the feedback path. At 0%, each channel's feedback paths is completely independent; at "
-          "100%, each channel feeds back into its successor and the last one feeds back into the first, resulting in a "
-          "generalized ping-pong delay-like effect.",
-          percent, 0, 1, 0, 1, false, 0, 0, {} },
-        { "global_freeze", "Freeze", "Inverts the Freeze state of all pitch shifters (see local **Freeze** parameter)", onOff,
-          0, 1, 1, 1, false, 0, 0, {} },
+        row ("global_gain", "Gain", "Global gain of all pitch shifters", decibels, -120, 12, 0, 4, 0, 0.01f, { 0.0f }),
+        row ("window", "Window", "Duration of the pitch-shifted grains", seconds, 0.004f, 2, 0, 0.25f, 0.05f, 0, {}),
+        row ("mix", "Mix", "Crossfades between the dry (0%) and the wet signal (100%)", percent, 0, 1, 0, 1, 0.5f, 0.01f, {}),
+        row ("feedback", "Feedback", "How much of each pitch shifter's output is reinjected into its input", percent, 0, 1, 0,
+             1, 0, 0.01f, {}),
+        row ("spread", "Spread",
+             "Channel-locality of each pitch shifter. At 0%, each pitch shifter processes only the channels it is assigned "
+             "to; at 100 %, all pitch shifters process all channels in parallel (multi-mono).",
+             percent, 0, 1, 0, 1, 0.5f, 0.01f, {}),
+        row ("detection", "Detect",
+             "Precision of the correlation detection. At 100%, grains are slightly shifted to better match each other, "
+             "resulting in a more natural pitch shift. At 0%, this correction is disabled, resulting in an amplitude "
+             "modulation-type effect.",
+             percent, 0, 1, 0, 1, 1, 0, {}),
+        row ("rotate", "Rotate",
+             "Rotates the channels in the feedback path. At 0%, each channel's feedback paths is completely independent; "
+             "at 100%, each channel feeds back into its successor and the last one feeds back into the first, resulting "
+             "in a generalized ping-pong delay-like effect.",
+             percent, 0, 1, 0, 1, 0, 0, {}),
+        row ("global_freeze", "Freeze", "Inverts the Freeze state of all pitch shifters (see local **Freeze** parameter)",
+             onOff, 0, 1, 1, 1, 0, 0, {}),
     };
 
     for (int i = 0; i < pitch::numShifters; ++i)
     {
         const auto n = juce::String (i);
-        rows.push_back ({ "freeze_" + n, "Freeze", freezeText, onOff, 0, 1, 1, 1, false, 0, 0, {} });
-        rows.push_back ({ "active_" + n, "Active", "Shifter " + juce::String (i + 1) + " Active", voiceSwitch, 0, 1, 1, 100000,
-                          false, 0, 0, {} });
-        rows.push_back ({ "pitch_" + n, "Pitch", "Pitch shifting amount. Sets the grains playback rate relative to normal rate.",
-                          shiftedSemitones, -24, 24, 0, 0.6f, true, 0, 0.005f, { 0.0f } });
-        rows.push_back ({ "delay_" + n, "Delay", "Pitch shifter delay time", scaledSeconds, 0, 5, 0, 0.5f, false, 0, 0, {} });
-        rows.push_back ({ "gain_" + n, "Gain", "Pitch shifter gain", decibels, -120, 12, 0, 4, false, 0, 0.01f, { 0.0f } });
+        rows.push_back (row ("freeze_" + n, "Freeze", freezeText, onOff, 0, 1, 1, 1, 0, 0, {}));
+        rows.push_back (row ("active_" + n, "Active", "Shifter " + juce::String (i + 1) + " Active", voiceSwitch, 0, 1, 1,
+                             100000, 0, 0, {}));
+        // Symmetric: no transposition sits in the middle of the axis.
+        rows.push_back (row ("pitch_" + n, "Pitch", "Pitch shifting amount. Sets the grains playback rate relative to normal rate.",
+                             shiftedSemitones, -24, 24, 0, 0.6f, 0, 0.005f, { 0.0f }, true));
+        rows.push_back (row ("delay_" + n, "Delay", "Pitch shifter delay time", scaledSeconds, 0, 5, 0, 0.5f, 0, 0, {}));
+        rows.push_back (row ("gain_" + n, "Gain", "Pitch shifter gain", decibels, -120, 12, 0, 4, 0, 0.01f, { 0.0f }));
     }
 
-    rows.push_back ({ "rate", "Rate", "Scales all pitches by the given ratio. Negative ratios mean reverse grain playback.",
-                      ratio, -2, 4, 0, 1, false, 1, 0, { 1.0f, -1.0f } });
-    rows.push_back ({ "delay_ratio", "Delay Ratio", "Scales all delays by the given ratio.", ratio, 0, 2, 0, 1, false, 1, 0,
-                      { 1.0f } });
+    rows.push_back (row ("rate", "Rate", "Scales all pitches by the given ratio. Negative ratios mean reverse grain playback.",
+                         ratio, -2, 4, 0, 1, 1, 0, { -1.0f, 1.0f }));
+    rows.push_back (row ("delay_ratio", "Delay Ratio", "Scales all delays by the given ratio.", ratio, 0, 2, 0, 1, 1, 0,
+                         { 1.0f }));
 
     ASSERT_EQ (rows.size(), 50u);
     ASSERT_EQ ((size_t) parameters.size(), rows.size());
 
     for (size_t k = 0; k < rows.size(); ++k)
     {
-        const auto& row = rows[k];
+        const auto& r = rows[k];
         auto* p = dynamic_cast<FloatParameter*> (parameters[(int) k]);
-        ASSERT_NE (p, nullptr) << row.id;
-        EXPECT_EQ (p->getParameterID(), row.id) << k;
-        EXPECT_EQ (p->getName (100), row.name) << row.id;
-        EXPECT_EQ (p->getDescription(), row.description) << row.id;
+        ASSERT_NE (p, nullptr) << r.id;
+        test::expectParameter (*p, r);
+        EXPECT_EQ (p->getSnapValues(), r.snaps) << r.id;
 
         const auto is = [p] <typename T> (T*) { return dynamic_cast<T*> (p) != nullptr; };
         const std::pair<Kind, bool> kinds[] = {
             { decibels, is ((GainTrait<ModulatedFloatParameter>*) nullptr) },
             { percent, is ((PercentTrait<ModulatedFloatParameter>*) nullptr) },
-            { seconds, is ((TimeTrait<ModulatedFloatParameter>*) nullptr) && ! row.id.startsWith ("delay_") },
+            { seconds, is ((TimeTrait<ModulatedFloatParameter>*) nullptr) && ! r.id.startsWith ("delay_") },
             { ratio, is ((RatioTrait<ModulatedFloatParameter>*) nullptr) },
             { onOff, is ((ModulatedBoolParameter*) nullptr) },
             { shiftedSemitones,
@@ -133,23 +136,12 @@ TEST (PitchDescription, ParameterLayout)
             { voiceSwitch, is ((ActiveParameter*) nullptr) },
         };
         for (const auto& [kind, matches] : kinds)
-            EXPECT_EQ (matches, kind == row.kind) << row.id << ", kind " << (int) kind;
+            EXPECT_EQ (matches, kind == r.kind) << r.id << ", kind " << (int) kind;
 
         // Every parameter but the shifter switches is modulatable.
-        EXPECT_EQ (dynamic_cast<ModulatedParameter*> (p) != nullptr, row.kind != voiceSwitch) << row.id;
-
-        const auto& range = p->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.start) << row.id;
-        EXPECT_FLOAT_EQ (range.end, row.end) << row.id;
-        EXPECT_EQ (range.interval, row.interval) << row.id;
-        EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
-        EXPECT_EQ (range.symmetricSkew, row.symmetric) << row.id;
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue) << row.id;
-        EXPECT_FLOAT_EQ (p->getSmoothingSeconds(), row.smoothing) << row.id;
-        EXPECT_EQ (p->getSnapValues(), row.snaps) << row.id;
+        EXPECT_EQ (dynamic_cast<ModulatedParameter*> (p) != nullptr, r.kind != voiceSwitch) << r.id;
     }
 
-    // No transposition sits in the middle of the pitch axis.
     EXPECT_FLOAT_EQ (host.param ("pitch_3").convertTo0to1 (0.0f), 0.5f);
     EXPECT_FALSE (host.document.state.getChildWithName ("DATA").isValid());
 }
@@ -208,7 +200,7 @@ TEST (PitchDescription, ARecallSwitchingAShifterOnFadesItsGainAndJumpsPitchAndDe
         EXPECT_EQ (active.convertFrom0to1 (v), 1.0f) << v;
     EXPECT_EQ (active.convertFrom0to1 (0.0f), 0.0f);
 
-    test::expectRecallSwitchingAVoiceOn (host, "active_6", "gain_6", 6.0f, "pitch_6", 7.0f, "delay_6", 2.0f);
+    test::expectRecallSwitchingOn (host, "active_6", { "gain_6", 6.0f }, -60.0f, { "pitch_6", 7.0f }, { "delay_6", 2.0f });
 }
 
 } // namespace

@@ -14,16 +14,16 @@ namespace
 {
 
 // A pitch unit in the chain of a main processor, as the program holds it.
-class PitchUnitTest : public test::UnitInChain
+class PitchUnitTest : public ::testing::Test
 {
 protected:
-    PitchUnitTest() : UnitInChain (pitch::description.id) {}
-
-    void beforePrepare() override { seedBefore = randomSeed.load(); }
-
+    common::UnitProcessorWrapper& unit() { return chain.unit(); }
     pitch::Processor& pitchProcessor() { return dynamic_cast<pitch::Processor&> (*unit().getProcessor()); }
+    float plain (const juce::String& id) { return chain.plain (id); }
 
-    uint32_t seedBefore = 0;
+    // Taken before the chain makes the unit's processor.
+    const uint32_t seedBefore = randomSeed.load();
+    test::UnitInChain chain { pitch::description };
 };
 
 TEST_F (PitchUnitTest, InsertedThroughTheMainProcessorItRunsThePitchProcessor)
@@ -41,9 +41,9 @@ TEST_F (PitchUnitTest, InsertedThroughTheMainProcessorItRunsThePitchProcessor)
     }
 
     // With every shifter off only the dry signal is heard, at 0.75 for the default mix of 0.5.
-    run (200);
+    chain.run (200, 0.5f);
     for (int c = 0; c < 2; ++c)
-        EXPECT_FLOAT_EQ (buffer.getSample (c, 63), 0.75f * 0.5f) << c;
+        EXPECT_FLOAT_EQ (chain.buffer.getSample (c, 63), 0.75f * 0.5f) << c;
 }
 
 TEST_F (PitchUnitTest, FactorySnapshotsRecall)
@@ -68,7 +68,7 @@ TEST_F (PitchUnitTest, FactorySnapshotsRecall)
         { { 0, 1, 2, 3, 4, 5, 6, 7 }, 0.15f, 0.5f, 0.25f, 0.5f, 1.0f, false, -12.0f, 0.1f },
     };
 
-    recallAtOnce();
+    chain.recallInstantly();
     auto& p = pitchProcessor();
 
     for (int n = 0; n < (int) std::size (rows); ++n)
@@ -76,7 +76,7 @@ TEST_F (PitchUnitTest, FactorySnapshotsRecall)
         SCOPED_TRACE (n);
         const auto& row = rows[(size_t) n];
         unit().getPresetController().loadPreset (n);
-        run (4);
+        chain.run (4, 0.5f);
 
         EXPECT_EQ (unit().getPresetController().currentIndex.load(), n);
         EXPECT_NEAR (plain ("window"), row.window, 1.0e-4f);

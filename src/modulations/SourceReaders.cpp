@@ -1,0 +1,19 @@
+#include "modulations/SourceReaders.h"
+
+#include "model/Document.h"
+#include "model/ModulatedParameter.h"
+
+#include <stdexcept>
+
+namespace tep
+{
+
+ModulatedValueReader makeSourceReader (Document& document, const juce::Identifier& id)
+{
+    auto* parameter = dynamic_cast<ModulatedParameter*> (document.getParameter (id.toString()));
+    if (parameter == nullptr)
+        throw std::logic_error ("modulation source without the modulatable parameter " + id.toString().toStdString());
+    return ModulatedValueReader (*parameter);
+}
+
+} // namespace tep

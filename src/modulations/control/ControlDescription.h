@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/ModuleDescription.h"
+
+namespace tep::control
+{
+
+// Parameter identifiers.
+namespace ids
+{
+extern const juce::Identifier amp;
+extern const juce::Identifier smooth;
+extern const juce::Identifier delay;
+extern const juce::Identifier skew;
+extern const juce::Identifier loop;
+} // namespace ids
+
+// The control's five parameters, all modulatable.
+juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
+
+// The control source type: one value sent through a looping delay and two slew stages to every
+// destination, output -0.5..0.5.
+extern const ModuleDescription description;
+
+} // namespace tep::control

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/ModuleDescription.h"
+
+namespace tep::peak
+{
+
+// Parameter identifiers, in the order in which an instance reads them.
+namespace ids
+{
+extern const juce::Identifier trigger;
+extern const juce::Identifier time;
+extern const juce::Identifier slant;
+extern const juce::Identifier amplitude;
+extern const juce::Identifier delay;
+extern const juce::Identifier repeats;
+extern const juce::Identifier ease;
+extern const juce::Identifier hold;
+extern const juce::Identifier chance;
+extern const juce::Identifier infRepeat; // "inf_repeat"
+} // namespace ids
+
+// The peak's ten parameters, all modulatable: trigger, time, slant, delay, repeats, ease, hold,
+// chance, inf_repeat and amplitude, which time shows itself multiplied by.
+juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
+
+// The peak source type: a triggered contour, output 0..1.
+extern const ModuleDescription description;
+
+} // namespace tep::peak

@@ -1,0 +1,44 @@
+#include "units/UnitParameters.h"
+
+#include "model/BoolParameter.h"
+#include "model/Document.h"
+#include "model/ModulatedParameter.h"
+
+#include <stdexcept>
+
+namespace tep
+{
+namespace
+{
+template <typename Kind>
+Kind& find (Document& document, const juce::Identifier& id, const char* kind)
+{
+    auto* parameter = dynamic_cast<Kind*> (document.getParameter (id.toString()));
+    if (parameter == nullptr)
+        throw std::invalid_argument (document.state.getType().toString().toStdString() + " has no " + kind + " "
+                                     + id.toString().toStdString());
+    return *parameter;
+}
+} // namespace
+
+FloatParameter& findFloatParameter (Document& document, const juce::Identifier& id)
+{
+    return find<FloatParameter> (document, id, "parameter");
+}
+
+ModulatedFloatParameter& findModulatedParameter (Document& document, const juce::Identifier& id)
+{
+    return find<ModulatedFloatParameter> (document, id, "modulatable parameter");
+}
+
+ActiveParameter& findActiveParameter (Document& document, const juce::Identifier& id)
+{
+    return find<ActiveParameter> (document, id, "switch");
+}
+
+ModulatedBoolParameter& findModulatedSwitch (Document& document, const juce::Identifier& id)
+{
+    return find<ModulatedBoolParameter> (document, id, "modulatable switch");
+}
+
+} // namespace tep
