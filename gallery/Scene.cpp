@@ -1,9 +1,62 @@
 #include "Scene.h"
 
+#include "engine/ModuleRegistry.h"
+#include "model/ModulatedParameter.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace tep::gallery
 {
+namespace
+{
+// Every instance sends its source's "level": modulation with values that stay put in a picture.
+class ConstantInstance : public ModulationSource::Instance
+{
+public:
+    ConstantInstance (ModulationSource::ParameterLink& link, FloatParameter& levelToSend)
+        : Instance (link), level (levelToSend)
+    {
+    }
+
+    float getNextValue (float) override { return level.convertFrom0to1 (level.getValue()); }
+
+private:
+    FloatParameter& level;
+};
+
+class ConstantSource : public ModulationProcessor
+{
+public:
+    explicit ConstantSource (Document& document) : level (dynamic_cast<FloatParameter&> (*document.getParameter ("level"))) {}
+
+    std::unique_ptr<ModulationSource::Instance> createInstance (ModulationSource::ParameterLink& link) override
+    {
+        return std::make_unique<ConstantInstance> (link, level);
+    }
+
+private:
+    FloatParameter& level;
+};
+
+const ModuleDescription constantSourceType = [] {
+    ModuleDescription d;
+    d.id = "TEPGalleryConstant";
+    d.name = "Constant";
+    d.description = "Sends its level";
+    d.makeParameters = [] {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<FloatParameter> ("level", "Level", "Value sent",
+                                                      juce::NormalisableRange<float> (-1.0f, 1.0f), 1.0f, 0.0f));
+        return layout;
+    };
+    d.createProcessor = [] (ProcessorSettings, Document& document, const juce::File&) {
+        return std::make_unique<ConstantSource> (document);
+    };
+    d.outputRange = { -1.0f, 1.0f };
+    return d;
+}();
+} // namespace
 
 Scene::Scene()
 {
@@ -12,6 +65,25 @@ Scene::Scene()
     auto& modules = processor->getUnitChain().getDocument().getModules();
     modules.insertModule (-1, "TEPBand", {});
     modules.insertModule (-1, "TEPComb", {});
+
+    auto& sourceTypes = common::getModulationDescriptions();
+    if (std::find (sourceTypes.begin(), sourceTypes.end(), &constantSourceType) == sourceTypes.end())
+        sourceTypes.push_back (&constantSourceType);
+    auto& sources = processor->getModulationChain().getDocument().getModules();
+    sources.insertModule (-1, constantSourceType.id, {});
+    sources.insertModule (-1, constantSourceType.id, {});
+
+    auto& mix = dynamic_cast<ModulatedParameter&> (*getUnit (1).getDocument().getParameter ("drywet"));
+    const float levels[] { 1.0f, 0.5f };
+    const float scales[] { 0.3f, -0.2f };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& source = getSource (i);
+        auto& level = *source.getDocument().getParameter ("level");
+        level.setValueNotifyingHost (level.convertTo0to1 (levels[i]));
+        connectModulation (mix.connections, source, mix, false, false);
+        mix.getLinks().back()->connection.setProperty ("scale", scales[i], nullptr);
+    }
 
     processor->setPlayConfigDetails (numChannels, numChannels, sampleRate, 512);
     processor->prepareToPlay (sampleRate, 512);
@@ -26,6 +98,11 @@ Scene::~Scene()
 common::UnitProcessorWrapper& Scene::getUnit (int index)
 {
     return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules()[(size_t) index]);
+}
+
+ModulationSource& Scene::getSource (int index)
+{
+    return dynamic_cast<ModulationSource&> (*processor->getModulationChain().getModules()[(size_t) index]);
 }
 
 std::unique_ptr<common::UnitProcessorWrapper> Scene::makeUnit (const ModuleDescription& type)

@@ -10,9 +10,11 @@ namespace tep::gallery
 {
 
 // The real objects the entries are built on, in a representative state: a main processor at
-// 48 kHz with two channels in and out, a band and a comb unit in its chain, and a second of a test
-// signal (a slow sweep over noise) run through it, so that documents, level records and rings
-// hold values; a scope feed with the same output. Message thread only.
+// 48 kHz with two channels in and out, a band and a comb unit in its chain, two modulation sources
+// connected to the comb's mix (sources of a stand-in type that sends a constant level, set 1 and
+// 0.5, at scales 0.3 and -0.2), and a second of a test signal (a slow sweep over noise) run
+// through it, so that documents, level records, readers and rings hold values; a scope feed with
+// the same output. Message thread only.
 class Scene
 {
 public:
@@ -23,6 +25,8 @@ public:
     // The units in chain order: 0 band, 1 comb.
     common::UnitProcessorWrapper& getUnit (int index);
     ScopesProcessor& getScopes() noexcept { return scopes; }
+    // The sources in chain order.
+    ModulationSource& getSource (int index);
     // A unit of the type outside the chain, on the processor's globals, files and sources; the
     // caller prepares it.
     std::unique_ptr<common::UnitProcessorWrapper> makeUnit (const ModuleDescription& type);

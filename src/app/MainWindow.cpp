@@ -1,45 +1,324 @@
 #include "app/MainWindow.h"
 
+#include "app/MainContentComponent.h"
 #include "app/Processor.h"
-#include "app/ProcessorHolder.h"
+#include "resources/Resources.h"
+#include "ui/LookAndFeel.h"
+
+#include <algorithm>
 
 namespace app
 {
 
 namespace
 {
-std::unique_ptr<ProcessorHolder> makeProcessorHolder (juce::PropertySet& settings)
+constexpr const char* windowStateKey = "windowState";
+
+std::unique_ptr<Processor> makeProcessor (juce::PropertySet& settings)
 {
-    auto processor = std::make_unique<Processor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
-                                                  std::map<juce::Identifier, juce::var>(), nullptr);
-    return std::make_unique<ProcessorHolder> (settings, std::move (processor));
+    return std::make_unique<Processor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                        std::map<juce::Identifier, juce::var>(), nullptr);
 }
 } // namespace
 
-MainWindow::MainWindow (const juce::String& title, juce::PropertySet& settingsToUse)
-    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::allButtons),
-      settings (settingsToUse),
-      holder (makeProcessorHolder (settings)),
-      processor (static_cast<Processor&> (holder->getProcessor()))
+//==============================================================================
+MainWindow::Overlay::Overlay()
+{
+    setAlpha (0.1f);
+    setAlwaysOnTop (true);
+    // A veil only: the window under it keeps every click.
+    setInterceptsMouseClicks (false, false);
+}
+
+void MainWindow::Overlay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+//==============================================================================
+MainWindow::MainWindow (juce::PropertySet& settings, std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType)
+    : juce::DocumentWindow (TEP_APP_NAME, juce::Colours::black, juce::DocumentWindow::allButtons),
+      quitApplication ([] { juce::JUCEApplicationBase::quit(); }),
+      border (this, getConstrainer()),
+      processorHolder (settings, commandManager, makeProcessor (settings), std::move (onlyDeviceType)),
+      title (TEP_APP_NAME),
+      scaleFactor (settings)
 {
     setUsingNativeTitleBar (false);
-    setResizable (true, false);
-    setContentOwned (new juce::Component(), false);
-    centreWithSize (1024, 640);
+
+    // Every component without a look and feel of its own takes the main one.
+    auto& lookAndFeel = tep::common::getMainLookAndFeel();
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    setBackgroundColour (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
+
+    setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, true);
+
+    // Clicks and drags on the title reach the window: it moves and maximises from there too.
+    title.setInterceptsMouseClicks (false, false);
+
+    // The window places its own children; the framework's window asserts on the usual calls.
+    juce::Component::addAndMakeVisible (title);
+    juce::Component::addAndMakeVisible (logo);
+    juce::Component::addChildComponent (overlay);
+
+    setContentOwned (new MainContentComponent (*this), true);
+
+    // The title bar never leaves the top of the screen; 20 pixels stay on screen on the other sides.
+    getConstrainer()->setMinimumOnscreenAmounts (16777215, 20, 20, 20);
+
     setVisible (true);
-    toFront (true);
+    restoreWindowState (settings.getValue (windowStateKey));
+
+    setWantsKeyboardFocus (true);
+    addKeyListener (commandManager.getKeyMappings());
+
+    setApplicationCommandManagerToWatch (&commandManager);
+    commandManager.registerAllCommandsForTarget (this);
+    commandManager.setFirstCommandTarget (this);
+
+    getUndoManager().addChangeListener (this);
+    getFileManager().addListener (this);
+
+    // Last, so that the resize edges lie above the content.
+    juce::Component::addAndMakeVisible (border);
+
+    juce::Timer::callAfterDelay (0, [safe = juce::Component::SafePointer<MainWindow> (this)] {
+        if (safe != nullptr)
+            safe->toFront (true);
+    });
 }
 
 MainWindow::~MainWindow()
 {
+    getFileManager().removeListener (this);
+    getUndoManager().removeChangeListener (this);
+
+    processorHolder.getSettings().setValue (windowStateKey, getWindowStateAsString());
+
     // The content may show the processor: it goes before the processor and the device.
     clearContentComponent();
-    holder.reset();
+
+    setApplicationCommandManagerToWatch (nullptr);
+    removeKeyListener (commandManager.getKeyMappings());
+    commandManager.setFirstCommandTarget (nullptr);
+
+    // The window installed the default look and feel; it takes it back with it.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &tep::common::getMainLookAndFeel())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+Processor& MainWindow::getProcessor() noexcept
+{
+    return static_cast<Processor&> (processorHolder.getProcessor());
+}
+
+tep::common::FileManager& MainWindow::getFileManager()
+{
+    return getProcessor().getFileManager();
+}
+
+juce::UndoManager& MainWindow::getUndoManager()
+{
+    return getProcessor().getGlobals().undoManager;
+}
+
+//==============================================================================
+void MainWindow::quit()
+{
+    // The continuation may run after a question: it holds its own copy of the final step.
+    getFileManager().askToSaveBeforeClosing ([quitNow = quitApplication] {
+        if (quitNow)
+            quitNow();
+    });
+}
+
+void MainWindow::toggleMaximised()
+{
+    if (isFullScreen())
+        return;
+
+    if (boundsBeforeMaximise.has_value())
+    {
+        setBounds (*boundsBeforeMaximise);
+        boundsBeforeMaximise.reset();
+        return;
+    }
+
+    // The display the window overlaps most; on equal overlaps the later one.
+    const auto screenBounds = getScreenBounds();
+    const juce::Displays::Display* best = nullptr;
+    juce::int64 bestArea = -1;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (screenBounds);
+        const auto area = (juce::int64) overlap.getWidth() * overlap.getHeight();
+        if (area >= bestArea)
+        {
+            best = &display;
+            bestArea = area;
+        }
+    }
+
+    if (best == nullptr)
+        return;
+
+    boundsBeforeMaximise = getBounds();
+    setBounds (best->userArea);
+}
+
+void MainWindow::restoreWindowState (const juce::String& state)
+{
+    if (restoreWindowStateFromString (state))
+        return;
+
+    if (const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        setBoundsConstrained (centredOn (primary->userArea, getWidth(), getHeight()));
+}
+
+MainWindow::TitleBarLayout MainWindow::titleBarLayoutFor (int windowHeight) noexcept
+{
+    if (windowHeight < 150)
+        return { 0, 0 };
+
+    if (windowHeight < 650)
+        return { 50, 5 };
+
+    return { 75, 10 };
+}
+
+juce::Rectangle<int> MainWindow::centredOn (juce::Rectangle<int> userArea, int width, int height) noexcept
+{
+    return { userArea.getX() + userArea.getWidth() / 2 - width / 2, userArea.getY() + userArea.getHeight() / 2 - height / 2,
+             std::min (width, userArea.getWidth()), std::min (height, userArea.getHeight()) };
+}
+
+//==============================================================================
+void MainWindow::mouseDoubleClick (const juce::MouseEvent&)
+{
+    toggleMaximised();
+}
+
+void MainWindow::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto layout = titleBarLayoutFor (h);
+
+    // Compared with the height last set, not the framework's getter, which clips it to the
+    // window's height minus 4: on a window under 4 pixels high they would never agree and each
+    // setting would lay the window out again, without end.
+    if (layout.height != layoutTitleBarHeight)
+    {
+        layoutTitleBarHeight = layout.height;
+        setTitleBarHeight (layout.height); // lays the window out again
+    }
+
+    juce::DocumentWindow::resized();
+
+    overlay.setBounds (0, 0, w, h);
+    border.setBounds (0, 0, w, h);
+    border.setVisible (! isFullScreen());
+
+    const auto m = layout.margin;
+    const auto t = std::min (h, layout.height);
+    const auto innerWidth = std::max (0, w - 2 * m);
+    const auto innerHeight = std::max (0, t - 2 * m);
+
+    const auto logoBounds = tep::Resources::logo().getDrawableBounds();
+    const auto logoWidth = logoBounds.getHeight() > 0.0f
+                               ? (int) ((float) innerHeight * logoBounds.getWidth() / logoBounds.getHeight())
+                               : 0;
+
+    title.setBounds (m + logoWidth, m + 10, std::max (0, innerWidth - 2 * logoWidth), std::max (0, t - 2 * m - 20));
+
+    const auto shownLogoWidth = std::min (innerWidth, logoWidth);
+    logo.setBounds (m + innerWidth - shownLogoWidth, m, shownLogoWidth, innerHeight);
+}
+
+juce::BorderSize<int> MainWindow::getBorderThickness()
+{
+    // The content spans the whole width right below the title bar; the resize edges lie above it.
+    return {};
 }
 
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    quit();
+}
+
+void MainWindow::maximiseButtonPressed()
+{
+    // Alt-click maximises within the display; a plain click toggles full-screen mode.
+    if (juce::ModifierKeys::currentModifiers.isAltDown() && ! isFullScreen())
+        toggleMaximised();
+    else
+        setFullScreen (! isFullScreen());
+}
+
+//==============================================================================
+bool MainWindow::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return tep::common::isSinglePatchFile (files);
+}
+
+void MainWindow::fileDragEnter (const juce::StringArray&, int, int)
+{
+    overlay.setVisible (true);
+}
+
+void MainWindow::fileDragExit (const juce::StringArray&)
+{
+    overlay.setVisible (false);
+}
+
+void MainWindow::filesDropped (const juce::StringArray& files, int, int)
+{
+    const auto path = files.isEmpty() ? juce::String() : files[0];
+    getFileManager().loadStateFromFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    overlay.setVisible (false);
+}
+
+//==============================================================================
+juce::StringArray MainWindow::getMenuBarNames()
+{
+    return {};
+}
+
+juce::PopupMenu MainWindow::getMenuForIndex (int, const juce::String&)
+{
+    return {};
+}
+
+void MainWindow::menuItemSelected (int, int)
+{
+}
+
+void MainWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    commandManager.commandStatusChanged();
+}
+
+void MainWindow::recentFilesChanged()
+{
+    commandManager.commandStatusChanged();
+}
+
+juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget()
+{
+    return nullptr;
+}
+
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>&)
+{
+}
+
+void MainWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+{
+}
+
+bool MainWindow::perform (const InvocationInfo&)
+{
+    return false;
 }
 
 } // namespace app

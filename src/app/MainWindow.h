@@ -1,33 +1,136 @@
 #pragma once
 
+#include "app/ProcessorHolder.h"
+#include "files/FileManager.h"
+#include "ui/Centered.h"
+#include "ui/LogoComponent.h"
+#include "ui/ScaleFactor.h"
+#include "ui/TitleComponent.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace app
 {
 
 class Processor;
-class ProcessorHolder;
 
-// The program's one window.
-class MainWindow : public juce::DocumentWindow
+// The program's one window. It owns the command manager, the device host with the processor, its
+// own title bar (the title and the logo, whose height follows the window's), the interface zoom
+// and the veil shown while a patch file is dragged over it. It restores its last position, shows
+// the main content below the title bar, opens a single dropped patch file, and quits only after
+// offering to save unsaved changes. Message thread only.
+class MainWindow : public juce::DocumentWindow,
+                   private juce::MenuBarModel,
+                   public juce::FileDragAndDropTarget,
+                   private juce::ApplicationCommandTarget,
+                   private juce::ChangeListener,
+                   private tep::common::FileManager::Listener
 {
 public:
-    MainWindow (const juce::String& title, juce::PropertySet& settings);
+    // The settings outlive the window. When a device type is given, the device host offers that
+    // type only (tests, tools), in place of the platform's.
+    explicit MainWindow (juce::PropertySet& settings, std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType = nullptr);
+    // Stores "windowState", then the content, the zoom ("scaleFactor") and the device host
+    // ("audioSetup", "shouldMuteInput") store theirs as they go.
     ~MainWindow() override;
 
-    void closeButtonPressed() override;
+    // Offers to save unsaved changes, then ends with quitApplication; a cancelled question
+    // leaves everything as it was.
+    void quit();
+    // Between the bounds remembered here and the user area of the display the window is most
+    // on; nothing in full-screen mode.
+    void toggleMaximised();
+    bool isMaximised() const noexcept { return boundsBeforeMaximise.has_value(); }
 
-    ProcessorHolder& getProcessorHolder() noexcept { return *holder; }
-    Processor& getProcessor() noexcept { return processor; }
+    // Restores the framework's window-state text (position, size, full screen). Empty or invalid
+    // text centres the window on the primary display's user area, cut to it.
+    void restoreWindowState (const juce::String& state);
+
+    // What the quit sequence ends with: the application's quit. Tests put a probe in place.
+    std::function<void()> quitApplication;
+
+    ProcessorHolder& getProcessorHolder() noexcept { return processorHolder; }
+    Processor& getProcessor() noexcept;
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    tep::LogoComponent& getLogo() noexcept { return logo; }
+    tep::Centered<tep::TitleComponent>& getTitle() noexcept { return title; }
+    tep::common::ScaleFactor& getScaleFactor() noexcept { return scaleFactor; }
+    std::unique_ptr<juce::FileChooser>& getFileChooser() noexcept { return fileChooser; }
+    juce::Component& getOverlay() noexcept { return overlay; }
+    juce::ResizableBorderComponent& getResizeBorder() noexcept { return border; }
+
+    // The title-bar height and the margin around the title and the logo for a window height.
+    struct TitleBarLayout
+    {
+        int height;
+        int margin;
+    };
+    static TitleBarLayout titleBarLayoutFor (int windowHeight) noexcept;
+
+    // The bounds that centre a window of the given size on the user area (each half truncated
+    // toward zero), its width and height cut to the area's.
+    static juce::Rectangle<int> centredOn (juce::Rectangle<int> userArea, int width, int height) noexcept;
+
+    // DocumentWindow
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void resized() override;
+    juce::BorderSize<int> getBorderThickness() override;
+    void closeButtonPressed() override;
+    void maximiseButtonPressed() override;
+
+    // FileDragAndDropTarget: exactly one file with the patch extension, in any letter case.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
 
 private:
-    juce::PropertySet& settings;
-    // Owns the main processor and the audio device; built before the content, destroyed last.
-    std::unique_ptr<ProcessorHolder> holder;
-    Processor& processor;
+    // A white veil at alpha 0.1 over the whole window while a patch file is dragged over it.
+    class Overlay : public juce::Component
+    {
+    public:
+        Overlay();
+        void paint (juce::Graphics& g) override;
+    };
+
+    // MenuBarModel: the menus come with the commands.
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    // ChangeListener (the undo manager) and FileManager::Listener: menus and command buttons
+    // refresh their states.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void recentFilesChanged() override;
+
+    // ApplicationCommandTarget: the window's commands.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    tep::common::FileManager& getFileManager();
+    juce::UndoManager& getUndoManager();
+
+    juce::ResizableBorderComponent border;
+    juce::ApplicationCommandManager commandManager;
+    ProcessorHolder processorHolder;
+    tep::Centered<tep::TitleComponent> title;
+    tep::LogoComponent logo;
+    // The daily update check goes here, after the logo it points its dialog at.
+    std::optional<juce::Rectangle<int>> boundsBeforeMaximise;
+    // The screenshot command's chooser, kept until the next one replaces it.
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    Overlay overlay;
+    tep::common::ScaleFactor scaleFactor;
+    // The title-bar height last set by the layout; the framework's own getter clips it to the
+    // window's height minus 4, which would never match on a tiny window.
+    int layoutTitleBarHeight = 26;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,5 +1,8 @@
 #include "app/ProcessorHolder.h"
 
+#include "engine/MainProcessor.h"
+#include "engine/XmlText.h"
+
 #include <algorithm>
 
 namespace app
@@ -20,34 +23,68 @@ void zeroChannels (juce::AudioBuffer<float>& buffer) noexcept
 } // namespace
 
 ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
+                                  juce::ApplicationCommandManager& commandManagerToUse,
                                   std::unique_ptr<tep::common::RepackingAudioProcessor> processorToHold,
                                   std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType)
     : settings (settingsToUse),
+      commandManager (commandManagerToUse),
       processor (std::move (processorToHold)),
       loadMeter (std::make_unique<tep::common::MeterFromAudioDeviceManager> (deviceManager)),
       enforcer (*this)
 {
     jassert (processor != nullptr);
 
+    // Muted until the device is known: it decides the default.
+    muteValue.addListener (this);
+    muteValue = true;
+    muted.store (true, std::memory_order_relaxed);
+
+    processor->disableNonMainBuses();
+    reopenCurrentFile();
+
     // Added before the manager first scans, so it never creates the platform's types.
     if (onlyDeviceType != nullptr)
         deviceManager.addAudioDeviceType (std::move (onlyDeviceType));
 
     // A stored setup that is missing, unreadable or no longer available leaves the default
-    // device, or none at all when there is no hardware: either way the program runs on.
-    const auto storedSetup = settings.getXmlValue (audioSetupKey);
+    // device, or none at all when there is no hardware: either way the program runs on. The text
+    // comes from the settings file, so it goes through the safe reader.
+    const auto storedText = settings.getValue (audioSetupKey);
+    auto storedSetup = tep::common::readXmlText (storedText.toRawUTF8(), storedText.getNumBytesAsUTF8());
+    if (storedSetup != nullptr && storedSetup->getTagName().equalsIgnoreCase ("DEVICESETUP"))
+        storedSetup->setTagName ("DEVICESETUP"); // the device manager compares the name exactly
+    else
+        storedSetup.reset();
+
     deviceManager.initialise (2, 2, storedSetup.get(), true);
 
     // Muting by default where the input could feed the output back into itself.
     const auto hasInput = ! deviceManager.getAudioDeviceSetup().inputChannels.isZero();
     muteValue = settings.getBoolValue (shouldMuteInputKey, hasInput);
     muted.store ((bool) muteValue.getValue(), std::memory_order_relaxed);
-    muteValue.addListener (this);
 
     player.setProcessor (processor.get());
     startTimer (midiCheckIntervalMs);
     deviceManager.addAudioCallback (&enforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
+}
+
+void ProcessorHolder::reopenCurrentFile()
+{
+    auto* mainProcessor = dynamic_cast<tep::common::MainProcessor*> (processor.get());
+    if (mainProcessor == nullptr)
+        return;
+
+    auto& fileManager = mainProcessor->getFileManager();
+    const auto path = settings.getValue (tep::common::FileManager::currentFileKey.toString());
+
+    // A patch deleted or moved since the last run is no error: the program starts anew. The load
+    // makes the file current itself once its patch is in; made current beforehand, a patch that
+    // fails to load would stay the current file, and the next save would write over it.
+    fileManager.setCurrentFile (juce::File());
+
+    if (const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(); file.existsAsFile())
+        fileManager.loadStateFromFile (file);
 }
 
 ProcessorHolder::~ProcessorHolder()

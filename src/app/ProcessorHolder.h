@@ -21,11 +21,15 @@ class ProcessorHolder : public juce::AudioIODeviceCallback,
                         public juce::Value::Listener
 {
 public:
-    // Opens the device stored under "audioSetup" in the settings (else the default device) for
-    // 2 inputs and 2 outputs and starts playing the processor. Without a usable device it runs
+    // Keeps both references, which outlive it. In this order: mutes the input, disables every bus
+    // but the main ones, reopens the patch named by "currentFile" when the processor is the main
+    // processor and the file exists (else the current file becomes empty), opens the device stored
+    // under "audioSetup" (else the default device) for 2 inputs and 2 outputs, takes the muting
+    // from "shouldMuteInput" and starts playing the processor. Without a usable device it runs
     // without one. When a device type is given, the device manager offers that type only, in
     // place of the platform's (ALSA, JACK).
     ProcessorHolder (juce::PropertySet& settings,
+                     juce::ApplicationCommandManager& commandManager,
                      std::unique_ptr<tep::common::RepackingAudioProcessor> processor,
                      std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType = nullptr);
 
@@ -53,6 +57,10 @@ public:
     // A bool: true while the device's inputs are replaced by silence.
     juce::Value& getMuteValue() noexcept { return muteValue; }
 
+    juce::PropertySet& getSettings() noexcept { return settings; }
+    // The window's command manager, which the toolbar's command buttons use.
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
     // Of the running device, as of its last start (0 before any).
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     int getBufferSize() const noexcept { return bufferSize.load (std::memory_order_relaxed); }
@@ -60,7 +68,10 @@ public:
     static constexpr int midiCheckIntervalMs = 500;
 
 private:
+    void reopenCurrentFile();
+
     juce::PropertySet& settings;
+    juce::ApplicationCommandManager& commandManager;
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> bufferSize { 0 };
     std::unique_ptr<tep::common::RepackingAudioProcessor> processor;

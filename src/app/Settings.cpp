@@ -1,9 +1,22 @@
 #include "app/Settings.h"
 
+#include "engine/XmlText.h"
+
 #include <cstdlib>
+#include <iostream>
 
 namespace app
 {
+
+namespace
+{
+constexpr const char* settingsFileName = "com.OLUtep.TEPTools.Quenda.settings";
+
+void report (const juce::String& text)
+{
+    std::cerr << "TEP Tools Quenda: " << text << std::endl;
+}
+} // namespace
 
 juce::File getSettingsFile()
 {
@@ -14,7 +27,20 @@ juce::File getSettingsFile()
     else
         folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
 
-    return folder.getChildFile ("com.OLUtep.TEPTools.Quenda.settings");
+    return folder.getChildFile (settingsFileName);
+}
+
+juce::File getCommonSettingsFile()
+{
+    juce::StringArray folders;
+    if (const auto* dirs = std::getenv ("XDG_CONFIG_DIRS"))
+        folders.addTokens (dirs, ":", {});
+
+    for (const auto& folder : folders)
+        if (juce::File::isAbsolutePath (folder))
+            return juce::File (folder).getChildFile (settingsFileName);
+
+    return juce::File ("/etc/xdg").getChildFile (settingsFileName);
 }
 
 juce::PropertiesFile::Options getSettingsOptions()
@@ -30,6 +56,102 @@ juce::PropertiesFile::Options getSettingsOptions()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
+}
+
+bool isReadableSettingsFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+
+    const auto xml = tep::common::readXmlText (bytes.getData(), bytes.getSize());
+    return xml != nullptr && xml->hasTagName ("PROPERTIES");
+}
+
+//==============================================================================
+SettingsFile::SettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
+    : juce::PropertiesFile (file, options), neverSaved (options.doNotSave)
+{
+}
+
+bool SettingsFile::saveReportingFailure()
+{
+    if (neverSaved || saveIfNeeded())
+        return true;
+
+    report ("could not write the settings to " + getFile().getFullPathName());
+    return false;
+}
+
+void SettingsFile::timerCallback()
+{
+    saveReportingFailure();
+}
+
+//==============================================================================
+SettingsFiles::~SettingsFiles()
+{
+    closeFiles();
+}
+
+juce::PropertiesFile& SettingsFiles::getUserSettings()
+{
+    if (userFile == nullptr)
+        openFiles();
+
+    return *userFile;
+}
+
+bool SettingsFiles::saveIfNeeded()
+{
+    return userFile == nullptr || userFile->saveReportingFailure();
+}
+
+void SettingsFiles::closeFiles()
+{
+    saveIfNeeded();
+    // The user's file saves itself when it goes: nothing may be left for it to write.
+    if (userFile != nullptr)
+        userFile->setNeedsToBeSaved (false);
+
+    userFile.reset();
+    commonFile.reset();
+}
+
+void SettingsFiles::openFiles()
+{
+    auto options = getSettingsOptions();
+
+    const auto commonPath = getCommonSettingsFile();
+    if (commonPath.existsAsFile() && isReadableSettingsFile (commonPath))
+    {
+        auto commonOptions = options;
+        commonOptions.commonToAllUsers = true;
+        commonOptions.doNotSave = true;
+        commonFile = std::make_unique<juce::PropertiesFile> (commonPath, commonOptions);
+    }
+
+    auto userPath = getSettingsFile();
+    if (userPath.exists() && ! isReadableSettingsFile (userPath))
+    {
+        const juce::File aside (userPath.getFullPathName() + ".bak");
+        if (userPath.existsAsFile() && userPath.moveFileTo (aside))
+        {
+            report ("the settings in " + userPath.getFullPathName() + " could not be read; they were moved to "
+                    + aside.getFullPathName());
+        }
+        else
+        {
+            // Neither read (the framework's parser must not see it) nor ever written over.
+            report ("the settings in " + userPath.getFullPathName()
+                    + " could not be read nor moved aside: this run starts with defaults and saves nothing");
+            userPath = juce::File();
+            options.doNotSave = true;
+        }
+    }
+
+    userFile = std::make_unique<SettingsFile> (userPath, options);
+    userFile->setFallbackPropertySet (commonFile.get());
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 namespace app
 {
 
@@ -9,5 +11,57 @@ namespace app
 // configuration folder (${XDG_CONFIG_HOME:-~/.config}), saved 3000 ms after a change.
 juce::File getSettingsFile();
 juce::PropertiesFile::Options getSettingsOptions();
+
+// The all-users file of the same name in the first folder of ${XDG_CONFIG_DIRS:-/etc/xdg}; relative
+// entries are ignored, as the XDG rules ask.
+juce::File getCommonSettingsFile();
+
+// Whether the file holds settings the program can read: XML with the properties root, checked by
+// the safe reader first (the framework's own parser can hang on some malformed text).
+bool isReadableSettingsFile (const juce::File& file);
+
+// A settings file that says so on stderr when it cannot be written, at each delayed save.
+class SettingsFile : public juce::PropertiesFile
+{
+public:
+    SettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options);
+
+    // Writes the file when it holds unsaved changes; false, with a line on stderr, when that fails.
+    bool saveReportingFailure();
+
+private:
+    void timerCallback() override;
+
+    const bool neverSaved;
+};
+
+// The user's settings file with the all-users file as its fallback. Neither is opened before the
+// user settings are first asked for. A user file that exists but cannot be read is moved aside
+// (its name + ".bak") before the program uses the name, so that the next save does not destroy
+// it; when it cannot be moved, the run starts with defaults and writes nothing. The all-users file
+// is read only.
+// Message thread.
+class SettingsFiles
+{
+public:
+    SettingsFiles() = default;
+    ~SettingsFiles();
+
+    juce::PropertiesFile& getUserSettings();
+
+    // Saves the user's file if it holds unsaved changes and was opened; false when that failed.
+    bool saveIfNeeded();
+
+    // Saves as saveIfNeeded, then closes both files; the next request opens them again.
+    void closeFiles();
+
+private:
+    void openFiles();
+
+    std::unique_ptr<SettingsFile> userFile;
+    std::unique_ptr<juce::PropertiesFile> commonFile;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFiles)
+};
 
 } // namespace app

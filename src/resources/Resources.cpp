@@ -103,6 +103,7 @@ TEP_DRAWING (timeIcon, time_svg)
 TEP_DRAWING (vizIcon, viz_svg)
 TEP_DRAWING (gainStageIcon, gainstage_svg)
 TEP_DRAWING (logo, logo_svg)
+TEP_DRAWING (padlockIcon, padlock_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

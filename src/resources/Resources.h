@@ -33,6 +33,8 @@ const juce::Drawable& vizIcon();
 const juce::Drawable& gainStageIcon();
 // The program's logo, in its own colours (drawn as it is, never recoloured).
 const juce::Drawable& logo();
+// A closed padlock (24 x 24), black: the mark of a locked parameter.
+const juce::Drawable& padlockIcon();
 
 // Shapes in the unit square, y downward. Maximize: two triangles in the outward corners;
 // restore: two triangles pointing inward to the same corners.

@@ -1,7 +1,10 @@
 #include "ui/LookAndFeel.h"
 
+#include "model/RandomSeed.h"
 #include "resources/Resources.h"
 #include "ui/DocumentWindowButton.h"
+
+#include <cmath>
 
 namespace tep::common
 {
@@ -370,6 +373,51 @@ LookAndFeel& getModulationLookAndFeel()
 LookAndFeel& getUnitLookAndFeel()
 {
     return sharedInstance<0xff2e3133, 0xff2e3133, 0xff414345>();
+}
+
+void randomizeColourScheme (LookAndFeel& lookAndFeel)
+{
+    // The low byte of each of 18 draws, in order; the seed is left at the last draw.
+    float r[18];
+    for (auto& component : r)
+        component = (float) (tep::drawRandom() & 0xffu);
+
+    // Every component is computed in float and truncated; products that the formula rounds on
+    // their own are stored in a float first.
+    const auto scaled = [&r] (int first, float factor) {
+        return juce::Colour ((juce::uint8) (r[first] * factor), (juce::uint8) (r[first + 1] * factor),
+                             (juce::uint8) (r[first + 2] * factor));
+    };
+    const auto lightened = [&r] (int first, float factor) {
+        const auto part = [&] (int k) {
+            const float product = (255.0f - r[k]) * factor;
+            return (juce::uint8) (255.0f - product);
+        };
+        return juce::Colour (part (first), part (first + 1), part (first + 2));
+    };
+    const auto lightenedFused = [&r] (int first, float factor) {
+        const auto part = [&] (int k) { return (juce::uint8) std::fma (-(255.0f - r[k]), factor, 255.0f); };
+        return juce::Colour (part (first), part (first + 1), part (first + 2));
+    };
+
+    constexpr float fiveNinths = 5.0f / 9.0f;
+    constexpr float fiveSevenths = 5.0f / 7.0f;
+    constexpr float fiveSixths = 5.0f / 6.0f;
+    constexpr float tenNineteenths = 10.0f / 19.0f;
+
+    const juce::LookAndFeel_V4::ColourScheme scheme {
+        scaled (0, fiveNinths),           // window background
+        scaled (0, fiveSevenths),         // widget background
+        scaled (3, fiveSixths),           // menu background
+        lightened (6, fiveSixths),        // outline
+        lightened (9, 0.625f),            // default text
+        scaled (12, fiveSevenths),        // default fill
+        lightened (9, tenNineteenths),    // highlighted text
+        scaled (15, 1.0f),                // highlighted fill
+        lightenedFused (9, fiveSevenths), // menu text
+    };
+
+    lookAndFeel.setColourScheme (scheme);
 }
 
 } // namespace tep::common

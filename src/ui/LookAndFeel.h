@@ -66,4 +66,10 @@ LookAndFeel& getModulationLookAndFeel();
 // The unit panels and the icon grids.
 LookAndFeel& getUnitLookAndFeel();
 
+// Gives the look and feel a random scheme drawn from the process-wide seed (18 draws): both
+// backgrounds darkened from one random colour, the three text colours lightened from another,
+// the menu background, outline and fills random, all opaque. Every widget colour is then
+// derived anew from the scheme. Repaints nothing. Message thread.
+void randomizeColourScheme (LookAndFeel& lookAndFeel);
+
 } // namespace tep::common

@@ -122,7 +122,7 @@ public:
                                                   std::map<juce::Identifier, juce::var>(), nullptr);
         processor = owned.get();
         settings.setValue ("shouldMuteInput", false);
-        holder = std::make_unique<ProcessorHolder> (settings, std::move (owned), makeStressDeviceType());
+        holder = std::make_unique<ProcessorHolder> (settings, commandManager, std::move (owned), makeStressDeviceType());
 
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
@@ -309,6 +309,7 @@ public:
 
     VizSpectrumView vizView;
     juce::PropertySet settings;
+    juce::ApplicationCommandManager commandManager;
     Processor* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
     StressDevice* device = nullptr;

@@ -105,6 +105,7 @@ struct Rig
     static constexpr int maxFrames = 1024;
 
     juce::PropertySet settings;
+    juce::ApplicationCommandManager commandManager;
     PassThrough* processor = nullptr;
     std::unique_ptr<ProcessorHolder> holder;
 
@@ -124,7 +125,7 @@ struct Rig
 
     void build (std::unique_ptr<tep::common::RepackingAudioProcessor> p, int numInputs = 2)
     {
-        holder = std::make_unique<ProcessorHolder> (settings, std::move (p), makeFakeDeviceType (numInputs));
+        holder = std::make_unique<ProcessorHolder> (settings, commandManager, std::move (p), makeFakeDeviceType (numInputs));
         for (auto& o : output)
             o.reserve (1 << 18);
     }
@@ -453,11 +454,12 @@ TEST (ProcessorHolder, RunsWithThePlatformDevicesOrNone)
         const auto started = juce::Time::getMillisecondCounter();
 
         juce::PropertySet settings;
+        juce::ApplicationCommandManager commandManager;
         if (storedSetup != nullptr)
             settings.setValue ("audioSetup", storedSetup);
 
         std::unique_ptr<ProcessorHolder> holder;
-        ASSERT_NO_THROW (holder = std::make_unique<ProcessorHolder> (settings, std::make_unique<PassThrough>()));
+        ASSERT_NO_THROW (holder = std::make_unique<ProcessorHolder> (settings, commandManager, std::make_unique<PassThrough>()));
 
         auto& manager = holder->getDeviceManager();
         const auto hasInput = ! manager.getAudioDeviceSetup().inputChannels.isZero();

@@ -93,6 +93,7 @@ TEST (Resources, IconsAreSharedBlackDrawingsInTheirViewBoxes)
         { "time", Resources::timeIcon, { 0.0f, 0.0f, 600.0f, 601.0f } },
         { "viz", Resources::vizIcon, { 0.0f, 0.0f, 601.0f, 600.0f } },
         { "gain stage", Resources::gainStageIcon, { 0.0f, -960.0f, 960.0f, 960.0f } },
+        { "padlock", Resources::padlockIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
     };
 
     for (const auto& c : cases)

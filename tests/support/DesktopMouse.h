@@ -27,45 +27,103 @@ public:
     }
 
     // A point in the component's own coordinates.
-    void moveTo (juce::Point<int> position) { send (position, juce::ModifierKeys::currentModifiers); }
+    void moveTo (juce::Point<int> position)
+    {
+        juce::Desktop::setMousePosition (position + origin);
+        send (position);
+    }
 
     // To a corner of the display far from the window.
     void moveAway() { moveTo (juce::Point<int> (1, 1) - origin); }
 
     void click (juce::Point<int> position)
     {
-        moveTo (position);
-        send (position, juce::ModifierKeys::currentModifiers.withFlags (juce::ModifierKeys::leftButtonModifier));
-        send (position, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+        press (position);
+        release();
+    }
+
+    // Presses, drags and releases are the window's events alone: the display's pointer stays
+    // where it is, since the display's own event for a move of it may arrive much later and would
+    // then replay an old position in the middle of a drag.
+
+    // A press with the button at the position, the keyboard modifiers held as they are.
+    void press (juce::Point<int> position, int button = juce::ModifierKeys::leftButtonModifier)
+    {
+        send (position);
+        buttons = button;
+        send (position);
+    }
+
+    // Moves with the pressed buttons held.
+    void dragTo (juce::Point<int> position) { send (position); }
+
+    // Releases the buttons where the mouse is. A press after it never counts as a double click.
+    void release()
+    {
+        buttons = 0;
+        send (lastPosition);
+        clockOffset += 1000;
+    }
+
+    void rightClick (juce::Point<int> position)
+    {
+        press (position, juce::ModifierKeys::rightButtonModifier);
+        release();
+    }
+
+    void doubleClick (juce::Point<int> position)
+    {
+        press (position);
+        buttons = 0;
+        send (position);
+        press (position);
+        release();
     }
 
     void turnWheel (juce::Point<int> position, float deltaY)
     {
-        moveTo (position);
+        send (position);
         juce::MouseWheelDetails wheel;
         wheel.deltaX = 0.0f;
         wheel.deltaY = deltaY;
         wheel.isReversed = false;
         wheel.isSmooth = false;
         wheel.isInertial = false;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys | buttons);
         getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), now(), wheel);
     }
 
-    // Presses or releases modifier keys without moving the mouse.
+    // A key typed into the window: it reaches the component that has the keyboard focus. Typing
+    // means the window is the focused one: other test processes on the same display may have
+    // taken the display's focus meanwhile, which drops the window's focused component until the
+    // window has the focus again.
+    void pressKey (const juce::KeyPress& key)
+    {
+        if (! getPeer().isFocused())
+            getPeer().handleFocusGain();
+        getPeer().handleKeyPress (key);
+    }
+
+    // Presses or releases modifier keys without moving the mouse; buttons held stay held.
     void setModifiers (juce::ModifierKeys modifiers)
     {
-        juce::ModifierKeys::currentModifiers = modifiers;
+        keys = modifiers.withoutMouseButtons().getRawFlags();
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (keys | buttons);
         getPeer().handleModifierKeysChange();
     }
 
 private:
     juce::ComponentPeer& getPeer() { return *component.getPeer(); }
 
-    static juce::int64 now() { return juce::Time::currentTimeMillis(); }
+    // Event times run ahead of the clock by a second per click, so that clicks in a row stay apart.
+    juce::int64 now() const { return juce::Time::currentTimeMillis() + clockOffset; }
 
-    void send (juce::Point<int> position, juce::ModifierKeys modifiers)
+    // The keys and buttons are the mouse's own: the framework may reset its record of the buttons
+    // from the display's real pointer, which no test presses.
+    void send (juce::Point<int> position)
     {
-        juce::Desktop::setMousePosition (position + origin);
+        lastPosition = position;
+        const juce::ModifierKeys modifiers (keys | buttons);
         juce::ModifierKeys::currentModifiers = modifiers;
         getPeer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), modifiers,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -74,6 +132,10 @@ private:
 
     static constexpr juce::Point<int> origin { 200, 150 };
     juce::Component& component;
+    juce::Point<int> lastPosition;
+    juce::int64 clockOffset = 0;
+    int keys = 0;
+    int buttons = 0;
 };
 
 } // namespace tep::test

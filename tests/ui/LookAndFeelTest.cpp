@@ -3,6 +3,7 @@
 #include "support/Pixels.h"
 #include "resources/Resources.h"
 #include "ui/LookAndFeel.h"
+#include "model/RandomSeed.h"
 
 #include <functional>
 #include <vector>
@@ -104,6 +105,56 @@ TEST (LookAndFeel, ANewSchemeRederivesAllButTheTableHeaderColours)
         EXPECT_EQ (lookAndFeel.findColour (extra.id), keepsOld ? extra.expected (from) : framework.findColour (extra.id))
             << extra.name;
     }
+}
+
+// Recolouring draws 18 values from the shared seed; the expected schemes are worked out by hand
+// from the formulas (seed 14 is one where the menu text's single rounding matters, seed 108 one
+// where the highlighted text's two roundings do).
+TEST (LookAndFeel, RandomSchemesComeFromTheSharedSeed)
+{
+    struct Case
+    {
+        uint32_t seed;
+        juce::uint32 colours[9]; // in the scheme's order
+        uint32_t seedAfter;
+    };
+    const Case cases[] = {
+        { 0,
+          { 0xff341b81, 0xff4323a6, 0xff2b026f, 0xff50b6eb, 0xff6fce99, 0xff07aa53, 0xff86d5a9, 0xff506f02, 0xff5bc78a },
+          1338634754u },
+        { 14,
+          { 0xff0b3e08, 0xff0f500a, 0xff1c1488, 0xffbf8c78, 0xff6ebe65, 0xffa09185, 0xff85c87e, 0xffdea5c0, 0xff59b44f },
+          2252622528u },
+        { 108,
+          { 0xff79466d, 0xff9c5a8c, 0xff503479, 0xffd2a5e7, 0xffef6764, 0xff8e5767, 0xfff17f7d, 0xffbceb4e, 0xffed524e },
+          4094430286u },
+    };
+
+    const auto savedSeed = tep::randomSeed.load();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.seed);
+        const auto& main = instances()[1];
+        LookAndFeel lookAndFeel (LookAndFeel::makeScheme (main.window, main.widget, main.menu, main.outline));
+        tep::randomSeed = c.seed;
+        common::randomizeColourScheme (lookAndFeel);
+
+        const auto scheme = lookAndFeel.getCurrentColourScheme();
+        for (int i = 0; i < juce::LookAndFeel_V4::ColourScheme::numColours; ++i)
+            EXPECT_EQ (scheme.getUIColour ((UIColour) i), juce::Colour (c.colours[i])) << i;
+        EXPECT_EQ (tep::randomSeed.load(), c.seedAfter);
+
+        // Every widget colour follows the new scheme.
+        const juce::LookAndFeel_V4 framework (scheme);
+        for (const auto id : { (int) juce::ResizableWindow::backgroundColourId, (int) juce::TextButton::buttonColourId,
+                               (int) juce::PopupMenu::backgroundColourId, (int) juce::Label::textColourId })
+            EXPECT_EQ (lookAndFeel.findColour (id), framework.findColour (id)) << id;
+    }
+    tep::randomSeed = savedSeed;
+
+    // With the seed at 0: the first draw, and the window background's red from its low byte.
+    EXPECT_EQ (tep::nextRandom (0), 1013904223u);
+    EXPECT_EQ (juce::Colour (cases[0].colours[0]).getRed(), (95 * 5) / 9);
 }
 
 TEST (LookAndFeel, FontsOfButtonsMenusCombosAndLabels)
@@ -296,20 +347,27 @@ TEST (LookAndFeel, ProgressBarsLinearOrCircular)
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
     }
 
-    // A square bar is the framework's circular drawing.
+    // A square bar is the framework's circular drawing. That drawing turns with the clock, so two
+    // paints agree only within one tick of it: a few tries find a pair painted in the same tick.
     double value = 0.3;
     juce::ProgressBar bar (value);
     bar.setSize (40, 40);
     bar.setLookAndFeel (&lookAndFeel);
-    const auto ours = test::paintImage (40, 40, [&] (juce::Graphics& g) { lookAndFeel.drawProgressBar (g, bar, 40, 40, 0.3, ""); });
-    const auto theirs = test::paintImage (40, 40, [&] (juce::Graphics& g) {
-        lookAndFeel.juce::LookAndFeel_V4::drawProgressBar (g, bar, 40, 40, 0.3, "");
-    });
+    bool same = false;
+    for (int attempt = 0; attempt < 50 && ! same; ++attempt)
+    {
+        const auto ours = test::paintImage (40, 40, [&] (juce::Graphics& g) { lookAndFeel.drawProgressBar (g, bar, 40, 40, 0.3, ""); });
+        const auto theirs = test::paintImage (40, 40, [&] (juce::Graphics& g) {
+            lookAndFeel.juce::LookAndFeel_V4::drawProgressBar (g, bar, 40, 40, 0.3, "");
+        });
+        EXPECT_FALSE (test::paintedBounds (ours).isEmpty());
+        same = true;
+        for (int y = 0; y < 40 && same; ++y)
+            for (int x = 0; x < 40 && same; ++x)
+                same = ours.getPixelAt (x, y) == theirs.getPixelAt (x, y);
+    }
     bar.setLookAndFeel (nullptr);
-    EXPECT_FALSE (test::paintedBounds (ours).isEmpty());
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ (ours.getPixelAt (x, y), theirs.getPixelAt (x, y)) << x << ", " << y;
+    EXPECT_TRUE (same) << "a square bar is not drawn as the framework's circle";
 }
 
 } // namespace

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include "WindowRig.h"
+#include "app/App.h"
+#include "app/BuildRevision.h"
+#include "app/Settings.h"
+#include "engine/AppKeyListener.h"
+#include "engine/XmlText.h"
+
+#include <cstdlib>
+#include <regex>
+
+namespace app
+{
+namespace
+{
+
+using tep::test::ScopedEnvironment;
+using tep::test::TemporaryFolder;
+
+TEST (AppCommandLine, RecognisesNoLoad)
+{
+    struct Case { const char* line; bool noLoad; };
+    const Case cases[] = {
+        { "", false },
+        { "--no-load", true },
+        { "/tmp/a.teptools --no-load", true },
+        { "\"/tmp/--no-load.teptools\"", false },
+        { "--no-loader", false },
+        { "\"--no-load\"", true },
+        { "--no-load=1", true },
+        { "--NO-LOAD", false },
+        { "-no-load", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (App::commandLineHasNoLoad (c.line), c.noLoad) << c.line;
+}
+
+// The first token not starting with "-" names the patch, relative to the working folder.
+TEST (AppCommandLine, FindsThePatchPath)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    struct Case { const char* line; std::optional<juce::File> patch; };
+    const Case cases[] = {
+        { "", std::nullopt },
+        { "--no-load", std::nullopt },
+        { "/tmp/a.teptools", juce::File ("/tmp/a.teptools") },
+        { "--no-load /tmp/a.teptools /tmp/b.teptools", juce::File ("/tmp/a.teptools") },
+        { "\"/tmp/with blanks/a b.teptools\" --no-load", juce::File ("/tmp/with blanks/a b.teptools") },
+        { "'/tmp/single.teptools'", juce::File ("/tmp/single.teptools") },
+        { "patches/a.teptools", here.getChildFile ("patches/a.teptools") },
+        { "-x \"-also an option\"", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (App::commandLinePatch (c.line), c.patch) << c.line;
+}
+
+TEST (AppSettings, FilesFollowTheXdgConfigFolders)
+{
+    {
+        const ScopedEnvironment home ("XDG_CONFIG_HOME", "/tmp/quenda-config");
+        EXPECT_EQ (getSettingsFile().getFullPathName(), "/tmp/quenda-config/com.OLUtep.TEPTools.Quenda.settings");
+    }
+    {
+        const ScopedEnvironment home ("XDG_CONFIG_HOME", "relative/ignored");
+        EXPECT_EQ (getSettingsFile().getParentDirectory(),
+                   juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config"));
+    }
+
+    struct Case { const char* dirs; const char* folder; };
+    const Case cases[] = {
+        { nullptr, "/etc/xdg" },
+        { "", "/etc/xdg" },
+        { "/opt/xdg:/etc/xdg", "/opt/xdg" },
+        { "relative:/srv/xdg", "/srv/xdg" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dirs != nullptr ? c.dirs : "(unset)");
+        const ScopedEnvironment dirs ("XDG_CONFIG_DIRS", c.dirs != nullptr ? c.dirs : "");
+        if (c.dirs == nullptr)
+            ::unsetenv ("XDG_CONFIG_DIRS");
+        EXPECT_EQ (getCommonSettingsFile(), juce::File (c.folder).getChildFile ("com.OLUtep.TEPTools.Quenda.settings"));
+    }
+
+    const auto options = getSettingsOptions();
+    EXPECT_EQ (options.applicationName, "com.OLUtep.TEPTools.Quenda");
+    EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+}
+
+// A settings folder of its own for each test, with an all-users folder that the test controls.
+struct SettingsFolders
+{
+    TemporaryFolder folder;
+    ScopedEnvironment home { "XDG_CONFIG_HOME", folder.file ("home").getFullPathName() };
+    ScopedEnvironment common { "XDG_CONFIG_DIRS", folder.file ("common").getFullPathName() };
+
+    juce::File user() const { return getSettingsFile(); }
+    juce::File backup() const { return juce::File (getSettingsFile().getFullPathName() + ".bak"); }
+
+    juce::File writeUser (const juce::MemoryBlock& bytes) const
+    {
+        user().getParentDirectory().createDirectory();
+        // The framework deletes a file replaced by nothing: an empty one is made instead.
+        if (bytes.isEmpty())
+        {
+            user().deleteFile();
+            user().create();
+        }
+        else
+            user().replaceWithData (bytes.getData(), bytes.getSize());
+        return user();
+    }
+
+    // The keys of the user's file, read back through the safe reader.
+    juce::StringArray storedKeys() const
+    {
+        juce::MemoryBlock bytes;
+        user().loadFileAsData (bytes);
+        juce::StringArray keys;
+        if (const auto xml = tep::common::readXmlText (bytes.getData(), bytes.getSize()))
+            for (const auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                keys.add (value->getStringAttribute ("name"));
+        return keys;
+    }
+};
+
+juce::MemoryBlock bytesOf (const char* text)
+{
+    return juce::MemoryBlock (text, std::strlen (text));
+}
+
+const char* const validSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<PROPERTIES>\n  <VALUE name=\"recordingDirectory\" val=\"/tmp\"/>\n"
+                                  "  <VALUE name=\"scaleFactor\" val=\"1.5\"/>\n</PROPERTIES>\n";
+
+// A file that exists but cannot be read is moved aside before anything is written under its
+// name; one that cannot be moved is never written over.
+TEST (AppSettings, UnreadableFilesAreMovedAsideNotOverwritten)
+{
+    const struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        { "not XML", bytesOf ("scaleFactor=2") },
+        { "empty", {} },
+        { "other root", bytesOf ("<?xml version=\"1.0\"?><OTHER/>") },
+        // Text the framework's parser would loop on forever.
+        { "instruction after the declaration", bytesOf ("<?xml version=\"1.0\"?><?x?>text") },
+        { "not UTF-8", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"\xff\xfe\"/></PROPERTIES>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SettingsFolders folders;
+        folders.writeUser (c.bytes);
+
+        testing::internal::CaptureStderr();
+        {
+            SettingsFiles files;
+            auto& settings = files.getUserSettings();
+            EXPECT_FALSE (settings.containsKey ("scaleFactor"));
+            settings.setValue ("windowState", "1 2 300 400");
+        }
+        const auto said = testing::internal::GetCapturedStderr();
+
+        juce::MemoryBlock aside;
+        ASSERT_TRUE (folders.backup().loadFileAsData (aside));
+        EXPECT_EQ (aside, c.bytes);
+        EXPECT_EQ (folders.storedKeys(), juce::StringArray ("windowState"));
+        EXPECT_NE (said.find (".bak"), std::string::npos) << said;
+    }
+
+    // A readable file is used as it is; the all-users file answers what it lacks and is never written.
+    SettingsFolders folders;
+    folders.writeUser (bytesOf (validSettings));
+    const auto commonFile = getCommonSettingsFile();
+    commonFile.getParentDirectory().createDirectory();
+    commonFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastUpdateCheck\" val=\"x\"/>"
+                                "<VALUE name=\"scaleFactor\" val=\"0.7\"/></PROPERTIES>");
+    const auto commonBefore = commonFile.loadFileAsString();
+    {
+        SettingsFiles files;
+        auto& settings = files.getUserSettings();
+        EXPECT_EQ (settings.getDoubleValue ("scaleFactor"), 1.5);
+        EXPECT_EQ (settings.getValue ("lastUpdateCheck"), "x");
+        settings.setValue ("shouldMuteInput", false);
+        EXPECT_TRUE (files.saveIfNeeded());
+    }
+    EXPECT_FALSE (folders.backup().exists());
+    EXPECT_EQ (folders.storedKeys(), juce::StringArray ({ "recordingDirectory", "scaleFactor", "shouldMuteInput" }));
+    EXPECT_EQ (commonFile.loadFileAsString(), commonBefore);
+
+    // A folder in the file's place can be neither read nor moved: defaults, nothing written.
+    SettingsFolders blocked;
+    ASSERT_TRUE (blocked.user().createDirectory());
+    {
+        SettingsFiles files;
+        files.getUserSettings().setValue ("windowState", "1 2 300 400");
+        EXPECT_TRUE (files.saveIfNeeded());
+    }
+    EXPECT_TRUE (blocked.user().isDirectory());
+    EXPECT_FALSE (blocked.backup().exists());
+}
+
+TEST (AppSettings, AFailedSaveIsReportedOnStderr)
+{
+    TemporaryFolder folder;
+    // The configuration "folder" is a file: nothing can be written below it.
+    const auto notAFolder = folder.write ("config", "a file");
+    const ScopedEnvironment home ("XDG_CONFIG_HOME", notAFolder.getFullPathName());
+
+    SettingsFiles files;
+    files.getUserSettings().setValue ("windowState", "1 2 300 400");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE (files.saveIfNeeded());
+    const auto said = testing::internal::GetCapturedStderr();
+    EXPECT_NE (said.find ("could not write the settings to " + getSettingsFile().getFullPathName().toStdString()),
+               std::string::npos)
+        << said;
+}
+
+// An application object in a test: the process's one instance while it lives, with the state it
+// changes put back afterwards.
+class AppRun : public ::testing::Test
+{
+protected:
+    ~AppRun() override
+    {
+        if (started)
+            app->shutdown();
+        app.reset();
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        tep::test::runMessageLoop (10);
+    }
+
+    MainWindow& start (const juce::String& commandLine)
+    {
+        app->initialise (commandLine);
+        started = true;
+        auto& window = *app->getMainWindow();
+        window.quitApplication = [this] { ++quits; };
+        rig.recordDialogs (window.getProcessor().getFileManager());
+        return window;
+    }
+
+    void stop()
+    {
+        app->shutdown();
+        started = false;
+    }
+
+    SettingsFolders folders;
+    ScopedEnvironment data { "XDG_DATA_HOME", folders.folder.file ("data").getFullPathName() };
+    std::unique_ptr<App> app = std::make_unique<App>();
+    test::WindowRig rig; // only its dialog records
+    int quits = 0;
+    bool started = false;
+};
+
+TEST_F (AppRun, NamesItselfAndItsBuild)
+{
+    EXPECT_EQ (app->getApplicationName(), "TEP Tools Quenda");
+    EXPECT_EQ (app->getApplicationVersion(), "1.0.1");
+    EXPECT_TRUE (app->moreThanOneInstanceAllowed());
+    EXPECT_TRUE (std::regex_match (getBuildRevision(), std::regex ("[0-9a-f]{7}"))) << getBuildRevision();
+    EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_TRUE (tep::AppKeyListener::isApplicationRunning());
+    EXPECT_EQ (juce::JUCEApplicationBase::getInstance(), app.get());
+}
+
+// "--no-load": every key takes its default and the file stays as it was, byte for byte, however
+// the window was moved, zoomed and used.
+TEST_F (AppRun, NoLoadLeavesTheSettingsFileUnchanged)
+{
+    const auto before = bytesOf (validSettings);
+    folders.writeUser (before);
+
+    auto& window = start ("--no-load");
+    EXPECT_TRUE (app->isNoLoad());
+    EXPECT_EQ (tep::common::ScaleFactor::getScale(), 1.0f) << "the file's zoom was read";
+
+    window.setBounds (70, 60, 800, 600);
+    tep::common::ScaleFactor::zoomIn();
+    ASSERT_TRUE (window.getProcessor().getFileManager().saveStateToFile (folders.folder.file ("saved.teptools")));
+    tep::test::runMessageLoop (50);
+    stop();
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (folders.user().loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_FALSE (folders.backup().exists());
+}
+
+// A normal run creates the file 3000 ms after its first change, and stores everything at the end;
+// a file it cannot read is kept aside first.
+TEST_F (AppRun, WritesTheSettingsFileAfterAChangeAndAtTheEnd)
+{
+    auto& window = start ({});
+    EXPECT_FALSE (app->isNoLoad());
+    EXPECT_FALSE (folders.user().exists()) << "written at once";
+    // Building the window stored settings: the file follows.
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }, 5000));
+
+    // From a change on, 3000 ms.
+    ASSERT_TRUE (folders.user().deleteFile());
+    window.getProcessor().getFileManager().setRecordingDirectory (folders.folder.get());
+    const auto changed = juce::Time::getMillisecondCounter();
+    tep::test::runMessageLoop (2000);
+    EXPECT_FALSE (folders.user().exists()) << "written after " << juce::Time::getMillisecondCounter() - changed << " ms";
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }, 4000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 2900u);
+
+    stop();
+    const auto keys = folders.storedKeys();
+    for (const auto* key : { "windowState", "scaleFactor", "audioSetup", "shouldMuteInput", "currentFile", "recordingDirectory" })
+        EXPECT_TRUE (keys.contains (key)) << key;
+    EXPECT_FALSE (folders.backup().exists());
+}
+
+TEST_F (AppRun, AMalformedFileBecomesTheBackup)
+{
+    const auto malformed = bytesOf ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
+    folders.writeUser (malformed);
+
+    start ({});
+    stop();
+
+    juce::MemoryBlock aside;
+    ASSERT_TRUE (folders.backup().loadFileAsData (aside));
+    EXPECT_EQ (aside, malformed);
+    EXPECT_TRUE (folders.storedKeys().contains ("windowState"));
+}
+
+// A patch named on the command line, or handed over later as one path, is opened once the window
+// is up; a path that is no patch is reported and the initial patch stays.
+TEST_F (AppRun, OpensThePatchItIsGiven)
+{
+    const auto patch = folders.folder.file ("with blanks/two bands.teptools");
+    patch.getParentDirectory().createDirectory();
+    test::writePatch (patch, 2);
+    const auto notAPatch = folders.folder.write ("notes.txt", "no patch");
+
+    auto& window = start ("--no-load \"" + notAPatch.getFullPathName() + "\"");
+    auto& files = window.getProcessor().getFileManager();
+    EXPECT_TRUE (rig.errors.isEmpty()) << "opened before the window was up";
+
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return ! rig.errors.isEmpty(); }));
+    EXPECT_TRUE (rig.errors[0].startsWith ("Loading error: ")) << rig.errors[0];
+    EXPECT_EQ (files.getCurrentFile(), juce::File());
+    EXPECT_EQ (test::numUnits (window.getProcessor()), 0u);
+    EXPECT_FALSE (window.getProcessor().getDocument().isModified());
+
+    // Handed over, quoted because of its blanks: one path, never split.
+    app->anotherInstanceStarted ("\"" + patch.getFullPathName() + "\"");
+    EXPECT_EQ (files.getCurrentFile(), patch);
+    EXPECT_EQ (test::numUnits (window.getProcessor()), 2u);
+    EXPECT_EQ (rig.errors.size(), 1);
+
+    app->anotherInstanceStarted ({});
+    EXPECT_EQ (files.getCurrentFile(), patch);
+    EXPECT_EQ (rig.errors.size(), 1);
+}
+
+TEST_F (AppRun, OpensThePatchOnTheCommandLineOverTheLastOne)
+{
+    const auto last = folders.folder.file ("last.teptools");
+    test::writePatch (last, 1);
+    const auto given = folders.folder.file ("given.teptools");
+    test::writePatch (given, 2);
+    getSettingsFile().getParentDirectory().createDirectory();
+    {
+        SettingsFiles files;
+        files.getUserSettings().setValue ("currentFile", last.getFullPathName());
+    }
+
+    auto& window = start (given.getFullPathName());
+    auto& files = window.getProcessor().getFileManager();
+    EXPECT_EQ (files.getCurrentFile(), last);
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return files.getCurrentFile() == given; }));
+    EXPECT_EQ (test::numUnits (window.getProcessor()), 2u);
+    EXPECT_TRUE (rig.errors.isEmpty());
+}
+
+// A quit request under a modal dialog closes it and asks again 100 ms later; the window's quit
+// then offers to save first.
+TEST_F (AppRun, QuitRequestClosesModalDialogsAndRetries)
+{
+    auto& window = start ("--no-load");
+
+    auto* alert = new juce::AlertWindow ("An alert", "in the way", juce::MessageBoxIconType::NoIcon);
+    alert->addButton ("OK", 1);
+    alert->enterModalState (true, nullptr, true);
+    auto* second = new juce::AlertWindow ("A second one", "on top", juce::MessageBoxIconType::NoIcon);
+    second->enterModalState (true, nullptr, true);
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    const auto asked = juce::Time::getMillisecondCounter();
+    app->systemRequestedQuit();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (quits, 0);
+
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return quits > 0; }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - asked, (juce::uint32) App::quitRetryDelayMs);
+    EXPECT_EQ (quits, 1);
+
+    // With unsaved changes the retry asks; nothing quits until the answer.
+    quits = 0;
+    window.getProcessor().getDocument().setModified (true);
+    app->systemRequestedQuit();
+    ASSERT_EQ (rig.questions.size(), 1u);
+    EXPECT_EQ (quits, 0);
+    rig.questions[0].answer (tep::common::FileManager::Dialogs::no);
+    EXPECT_EQ (quits, 1);
+}
+
+} // namespace
+} // namespace app
