@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -159,8 +160,10 @@ struct DynBuffer
         : numChannels (std::max (channelCount, 0)), numFrames (std::max (frameCount, 0))
     {
         const auto count = (std::size_t) numChannels * (std::size_t) numFrames;
-        storage = new SampleType[std::max<std::size_t> (count, 1)]();
+        // Held until both allocations succeeded: a failing second one must not leak the first.
+        std::unique_ptr<SampleType[]> samples (new SampleType[std::max<std::size_t> (count, 1)]());
         channels = new SampleType*[std::max (numChannels, 1)];
+        storage = samples.release();
         for (int c = 0; c < numChannels; ++c)
             channels[c] = storage + (std::ptrdiff_t) numFrames * c;
     }

@@ -36,9 +36,14 @@ ActiveParameter& findActiveParameter (Document& document, const juce::Identifier
     return find<ActiveParameter> (document, id, "switch");
 }
 
-ModulatedBoolParameter& findModulatedSwitch (Document& document, const juce::Identifier& id)
+ModulatedParameter& findModulatableParameter (Document& document, const juce::Identifier& id)
 {
-    return find<ModulatedBoolParameter> (document, id, "modulatable switch");
+    return find<ModulatedParameter> (document, id, "modulatable parameter");
+}
+
+ModulatedValueReader makeUnitReader (Document& document, const juce::Identifier& id)
+{
+    return ModulatedValueReader (findModulatableParameter (document, id));
 }
 
 } // namespace tep

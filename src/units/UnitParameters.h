@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ModulatedValueReader.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tep
@@ -8,8 +10,8 @@ namespace tep
 class ActiveParameter;
 class Document;
 class FloatParameter;
-class ModulatedBoolParameter;
 class ModulatedFloatParameter;
+class ModulatedParameter;
 
 // How a unit's processor finds the parameters of its document when it is made. Each throws
 // std::invalid_argument when the document has no parameter of that identifier and kind (a
@@ -17,6 +19,11 @@ class ModulatedFloatParameter;
 FloatParameter& findFloatParameter (Document& document, const juce::Identifier& id);
 ModulatedFloatParameter& findModulatedParameter (Document& document, const juce::Identifier& id);
 ActiveParameter& findActiveParameter (Document& document, const juce::Identifier& id);
-ModulatedBoolParameter& findModulatedSwitch (Document& document, const juce::Identifier& id);
+// Any modulatable parameter, float or switch.
+ModulatedParameter& findModulatableParameter (Document& document, const juce::Identifier& id);
+
+// An audio-thread reader of the modulatable parameter (float or switch) with that identifier;
+// std::invalid_argument as above. Message thread, while a processor is built.
+ModulatedValueReader makeUnitReader (Document& document, const juce::Identifier& id);
 
 } // namespace tep

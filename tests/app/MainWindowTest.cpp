@@ -379,11 +379,14 @@ TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
         const auto file = folder.file (juce::String (c.name) + ".teptools");
         ASSERT_TRUE (rig.files().saveStateToFile (file));
         window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
-        tep::test::runMessageLoop (20); // the edit marks the patch modified asynchronously
+        // The edit marks the patch modified asynchronously; a loaded machine can take a while.
+        ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return window.getProcessor().getDocument().isModified(); }));
+        tep::test::runMessageLoop (20);
         window.getProcessor().getDocument().setModified (c.modified);
 
         // The close button runs the same sequence.
         window.getCloseButton()->triggerClick();
+        tep::test::runMessageLoopUntil ([&] { return rig.quits > 0 || ! rig.questions.empty(); });
         tep::test::runMessageLoop (20);
 
         ASSERT_EQ (rig.questions.size(), c.answer.has_value() ? 1u : 0u);

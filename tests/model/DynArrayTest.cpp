@@ -187,7 +187,9 @@ TEST (DynArrayStorage, LargeArraysStartOnAHugePageBoundaryAndEveryArrayKeepsItsA
     {
         DynArray<float> samples (size);
         if ((size_t) size * sizeof (float) >= largeBuffers::hugePageSize)
+        {
             EXPECT_EQ (address (samples.data()) % largeBuffers::hugePageSize, 0u) << size;
+        }
         for (const auto x : samples)
             ASSERT_EQ (x, 0.0f);
     }

@@ -27,14 +27,14 @@ inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
 BandReaders::BandReaders (Document& document, int index)
-    : readers { ModulatedValueReader (findModulatedParameter (document, ids::pitch[(size_t) index])),
-                ModulatedValueReader (findModulatedParameter (document, ids::transpose)),
-                ModulatedValueReader (findModulatedParameter (document, ids::width[(size_t) index])),
-                ModulatedValueReader (findModulatedParameter (document, ids::gain[(size_t) index])),
-                ModulatedValueReader (findModulatedParameter (document, ids::globalGain)),
-                ModulatedValueReader (findModulatedParameter (document, ids::slope)),
-                ModulatedValueReader (findModulatedParameter (document, ids::bump)),
-                ModulatedValueReader (findModulatedParameter (document, ids::spread)) },
+    : readers { makeUnitReader (document, ids::pitch[(size_t) index]),
+                makeUnitReader (document, ids::transpose),
+                makeUnitReader (document, ids::width[(size_t) index]),
+                makeUnitReader (document, ids::gain[(size_t) index]),
+                makeUnitReader (document, ids::globalGain),
+                makeUnitReader (document, ids::slope),
+                makeUnitReader (document, ids::bump),
+                makeUnitReader (document, ids::spread) },
       active (&findActiveParameter (document, ids::active[(size_t) index]))
 {
     // A band's parameters count as in use only while the band is on.

@@ -20,10 +20,6 @@ namespace
 
 constexpr float pitchZeroHertz = 8.175799f;
 
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    return ModulatedValueReader (findModulatedParameter (document, id));
-}
 
 uint32_t lineLengthFor (double samples)
 {
@@ -217,17 +213,17 @@ bool CombFilter::ChannelState::clearIfNotFinite() noexcept
 CombFilter::CombFilter (ProcessorSettings settings, Document& document, int index)
     : sampleRate (settings.sampleRate),
       channelCount ((uint32_t) std::max (settings.numInputs, 0)),
-      readers { makeReader (document, ids::pitch[(size_t) index]),
-                makeReader (document, ids::decay[(size_t) index]),
-                makeReader (document, ids::gain[(size_t) index]),
-                makeReader (document, ids::decayScale),
-                makeReader (document, ids::transpose),
-                makeReader (document, ids::damping),
-                makeReader (document, ids::inharmonicity),
-                makeReader (document, ids::position),
-                makeReader (document, ids::spread),
-                makeReader (document, ids::globalGain),
-                makeReader (document, ids::predelay) },
+      readers { makeUnitReader (document, ids::pitch[(size_t) index]),
+                makeUnitReader (document, ids::decay[(size_t) index]),
+                makeUnitReader (document, ids::gain[(size_t) index]),
+                makeUnitReader (document, ids::decayScale),
+                makeUnitReader (document, ids::transpose),
+                makeUnitReader (document, ids::damping),
+                makeUnitReader (document, ids::inharmonicity),
+                makeUnitReader (document, ids::position),
+                makeUnitReader (document, ids::spread),
+                makeUnitReader (document, ids::globalGain),
+                makeUnitReader (document, ids::predelay) },
       active (&findActiveParameter (document, ids::active[(size_t) index])),
       shown { -std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }
 {

@@ -25,10 +25,6 @@ constexpr uint32_t echoMask = Processor::ChannelState::echoLineSize - 1;
 constexpr float proximityAtZero = 0.99999994f;
 constexpr float proximityPerDecibel = 0.0083263945f;
 
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    return ModulatedValueReader (findModulatedParameter (document, id));
-}
 
 } // namespace
 
@@ -70,10 +66,10 @@ Processor::Allpass::Allpass (float lengthToUse)
 //==============================================================================
 Processor::ChannelState::ChannelState (ProcessorSettings settingsToUse, Document& document)
     : settings (settingsToUse),
-      gainReader (makeReader (document, ids::gain)),
-      trimReader (makeReader (document, ids::trim)),
-      muffleReader (makeReader (document, ids::muffle)),
-      echoReader (makeReader (document, ids::echo)),
+      gainReader (makeUnitReader (document, ids::gain)),
+      trimReader (makeUnitReader (document, ids::trim)),
+      muffleReader (makeUnitReader (document, ids::muffle)),
+      echoReader (makeUnitReader (document, ids::echo)),
       allpass1 (0.01f * settingsToUse.sampleRate),
       allpass2 (0.00236068f * settingsToUse.sampleRate),
       highpassFeedback (1.0f - 100.0f / settingsToUse.sampleRate),

@@ -30,10 +30,6 @@ uint32_t drawNoiseSeed (const std::string& token)
 
 namespace
 {
-ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
-{
-    return ModulatedValueReader (findModulatedParameter (document, id));
-}
 
 // Channel weights approach their targets with a time constant of about 20 ms; never faster than
 // one block, which would overshoot.
@@ -50,23 +46,23 @@ Generator::Generator (ProcessorSettings settings, int index, Document& document)
       fadeStep (3200.0f / settings.sampleRate),
       targetWeights (numChannels),
       currentWeights (numChannels),
-      readers { makeReader (document, ids::ratio),
-                makeReader (document, ids::freq[(size_t) index]),
-                makeReader (document, ids::gain[(size_t) index]),
-                makeReader (document, ids::spread[(size_t) index]),
-                makeReader (document, ids::globalGain),
-                makeReader (document, ids::globalSpread),
-                makeReader (document, ids::envelopeFollow),
-                makeReader (document, ids::bandwidth),
-                makeReader (document, ids::reactivity),
-                makeReader (document, ids::waveformGain[0]),
-                makeReader (document, ids::waveformGain[1]),
-                makeReader (document, ids::waveformGain[2]),
-                makeReader (document, ids::waveformGain[3]),
-                makeReader (document, ids::waveformMorph[0]),
-                makeReader (document, ids::waveformMorph[1]),
-                makeReader (document, ids::waveformMorph[2]),
-                makeReader (document, ids::waveformMorph[3]) },
+      readers { makeUnitReader (document, ids::ratio),
+                makeUnitReader (document, ids::freq[(size_t) index]),
+                makeUnitReader (document, ids::gain[(size_t) index]),
+                makeUnitReader (document, ids::spread[(size_t) index]),
+                makeUnitReader (document, ids::globalGain),
+                makeUnitReader (document, ids::globalSpread),
+                makeUnitReader (document, ids::envelopeFollow),
+                makeUnitReader (document, ids::bandwidth),
+                makeUnitReader (document, ids::reactivity),
+                makeUnitReader (document, ids::waveformGain[0]),
+                makeUnitReader (document, ids::waveformGain[1]),
+                makeUnitReader (document, ids::waveformGain[2]),
+                makeUnitReader (document, ids::waveformGain[3]),
+                makeUnitReader (document, ids::waveformMorph[0]),
+                makeUnitReader (document, ids::waveformMorph[1]),
+                makeUnitReader (document, ids::waveformMorph[2]),
+                makeUnitReader (document, ids::waveformMorph[3]) },
       activeParameter (&findActiveParameter (document, ids::active[(size_t) index]))
 {
     // The noise starts from its own seed, filtered at the frequency the generator is set to.
