@@ -5,6 +5,9 @@
 namespace tep::pitch
 {
 
+// The shifters read the scratch as one run of 64-sample channel blocks.
+static_assert (sizeof (Buffer<Float, 64>) == 64 * sizeof (Float));
+
 Processor::Processor (ProcessorSettings settings, Document& documentToUse)
     : document (documentToUse),
       mixer (settings.sampleRate, settings.numInputs, settings.numOutputs, documentToUse, ids::mix),
