@@ -48,5 +48,6 @@ void insertCombUnit (common::MainProcessor&);
 void insertGainUnit (common::MainProcessor&);
 void insertGenUnit (common::MainProcessor&);
 void insertPitchUnit (common::MainProcessor&);
+void insertTimeUnit (common::MainProcessor&);
 
 } // namespace tep::bench

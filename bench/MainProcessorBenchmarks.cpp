@@ -17,7 +17,8 @@ const bool emptyChain = registerChainBenchmark ("empty", [] (common::MainProcess
 const bool everyUnit = registerChainBenchmark (
     "every unit",
     [] (common::MainProcessor& processor) {
-        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertPitchUnit })
+        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit,
+                                   insertPitchUnit })
             insert (processor);
     },
     { 8 });

@@ -21,6 +21,7 @@ packages=(
     xvfb xauth
     jackd2
     lame
+    openssl
 )
 
 missing=()

@@ -2,7 +2,9 @@
 
 #include "app/MainContentComponent.h"
 #include "app/Processor.h"
+#include "app/UpdateDialog.h"
 #include "resources/Resources.h"
+#include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
 
 #include <algorithm>
@@ -42,6 +44,7 @@ MainWindow::MainWindow (juce::PropertySet& settings, std::unique_ptr<juce::Audio
       border (this, getConstrainer()),
       processorHolder (settings, commandManager, makeProcessor (settings), std::move (onlyDeviceType)),
       title (TEP_APP_NAME),
+      updateQuery (settings, [this] (const tep::common::UpdateQuery::Result& result) { showUpdateDialog (result); }, {}),
       scaleFactor (settings)
 {
     setUsingNativeTitleBar (false);
@@ -120,6 +123,14 @@ tep::common::FileManager& MainWindow::getFileManager()
 juce::UndoManager& MainWindow::getUndoManager()
 {
     return getProcessor().getGlobals().undoManager;
+}
+
+void MainWindow::showUpdateDialog (const tep::common::UpdateQuery::Result& result)
+{
+    auto dialog = std::make_shared<tep::common::UpdateDialog> (processorHolder.getSettings(), result);
+    // The logo is the window's own child: its bounds are in the window's coordinates already.
+    auto& box = tep::common::launchCallOutBox (std::move (dialog), logo.getBounds(), this);
+    box.setLookAndFeel (&tep::common::getLookAndFeelInstance());
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProcessorHolder.h"
+#include "app/UpdateQuery.h"
 #include "files/FileManager.h"
 #include "ui/Centered.h"
 #include "ui/LogoComponent.h"
@@ -58,6 +59,9 @@ public:
     Processor& getProcessor() noexcept;
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
     tep::LogoComponent& getLogo() noexcept { return logo; }
+
+    // The update check's offer: the update dialog in a call-out box pointing at the logo.
+    void showUpdateDialog (const tep::common::UpdateQuery::Result& result);
     tep::Centered<tep::TitleComponent>& getTitle() noexcept { return title; }
     tep::common::ScaleFactor& getScaleFactor() noexcept { return scaleFactor; }
     std::unique_ptr<juce::FileChooser>& getFileChooser() noexcept { return fileChooser; }
@@ -122,7 +126,8 @@ private:
     ProcessorHolder processorHolder;
     tep::Centered<tep::TitleComponent> title;
     tep::LogoComponent logo;
-    // The daily update check goes here, after the logo it points its dialog at.
+    // The daily update check, after the logo it points its dialog at.
+    tep::common::UpdateQuery updateQuery;
     std::optional<juce::Rectangle<int>> boundsBeforeMaximise;
     // The screenshot command's chooser, kept until the next one replaces it.
     std::unique_ptr<juce::FileChooser> fileChooser;

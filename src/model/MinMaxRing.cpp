@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 namespace tep
 {
 
@@ -16,6 +18,7 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
         auto& level = levels[i];
         level.pairs = DynArray<Pair> (capacity >> i);
         level.writePosition = level.pairs.size() - 1;
+        level.clearedPosition = level.writePosition;
     }
 
     counter = 0;
@@ -49,6 +52,25 @@ void MinMaxRing::recordTrigger (int64_t position) noexcept
         record.pairs = level.pairs.view();
         record.writePosition = level.writePosition;
         record.position = position >> i;
+    }
+}
+
+void MinMaxRing::clear() noexcept
+{
+    for (auto& level : levels)
+    {
+        // The pairs after clearedPosition up to writePosition, wrapping round the level's end.
+        const auto size = (int64_t) level.pairs.size();
+        const auto written = std::min (level.writePosition - level.clearedPosition, size);
+        auto start = (level.writePosition - written + 1) % size;
+        for (auto remaining = written; remaining > 0;)
+        {
+            const auto run = std::min (remaining, size - start);
+            std::fill_n (level.pairs.begin() + start, run, Pair {});
+            remaining -= run;
+            start = 0;
+        }
+        level.clearedPosition = level.writePosition;
     }
 }
 

@@ -24,6 +24,8 @@ public:
         DynArray<Pair> pairs;
         // Grows by one per stored pair; the newest pair is at writePosition mod size.
         int64_t writePosition = 0;
+        // writePosition at the last clear (or when the ring was made): later pairs may be non-zero.
+        int64_t clearedPosition = 0;
     };
 
     // A reader's copy of a level's write state, viewing the level's storage.
@@ -67,6 +69,11 @@ public:
     // fractional bits) shifted right by the level's index. For the writer, under whatever lock its
     // readers take to copy the records. Never allocates.
     void recordTrigger (int64_t position) noexcept;
+
+    // Sets every pair of every level to (0, 0), touching only the pairs stored since the last
+    // clear; write positions and cursors stay. Only while no push runs (the writer's own thread,
+    // or under the writer's lock). Never allocates.
+    void clear() noexcept;
 
     int numLevels() const noexcept { return levels.size(); }
 

@@ -104,6 +104,7 @@ TEP_DRAWING (vizIcon, viz_svg)
 TEP_DRAWING (gainStageIcon, gainstage_svg)
 TEP_DRAWING (logo, logo_svg)
 TEP_DRAWING (padlockIcon, padlock_svg)
+TEP_DRAWING (updateIcon, update_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

@@ -35,6 +35,8 @@ const juce::Drawable& gainStageIcon();
 const juce::Drawable& logo();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
+// The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
+const juce::Drawable& updateIcon();
 
 // Shapes in the unit square, y downward. Maximize: two triangles in the outward corners;
 // restore: two triangles pointing inward to the same corners.

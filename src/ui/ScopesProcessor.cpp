@@ -104,4 +104,20 @@ void ScopesProcessor::removeReader (std::atomic<bool>& flag)
     std::erase (readers, &flag);
 }
 
+bool ScopesProcessor::clear() noexcept
+{
+    for (auto& ring : rings)
+        ring.clear();
+
+    if (! tryTake (busy))
+        return false;
+
+    for (auto& ring : rings)
+        ring.snapshotCursors();
+
+    notifier.notify();
+    busy.store (0, std::memory_order_release);
+    return true;
+}
+
 } // namespace tep

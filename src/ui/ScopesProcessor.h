@@ -46,6 +46,12 @@ public:
     void addReader (std::atomic<bool>& flag);
     void removeReader (std::atomic<bool>& flag);
 
+    // Zeroes every ring, then, when one try of the busy flag succeeds, re-arms every ring's
+    // cursors and raises the notifier, so that the views start again from the cleared history;
+    // returns whether it did. While no push runs (the caller holds the writer's lock). Never
+    // allocates or waits.
+    bool clear() noexcept;
+
     int numChannels() const noexcept { return rings.size(); }
 
     DynArray<MinMaxRing> rings;

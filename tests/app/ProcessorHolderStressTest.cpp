@@ -18,6 +18,8 @@
 #include "units/gen/GenDescription.h"
 #include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchProcessor.h"
+#include "units/time/TimeDescription.h"
+#include "units/time/TimeProcessor.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -110,9 +112,9 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a gain, a viz, a gen and a pitch unit (every band,
-// filter, generator and shifter on, some parameters mapped to MIDI), and the device's channel
-// storage.
+// The host, its processor with a band, a comb, a time, a gain, a viz, a gen and a pitch unit (every
+// band, filter, tap, generator and shifter on, some parameters mapped to MIDI), and the device's
+// channel storage.
 class Stress
 {
 public:
@@ -127,6 +129,7 @@ public:
         auto& modules = processor->getUnitChain().getDocument().getModules();
         modules.insertModule (-1, tep::band::description.id, {});
         modules.insertModule (-1, tep::comb::description.id, {});
+        modules.insertModule (-1, tep::time::description.id, {});
         modules.insertModule (-1, tep::gain::description.id, {});
         modules.insertModule (-1, tep::viz::description.id, {});
         modules.insertModule (-1, tep::gen::description.id, {});
@@ -143,6 +146,8 @@ public:
             unit (tep::band::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         for (const auto& id : tep::comb::ids::active)
             unit (tep::comb::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
+        for (const auto& id : tep::time::ids::active)
+            unit (tep::time::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
         unit (tep::viz::description).addListener (&vizView);
         // Every generator on, following the input.
         auto& gen = unit (tep::gen::description).getDocument();
@@ -263,7 +268,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (8))
+        switch (random.nextInt (9))
         {
             case 0:
             case 1:
@@ -289,6 +294,11 @@ public:
                     processor->getDocument().getParameter ("randomize")->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
                 break;
             case 5:
+                // The time editor's "Clear audio buffer".
+                if (auto* time = dynamic_cast<tep::time::Processor*> (unit (tep::time::description).getProcessor()))
+                    time->clearBuffers();
+                break;
+            case 6:
                 // The pitch unit's "Clear all buffers".
                 if (auto* pitch = dynamic_cast<tep::pitch::Processor*> (unit (tep::pitch::description).getProcessor()))
                     pitch->clearAllBuffers();
@@ -415,10 +425,11 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
 
     // The device manager and the player size their scratch buffers on their first callbacks, and
-    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first.
+    // the player's MIDI buffer grows to the largest burst: a burst and a few callbacks first, at
+    // least 256 frames of them, so that the burst's echo has come out of the engine's blocks.
     for (int k = 0; k < 64; ++k)
         stress.randomChange();
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < std::max (4, 256 / c.blockSize + 1); ++k)
         stress.callback();
     stress.settle();
 

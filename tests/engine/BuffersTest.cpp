@@ -3,6 +3,8 @@
 #include "engine/AudioProcessor.h"
 #include "support/AllocationGuard.h"
 
+#include <malloc.h>
+
 namespace tep
 {
 namespace
@@ -93,6 +95,23 @@ TEST (DynBuffer, OwningBufferAndViews)
         EXPECT_EQ (copy.numFrames, 100);
     });
     EXPECT_EQ (buffer[1][99], 2.0f);
+}
+
+TEST (DynBuffer, ChannelTableThatCannotBeHadLeavesNoSamplesBehind)
+{
+    // 2000 channels of one sample: 8000 bytes of samples fit under the limit, the 16000-byte
+    // channel table does not. Each failed attempt used to keep the samples.
+    constexpr int attempts = 500;
+    const auto before = mallinfo2().uordblks;
+    {
+        test::AllocationLimit limit (12000);
+        for (int i = 0; i < attempts; ++i)
+            EXPECT_THROW (DynBuffer<Float> (2000, 1), std::bad_alloc);
+    }
+    const auto after = mallinfo2().uordblks;
+
+    // 500 lost sample blocks would be about 4 MB.
+    EXPECT_LT (after, before + 1024 * 1024);
 }
 
 // The device block is handed on as views of the framework's channel pointers.

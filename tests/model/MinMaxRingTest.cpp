@@ -204,6 +204,44 @@ TEST (MinMaxRing, SnapshotCopiesWriteStateIntoCursors)
     }
 }
 
+TEST (MinMaxRing, ClearZeroesEveryLevelAndKeepsPositions)
+{
+    MinMaxRing ring (64, 4);
+    const auto signal = testSignal (100);
+    ring.push (100, signal.data());
+    ring.cursors[1].readPosition = 3;
+
+    std::vector<int64_t> positions;
+    for (const auto& level : ring.levels)
+        positions.push_back (level.writePosition);
+    const auto counter = ring.counter;
+
+    EXPECT_NO_ALLOCATION (ring.clear());
+
+    for (int k = 0; k < ring.numLevels(); ++k)
+    {
+        for (const auto& pair : ring.levels[k].pairs)
+            expectPair (pair, { 0.0f, 0.0f }, "cleared pair");
+        EXPECT_EQ (ring.levels[k].writePosition, positions[(size_t) k]) << k;
+    }
+    EXPECT_EQ (ring.counter, counter);
+    EXPECT_EQ (ring.cursors[1].readPosition, 3) << "cursors are the publisher's business";
+
+    // Writing goes on where it was.
+    ring.push (1, signal.data());
+    EXPECT_EQ (pairAt (ring.levels[0], positions[0] + 1).max, signal[0]);
+
+    // A later clear finds whatever came since, across the end of every level.
+    for (const auto count : { 30, 0, 63, 200 })
+    {
+        ring.push (count, signal.data() + 1);
+        ring.clear();
+        for (int k = 0; k < ring.numLevels(); ++k)
+            for (const auto& pair : ring.levels[k].pairs)
+                expectPair (pair, { 0.0f, 0.0f }, "cleared again");
+    }
+}
+
 TEST (MinMaxRing, MovedRingKeepsCursorsOnItsStorage)
 {
     MinMaxRing original (32, 3);

@@ -175,6 +175,48 @@ TEST_F (ScopesProcessorTest, EmptyPushPublishesNothing)
     }
 }
 
+TEST_F (ScopesProcessorTest, ClearZeroesTheRingsAndReArmsTheCursorsWhenFree)
+{
+    struct Case { const char* name; int32_t busy; bool reArmed; };
+    for (const auto c : { Case { "free", 0, true }, Case { "busy", 1, false } })
+    {
+        scopes.push (makeBlock (40));
+        ASSERT_TRUE (listener.poll());
+        scopes.push (makeBlock (3));
+        scopes.busy.store (1); // the cursors lag behind the rings
+        scopes.push (makeBlock (2));
+        listener.poll();
+        const auto published = cursorPositions();
+        readEverything();
+
+        scopes.busy.store (c.busy);
+        bool reArmed = false;
+        EXPECT_NO_ALLOCATION (reArmed = scopes.clear());
+        EXPECT_EQ (reArmed, c.reArmed) << c.name;
+
+        for (const auto& ring : scopes.rings)
+            for (const auto& level : ring.levels)
+                for (const auto& pair : level.pairs)
+                    ASSERT_TRUE (pair.min == 0.0f && pair.max == 0.0f) << c.name;
+
+        if (c.reArmed)
+        {
+            expectPublished (c.name);
+            EXPECT_NE (cursorPositions(), published) << c.name;
+            EXPECT_TRUE (listener.poll()) << c.name;
+            EXPECT_EQ (scopes.busy.load(), 0) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (cursorPositions(), published) << c.name;
+            EXPECT_EQ (scopes.rings[0].cursors[0].readPosition, 7) << c.name;
+            EXPECT_FALSE (listener.poll()) << c.name;
+            EXPECT_EQ (scopes.busy.load(), 1) << c.name << ": left to whoever took it";
+            scopes.busy.store (0);
+        }
+    }
+}
+
 TEST_F (ScopesProcessorTest, TriggersAreRecordedUnderTheSnapshotLockAndWakeTheReaders)
 {
     EXPECT_EQ (scopes.triggerChannel.load(), 0) << "the sum";

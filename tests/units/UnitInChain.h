@@ -7,6 +7,7 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "model/FloatParameter.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,17 @@ public:
             processor->processBlock (buffer, midi);
         }
         return std::max (buffer.getMagnitude (0, 0, 64), buffer.getMagnitude (1, 0, 64));
+    }
+
+    // One device block; the input is input (channel, frame of the block). The output stays in
+    // buffer.
+    void processBlock (const std::function<float (int, int)>& input)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (c, i, input (c, i));
+        midi.clear();
+        processor->processBlock (buffer, midi);
     }
 
     std::vector<const ModuleDescription*> savedUnits, savedSources;

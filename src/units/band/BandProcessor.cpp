@@ -99,10 +99,14 @@ Filter::Filter (float sampleRateToUse, int channelIndex, int numChannels, Parame
 
 void Filter::process (Buffer<Float, 64>& block, ActualParameters& values)
 {
-    for (auto& x : block)
+    // Once faded in, the gain stays 1 until a reset, and a product with 1 changes nothing.
+    if (fadeGain < 1.0f)
     {
-        x *= fadeGain;
-        fadeGain = std::min (fadeGain + fadeStep, 1.0f);
+        for (auto& x : block)
+        {
+            x *= fadeGain;
+            fadeGain = std::min (fadeGain + fadeStep, 1.0f);
+        }
     }
 
     // Two pointers: the function object keeps them in its own storage and allocates nothing.

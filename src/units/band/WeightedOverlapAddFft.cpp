@@ -1,12 +1,36 @@
 #include "units/band/WeightedOverlapAddFft.h"
 
+#include <juce_core/juce_core.h>
+
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <type_traits>
 
 namespace tep
 {
 namespace
 {
+
+static_assert (std::is_same_v<Float, float>, "the transforms are FFTW's single-precision ones");
+
+// FFTW's planner is not thread-safe by itself, and the framework's FFT objects plan with it too,
+// under a lock of their own: made safe once, before anything can plan.
+[[maybe_unused]] const bool plannerIsThreadSafe = [] {
+    fftwf_make_planner_thread_safe();
+    return true;
+}();
+
+template <typename T>
+T* allocateAligned (std::size_t count)
+{
+    auto* memory = fftwf_malloc (count * sizeof (T));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return static_cast<T*> (memory);
+}
 
 // Copies count samples into a ring starting at position start, continuing at 0 past the end.
 void writeRing (const Float* source, int count, DynArray<Float>& ring, uint64_t start) noexcept
@@ -27,28 +51,56 @@ void readRing (const DynArray<Float>& ring, uint64_t start, int count, Float* de
 } // namespace
 
 template <int blockSize>
+void WeightedOverlapAddFft<blockSize>::Free::operator() (void* memory) const noexcept
+{
+    fftwf_free (memory);
+}
+
+template <int blockSize>
+void WeightedOverlapAddFft<blockSize>::DestroyPlan::operator() (fftwf_plan_s* plan) const noexcept
+{
+    fftwf_destroy_plan (plan);
+}
+
+template <int blockSize>
 WeightedOverlapAddFft<blockSize>::WeightedOverlapAddFft (float sampleRateToUse)
     : sampleRate (sampleRateToUse),
-      fft (fftOrder),
-      size (fft.getSize()),
+      size (1 << fftOrder),
       hop (size / overlap),
-      frameStorage (overlap * 2 * size),
-      spectrum (size),
+      frameStorage (allocateAligned<Float> ((std::size_t) (overlap * size))),
+      spectrum (allocateAligned<std::complex<Float>> ((std::size_t) getNumBins())),
       accumulator (hop),
       inputRing (2 * size + blockSize),
       inputCounter ((uint64_t) inputRing.size() - 1),
       outputRing (size + 2 * blockSize),
       outputCounter ((uint64_t) outputRing.size() - 1),
-      window (size)
+      window (size),
+      synthesisWindow (size)
 {
+    std::fill_n (frameStorage.get(), overlap * size, Float());
+    std::fill_n (spectrum.get(), getNumBins(), std::complex<Float>());
     for (int f = 0; f < overlap; ++f)
-        frames[(size_t) f] = frameStorage.data() + 2 * size * f;
+        frames[(size_t) f] = frameStorage.get() + size * f;
+
+    // Out of place: FFTW's in-place real transforms allocate a work buffer on every call. Every
+    // frame starts as aligned as the first, so the plans serve them all.
+    auto* bins = reinterpret_cast<fftwf_complex*> (spectrum.get());
+    forward.reset (fftwf_plan_dft_r2c_1d (size, frames[0], bins, FFTW_ESTIMATE));
+    inverse.reset (fftwf_plan_dft_c2r_1d (size, bins, frames[0], FFTW_ESTIMATE));
+    if (forward == nullptr || inverse == nullptr)
+        throw std::bad_alloc();
 
     // Square root of a Hann curve of period size - 1: analysis and synthesis both apply it.
     const auto c = (float) (juce::MathConstants<double>::pi / (double) (size - 1));
     for (int k = 0; k < size; ++k)
+    {
         window[k] = std::sqrt (0.5f - 0.5f * std::cos (2.0f * (float) k * c));
+        synthesisWindow[k] = window[k] / (float) size;
+    }
 }
+
+template <int blockSize>
+WeightedOverlapAddFft<blockSize>::~WeightedOverlapAddFft() = default;
 
 template <int blockSize>
 void WeightedOverlapAddFft<blockSize>::process (Buffer<Float, blockSize>& block, FrameFunction onFrame)
@@ -96,60 +148,21 @@ template <int blockSize>
 void WeightedOverlapAddFft<blockSize>::processFrame (Float* frame, const FrameFunction& onFrame)
 {
     const auto* w = window.data();
-
     for (int k = 0; k < size; ++k)
         frame[k] *= w[k];
 
-    forwardTransform (frame);
+    auto* bins = reinterpret_cast<fftwf_complex*> (spectrum.get());
+    fftwf_execute_dft_r2c (forward.get(), frame, bins);
 
     if (onFrame)
-        onFrame (Bins::view (reinterpret_cast<std::complex<Float>*> (frame), getNumBins()));
+        onFrame (Bins::view (spectrum.get(), getNumBins()));
 
-    inverseTransform (frame);
+    // The imaginary parts of DC and Nyquist do not reach a real signal: the inverse ignores them.
+    fftwf_execute_dft_c2r (inverse.get(), bins, frame);
 
+    const auto* ws = synthesisWindow.data();
     for (int k = 0; k < size; ++k)
-        frame[k] *= w[k];
-}
-
-// FFTW's in-place real transforms, which the framework's real-only calls run, allocate a work
-// buffer on every call. Its out-of-place complex transform does not, so the real frame goes
-// through that one instead; the bins come out as the real-only forward transform lays them out,
-// and the inverse carries the 1/size scale in the same way.
-template <int blockSize>
-void WeightedOverlapAddFft<blockSize>::forwardTransform (Float* frame) noexcept
-{
-    // Spread the samples into complex values with zero imaginary parts, from the end backwards
-    // so that nothing is overwritten before it is read.
-    for (int k = size - 1; k >= 0; --k)
-    {
-        frame[2 * k] = frame[k];
-        frame[2 * k + 1] = 0.0f;
-    }
-
-    fft.perform (reinterpret_cast<const std::complex<Float>*> (frame), spectrum.data(), false);
-
-    // Keep the non-negative frequencies, packed at the start of the frame.
-    std::copy_n (reinterpret_cast<const Float*> (spectrum.data()), 2 * getNumBins(), frame);
-}
-
-template <int blockSize>
-void WeightedOverlapAddFft<blockSize>::inverseTransform (Float* frame) noexcept
-{
-    const auto* bins = reinterpret_cast<const std::complex<Float>*> (frame);
-    const auto half = size / 2;
-    auto* full = spectrum.data();
-
-    // Rebuild the negative frequencies as the conjugates of the positive ones. The imaginary
-    // parts of DC and Nyquist only reach the imaginary output, which is dropped below.
-    std::copy_n (bins, half + 1, full);
-    for (int k = 1; k < half; ++k)
-        full[size - k] = std::conj (bins[k]);
-
-    fft.perform (full, reinterpret_cast<std::complex<Float>*> (frame), true);
-
-    // Keep the real parts, front to back so that nothing is overwritten before it is read.
-    for (int k = 0; k < size; ++k)
-        frame[k] = frame[2 * k];
+        frame[k] *= ws[k];
 }
 
 template <int blockSize>

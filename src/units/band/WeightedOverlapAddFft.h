@@ -3,12 +3,13 @@
 #include "engine/Buffers.h"
 #include "model/DynArray.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+struct fftwf_plan_s;
 
 namespace tep
 {
@@ -20,22 +21,23 @@ namespace tep
 // curves a hop apart sum to 1 within 0.00077, so a function that leaves the bins alone gives
 // back the input delayed by exactly `getLatency()` (1984) samples.
 //
-// One object serves one channel on the audio thread. Everything is allocated by the
-// constructor; process() and reset() never allocate.
+// One object serves one channel on the audio thread. Everything is allocated and the transforms
+// are planned by the constructor (any thread); process() and reset() never allocate.
 template <int blockSize>
 class WeightedOverlapAddFft
 {
 public:
-    // The bins of one frame: bin k (0 = DC … size/2 = Nyquist) has its real part at float 2k of
-    // the frame and its imaginary part at float 2k + 1. A view on the frame's memory, valid only
-    // during the call.
+    // The bins of one frame: bin k (0 = DC … size/2 = Nyquist), the unscaled forward transform of
+    // the windowed frame. A view on the object's memory, valid only during the call.
     using Bins = DynArray<std::complex<Float>>;
     using FrameFunction = std::function<void (Bins)>;
 
     static constexpr int fftOrder = 11;
     static constexpr int overlap = 2;
 
+    // Throws std::bad_alloc when the buffers or the transforms cannot be had.
     explicit WeightedOverlapAddFft (float sampleRateToUse);
+    ~WeightedOverlapAddFft();
 
     // Takes the block's samples, runs the frames that are due (each calls onFrame once) and
     // replaces the block with the next output samples. An empty onFrame leaves the bins alone.
@@ -55,19 +57,33 @@ public:
     WeightedOverlapAddFft& operator= (const WeightedOverlapAddFft&) = delete;
 
 private:
+    struct Free
+    {
+        void operator() (void* memory) const noexcept;
+    };
+
+    struct DestroyPlan
+    {
+        void operator() (fftwf_plan_s* plan) const noexcept;
+    };
+
+    template <typename T>
+    using Aligned = std::unique_ptr<T[], Free>;
+    using Plan = std::unique_ptr<fftwf_plan_s, DestroyPlan>;
+
     void processFrame (Float* frame, const FrameFunction& onFrame);
-    void forwardTransform (Float* frame) noexcept;
-    void inverseTransform (Float* frame) noexcept;
 
     const float sampleRate;
-    juce::dsp::FFT fft;
     const int size;
     const int hop;
 
-    // Each frame is 2·size floats: its samples, then room for the transform's bins.
-    DynArray<Float> frameStorage;
+    // The frames' samples one after another, and the bins of the frame in hand. Aligned for the
+    // transforms' vector code.
+    Aligned<Float> frameStorage;
     std::array<Float*, overlap> frames {};
-    DynArray<std::complex<Float>> spectrum; // the full complex spectrum of a frame
+    Aligned<std::complex<Float>> spectrum;
+    // Real-only transforms from a frame to the spectrum and back, planned once for all frames.
+    Plan forward, inverse;
     DynArray<Float> accumulator;
 
     DynArray<Float> inputRing;
@@ -80,6 +96,8 @@ private:
 
     int32_t currentFrame = 0;
     DynArray<Float> window;
+    // The window again with the inverse transform's 1 / size.
+    DynArray<Float> synthesisWindow;
 };
 
 extern template class WeightedOverlapAddFft<64>;

@@ -6,6 +6,7 @@
 #include "model/ModulatedParameter.h"
 #include "units/UnitParameters.h"
 #include "units/comb/CombDescription.h"
+#include "units/comb/CombLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,11 +66,14 @@ float snapDelay (float d) noexcept
 }
 
 //==============================================================================
-void CombFilter::ChannelState::attach (float* storage, const LineLengths& lengths) noexcept
+void CombFilter::ChannelState::attach (float* storage, const LineLengths& lengths, uint32_t stride,
+                                       uint32_t laneToUse) noexcept
 {
-    preDelayLine = storage;
-    loopLine = storage + lengths.preDelay;
-    allpassLine = loopLine + lengths.loop;
+    lineStride = stride;
+    lane = laneToUse;
+    preDelayLine = storage + lane;
+    loopLine = preDelayLine + (std::size_t) lengths.preDelay * stride;
+    allpassLine = loopLine + (std::size_t) lengths.loop * stride;
     preDelayMask = lengths.preDelay - 1;
     loopMask = lengths.loop - 1;
     allpassMask = lengths.allpass - 1;
@@ -100,83 +104,7 @@ void CombFilter::ChannelState::prepareBlock (const FilterParameters& p, float we
 
 void CombFilter::ChannelState::processBlock (const FilterParameters& p, const float* in, float* out) noexcept
 {
-    const auto loopGain = p.loopGain;
-    const auto wa = preDelayWrite;
-    const auto wb = loopWrite;
-    const auto wc = allpassWrite;
-    const auto n = (int) blockSize;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto u = (uint64_t) i;
-
-        // Input high-pass and pre-delay; a pre-delay of 0 reads the sample just written.
-        const auto x = in[i];
-        highPassState += (x - highPassState) * highPassCoefficient;
-        const auto hp = x - highPassState;
-
-        preDelay += preDelayStep;
-        const auto pn = (uint64_t) preDelay;
-        preDelayLine[(wa + u + 1) & preDelayMask] = hp;
-        const auto a = preDelayLine[(wa + u + 1 - pn) & preDelayMask];
-        const auto b = preDelayLine[(wa + u - pn) & preDelayMask];
-        const auto delayed = a + (float) (preDelay - (double) pn) * (b - a);
-
-        // Into the loop, against the negated allpass output of the previous sample.
-        period += periodStep;
-        loopLine[(wb + u + 1) & loopMask] = delayed - loopGain * loopOutput;
-
-        allpassDelay += allpassDelayStep;
-        const auto m = (uint64_t) allpassDelay;
-        const auto ap = interpolateCubic (allpassLine[(wc + u - m) & allpassMask],
-                                          allpassLine[(wc + u - m - 1) & allpassMask],
-                                          allpassLine[(wc + u - m - 2) & allpassMask],
-                                          allpassLine[(wc + u - m - 3) & allpassMask],
-                                          allpassDelay - (float) m);
-
-        resonance += resonanceStep;
-        k = 1.0f / resonance;
-
-        const auto ln = (uint64_t) period;
-        const auto v = interpolateCubic (loopLine[(wb + u - ln + 1) & loopMask],
-                                         loopLine[(wb + u - ln) & loopMask],
-                                         loopLine[(wb + u - ln - 1) & loopMask],
-                                         loopLine[(wb + u - ln - 2) & loopMask],
-                                         period - (float) ln);
-
-        tapPosition += tapPositionStep;
-        const auto q = tapPosition;
-        const auto tn = (uint64_t) (q * period);
-        const auto tf = std::fma (q, period, -(float) tn);
-        const auto newestLoop = loopLine[(wb + u + 1 - tn) & loopMask];
-        const auto tapLoop = newestLoop + tf * (loopLine[(wb + u - tn) & loopMask] - newestLoop);
-
-        // Damping: a trapezoidal state-variable filter, its band-pass output normalised by k.
-        h = 1.0f / (1.0f + g * (g + k));
-        const auto high = (v - (g + k) * s1 - s2) * h;
-        const auto band = g * high + s1;
-        s1 = g * high + band;
-        s2 = s2 + 2.0f * g * band;
-
-        // Dispersion: a Schroeder allpass.
-        allpassCoefficient += allpassCoefficientStep;
-        const auto c = allpassCoefficient;
-        const auto w = -k * band - c * ap;
-        allpassLine[(wc + u + 1) & allpassMask] = w;
-        loopOutput = c * w + ap;
-
-        const auto an = (uint64_t) ((1.0f - q) * allpassDelay);
-        const auto af = std::fma (1.0f - q, allpassDelay, -(float) an);
-        const auto newestAllpass = allpassLine[(wc + u + 1 - an) & allpassMask];
-        const auto tapAllpass = newestAllpass + af * (allpassLine[(wc + u - an) & allpassMask] - newestAllpass);
-
-        gain += gainStep;
-        out[i] += gain * (tapAllpass + 2.0f * q * tapLoop);
-    }
-
-    preDelayWrite += blockSize;
-    loopWrite += blockSize;
-    allpassWrite += blockSize;
+    CombLanes::processOne (*this, p, in, out);
 }
 
 bool CombFilter::ChannelState::clearIfNotFinite() noexcept
@@ -203,10 +131,53 @@ bool CombFilter::ChannelState::clearIfNotFinite() noexcept
     periodStep = resonanceStep = gainStep = allpassCoefficientStep = allpassDelayStep = tapPositionStep = 0.0f;
     preDelayStep = 0.0;
 
-    // The lines lie one after another; whatever they hold may have come from the fault.
+    // The lines lie one after another, interleaved with the same stride; whatever they hold may
+    // have come from the fault. The other channels' samples between them stay.
     if (preDelayLine != nullptr)
-        std::fill_n (preDelayLine, (size_t) preDelayMask + loopMask + allpassMask + 3, 0.0f);
+    {
+        const auto count = (std::size_t) preDelayMask + loopMask + allpassMask + 3;
+        for (std::size_t i = 0; i < count; ++i)
+            preDelayLine[i * lineStride] = 0.0f;
+    }
     return true;
+}
+
+//==============================================================================
+CombFilter::Channels::Channels (int numChannels, const LineLengths& lengthsToUse)
+    : lengths (lengthsToUse),
+      // All channels' lines in one zeroed block, touched here rather than on the audio thread.
+      lines (std::make_unique<float[]> ((std::size_t) std::max (numChannels, 0) * lengths.total())),
+      states (std::max (numChannels, 0)),
+      weights (std::max (numChannels, 0))
+{
+    auto* group = lines.get();
+    for (int c = 0; c < numChannels;)
+    {
+        // The widest group of 8, 4, 2 or 1 channels that the channels left fill.
+        const auto stride = std::bit_floor ((uint32_t) std::min (numChannels - c, 8));
+        for (uint32_t lane = 0; lane < stride; ++lane)
+            states[c + (int) lane].attach (group, lengths, stride, lane);
+
+        group += (std::size_t) stride * lengths.total();
+        c += (int) stride;
+    }
+}
+
+void CombFilter::Channels::prepareBlock (const FilterParameters& p, int k, int M) noexcept
+{
+    computeChannelWeights (k, M, p.spread, size(), weights.data());
+
+    // A channel without weight keeps its state as it is until it has one again.
+    for (int c = 0; c < size(); ++c)
+        if (weights[c] != 0.0f)
+            states[c].prepareBlock (p, weights[c]);
+}
+
+void CombFilter::Channels::clearIfNotFinite() noexcept
+{
+    for (int c = 0; c < size(); ++c)
+        if (weights[c] != 0.0f)
+            states[c].clearIfNotFinite();
 }
 
 //==============================================================================
@@ -234,15 +205,8 @@ CombFilter::CombFilter (ProcessorSettings settings, Document& document, int inde
     const auto& pitchRange = readers[pitch].getParameter().getNormalisableRange();
     const auto& transposeRange = readers[transpose].getParameter().getNormalisableRange();
     const auto& preDelayRange = readers[preDelay].getParameter().getNormalisableRange();
-    lengths = LineLengths::forSampleRate (sampleRate, pitchRange.start + transposeRange.start, preDelayRange.end);
-
-    // All channels' lines in one zeroed block, touched here rather than on the audio thread.
-    lines = std::make_unique<float[]> ((std::size_t) channelCount * lengths.total());
-    channels = DynArray<ChannelState> ((int) channelCount);
-    weights = DynArray<float> ((int) channelCount);
-
-    for (uint32_t c = 0; c < channelCount; ++c)
-        channels[(int) c].attach (lines.get() + (std::size_t) c * lengths.total(), lengths);
+    channels = Channels ((int) channelCount, LineLengths::forSampleRate (sampleRate, pitchRange.start + transposeRange.start,
+                                                                        preDelayRange.end));
 }
 
 CombFilter::~CombFilter() = default;
@@ -251,26 +215,6 @@ void CombFilter::setActive (bool on)
 {
     for (auto& reader : readers)
         reader.setActive (on);
-}
-
-void CombFilter::process (const FilterParameters& p, int k, int M, const Buffer<Float, 64>* scratch,
-                          IOBuffers<Float, 64>& block) noexcept
-{
-    const auto n = (int) channelCount;
-    computeChannelWeights (k, M, p.spread, n, weights.data());
-
-    const auto numOutputs = std::min (n, (int) block.outputs.numChannels);
-    for (int c = 0; c < numOutputs; ++c)
-    {
-        // A channel without weight keeps its state as it is until it has one again.
-        if (weights[c] == 0.0f)
-            continue;
-
-        auto& state = channels[c];
-        state.prepareBlock (p, weights[c]);
-        state.processBlock (p, scratch[c].data(), block.outputs[c]);
-        state.clearIfNotFinite();
-    }
 }
 
 //==============================================================================
@@ -345,10 +289,10 @@ FilterParameters readFilterParameters (CombFilter& filter)
     // The loop is period + allpassDelay + 4 samples long, one period of the frequency.
     const auto loopLength = std::max (1.0f / x - 2.0f, 2.0f);
     p.allpassDelay = snapDelay ((1.0f + inharmonicity) * 0.5f * loopLength);
-    p.period = snapDelay (std::min (std::max (loopLength - 2.0f - p.allpassDelay, 0.5f), (float) filter.lengths.loop));
+    p.period = snapDelay (std::min (std::max (loopLength - 2.0f - p.allpassDelay, 0.5f), (float) filter.getLineLengths().loop));
     p.allpassCoefficient = 0.618f * inharmonicity;
     p.tapPosition = -0.4945f * position * (2.0f * std::sqrt (position) - 3.0f);
-    p.preDelay = std::min (preDelaySeconds * filter.sampleRate, (float) filter.lengths.preDelay);
+    p.preDelay = std::min (preDelaySeconds * filter.sampleRate, (float) filter.getLineLengths().preDelay);
     p.resonance = 0.0002f + damping * damping * damping * damping;
     p.highPassFrequency = x;
     p.dampingFrequency = x;

@@ -66,9 +66,13 @@ class CombFilter
 {
 public:
     // The filter on one channel. Ramped values are moved one step before each sample uses them.
+    //
+    // The lines of neighbouring channels may be interleaved (lineStride channels side by side,
+    // this one at `lane`), so that channels that share their delays read them with one vector
+    // load: sample i of a line is at line[i * lineStride].
     struct ChannelState
     {
-        uint32_t blockSize = 64;
+        uint32_t blockSize = 64; // the block runs only at 64
         float* preDelayLine = nullptr;
         uint32_t preDelayMask = 0;
         uint64_t preDelayWrite = 0;
@@ -95,19 +99,52 @@ public:
         // In double: the step, a 2048th of the distance, would stop moving a float value of
         // hundreds of thousands of samples short of its target.
         double preDelay = 0.0, preDelayStep = 0.0;
+        uint32_t lineStride = 1;
+        uint32_t lane = 0;
 
-        // Points the state at its lines (zeroed, lengths as given, laid out one after another)
-        // and starts each write position so that the first sample lands at index 0.
-        void attach (float* lines, const LineLengths& lengths) noexcept;
+        // Points the state at its lines (zeroed, lengths as given, laid out one after another,
+        // each interleaved with stride - 1 other channels' lines, this one at lane) and starts
+        // each write position so that the first sample lands at index 0. stride is 1, 2, 4 or 8.
+        void attach (float* lines, const LineLengths& lengths, uint32_t stride = 1, uint32_t lane = 0) noexcept;
 
         // Sets the ramps of the next block towards p, the gain towards p.gain × weight.
         void prepareBlock (const FilterParameters& p, float weight) noexcept;
-        // Runs one block of input through the filter and adds its output to out.
+        // Runs one block of input through the filter and adds its output to out. One channel
+        // alone: a block of many goes through CombLanes.
         void processBlock (const FilterParameters& p, const float* in, float* out) noexcept;
         // Once per block: when a filter memory is no longer a finite number (an overflow), clears
         // the memories and the lines, so that the filter sounds again from the next block.
         // Returns whether it had to.
         bool clearIfNotFinite() noexcept;
+    };
+
+    // The filter on all channels: their states, their lines and their weights of the block.
+    // Groups of 8, 4, 2 and 1 neighbouring channels (as many of the widest as fit) share
+    // interleaved lines.
+    class Channels
+    {
+    public:
+        Channels() = default;
+        // Allocates the zeroed lines: std::bad_alloc when they cannot be had. Message thread.
+        Channels (int numChannels, const LineLengths& lengths);
+
+        // Computes the weights of the sounding filter at list position k of M and prepares the
+        // block of every channel with a weight. Audio thread.
+        void prepareBlock (const FilterParameters& p, int k, int M) noexcept;
+        // Clears every channel with a weight whose filter memories overflowed. Audio thread.
+        void clearIfNotFinite() noexcept;
+
+        int size() const noexcept { return states.size(); }
+        ChannelState& operator[] (int channel) noexcept { return states[channel]; }
+        const ChannelState& operator[] (int channel) const noexcept { return states[channel]; }
+        float getWeight (int channel) const noexcept { return weights[channel]; }
+        const LineLengths& getLineLengths() const noexcept { return lengths; }
+
+    private:
+        LineLengths lengths;
+        std::unique_ptr<float[]> lines;
+        DynArray<ChannelState> states;
+        DynArray<float> weights;
     };
 
     // The values the editor draws, rewritten every block; relaxed atomics, read on any thread.
@@ -132,15 +169,11 @@ public:
     // Switches every reader, in order. Audio thread.
     void setActive (bool on);
 
-    // Runs the filter on every channel with a weight other than 0, adding into the outputs.
-    // Audio thread.
-    void process (const FilterParameters& p, int k, int M, const Buffer<Float, 64>* scratch,
-                  IOBuffers<Float, 64>& block) noexcept;
-
     const ShownValues& getShownValues() const noexcept { return shown; }
-    const LineLengths& getLineLengths() const noexcept { return lengths; }
+    const LineLengths& getLineLengths() const noexcept { return channels.getLineLengths(); }
+    Channels& getChannels() noexcept { return channels; }
     ChannelState& getChannelState (int channel) noexcept { return channels[channel]; }
-    float getWeight (int channel) const noexcept { return weights[channel]; }
+    float getWeight (int channel) const noexcept { return channels.getWeight (channel); }
 
 private:
     friend FilterParameters readFilterParameters (CombFilter& filter);
@@ -167,10 +200,7 @@ private:
     ActiveParameter* active;
     bool wasActive = false;
     ShownValues shown;
-    LineLengths lengths;
-    std::unique_ptr<float[]> lines;
-    DynArray<ChannelState> channels;
-    DynArray<float> weights;
+    Channels channels;
 };
 
 // The filter's parameters for the next block; switches its readers when "active_" changed.

@@ -34,27 +34,17 @@ void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
     for (int c = 0; c < block.outputs.numChannels; ++c)
         std::fill_n (block.outputs[c], 64, 0.0f);
 
-    struct Sounding
-    {
-        int index;
-        FilterParameters parameters;
-    };
-
-    std::array<Sounding, numFilters> sounding;
+    std::array<CombLanes::Sounding, numFilters> sounding;
     int numSounding = 0;
 
-    for (int i = 0; i < numFilters; ++i)
+    for (auto& filter : filters)
     {
-        const auto p = readFilterParameters (filters[(size_t) i]);
+        const auto p = readFilterParameters (filter);
         if (p.gain > 0.0f)
-            sounding[(size_t) numSounding++] = { i, p };
+            sounding[(size_t) numSounding++] = { &filter.getChannels(), p };
     }
 
-    for (int k = 0; k < numSounding; ++k)
-    {
-        const auto& s = sounding[(size_t) k];
-        filters[(size_t) s.index].process (s.parameters, k, numSounding, scratch.data(), block);
-    }
+    lanes.process (sounding.data(), numSounding, scratch.data(), block);
 }
 
 } // namespace tep::comb

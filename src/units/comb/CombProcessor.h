@@ -5,6 +5,7 @@
 #include "model/DynArray.h"
 #include "units/comb/CombDescription.h"
 #include "units/comb/CombFilter.h"
+#include "units/comb/CombLanes.h"
 
 #include <array>
 #include <memory>
@@ -47,6 +48,7 @@ private:
     Document& document;
     DynArray<Buffer<Float, 64>> scratch;
     std::array<CombFilter, numFilters> filters;
+    CombLanes lanes;
     DryWetMixer mixer;
     // Made once, so that a block builds no function object.
     DryWetMixer::WetProcess wet;

@@ -482,4 +482,61 @@ TEST (BandProcessor, ProcessingAllocatesNothing)
     EXPECT_EQ (runner.processor.getExchange().read()->count, 2);
 }
 
+// Samples of a busy layout (six bands of both kinds, bump, slope, spread and mix) as the filter
+// gave them when its frames went through a complex transform: a change of the transform may move
+// them by its rounding only, 1e-6 of the output's peak.
+TEST (BandProcessor, OutputKeepsItsRecordedSamples)
+{
+    struct Sample
+    {
+        int channel;
+        size_t t;
+        float value;
+    };
+
+    struct Case
+    {
+        int numChannels;
+        float peak;
+        std::vector<Sample> samples;
+    };
+
+    const Case cases[] = {
+        { 2, 0.872952f,
+          { { 0, 2500, -0.169727802f }, { 1, 2793, -0.612842262f }, { 0, 3086, -0.158985227f }, { 1, 3379, 0.313647628f },
+            { 0, 3672, 0.144200712f }, { 1, 3965, 0.14033477f }, { 0, 4258, 0.457435787f }, { 1, 4551, 0.0478829294f },
+            { 0, 4844, 0.1805401f }, { 1, 5137, -0.565989017f }, { 0, 5430, -0.23809132f }, { 1, 5723, 0.550651908f } } },
+        { 16, 0.388448f,
+          { { 0, 2500, -0.081450969f }, { 5, 2793, -0.104917124f }, { 10, 3086, -0.193815351f }, { 15, 3379, 0.0505863018f },
+            { 4, 3672, 0.0960709155f }, { 9, 3965, -0.0112502668f }, { 14, 4258, 0.14179197f }, { 3, 4551, 0.189477116f },
+            { 8, 4844, 0.0120712537f }, { 13, 5137, 0.2957111f }, { 2, 5430, -0.0688018352f }, { 7, 5723, 0.082467474f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        BandHost host;
+        host.set ("mix", 0.8f);
+        host.set ("slope", 4.0f);
+        host.set ("bump", 0.5f);
+        host.set ("spread", 0.3f);
+        for (int b = 0; b < 6; ++b)
+        {
+            host.setActive (b, true);
+            host.set ("pitch_" + juce::String (b), 40.0f + 11.0f * (float) b);
+            host.set ("width_" + juce::String (b), b % 2 == 0 ? 0.6f - 0.1f * (float) b : -0.5f + 0.1f * (float) b);
+            host.set ("gain_" + juce::String (b), -3.0f * (float) b);
+        }
+
+        BandRunner runner (host, c.numChannels);
+        Signals input;
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            input.push_back (test::noiseSignal (64 * 96, 5u + (unsigned) ch));
+        const auto output = runner.run (input);
+
+        for (const auto& s : c.samples)
+            EXPECT_NEAR (output[(size_t) s.channel][s.t], s.value, 1.0e-6f * c.peak)
+                << c.numChannels << " channels, channel " << s.channel << ", sample " << s.t;
+    }
+}
+
 } // namespace tep

@@ -1,0 +1,315 @@
+#include "units/time/FilteredTap.h"
+
+#include "engine/GainMeterAudioProcessor.h"
+#include "model/BoolParameter.h"
+#include "model/FastMath.h"
+#include "model/ModulatedParameter.h"
+#include "units/UnitMath.h"
+#include "units/UnitParameters.h"
+#include "units/time/TimeDescription.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tep::time
+{
+namespace
+{
+
+constexpr float pitchZeroHertz = 8.175799f;
+constexpr float twoTo32 = 4294967296.0f;
+constexpr float inverseTwoTo32 = 2.3283064e-10f;
+
+ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
+{
+    auto reader = makeUnitReader (document, id);
+    // A tap is off until its first block says otherwise: its readers publish nothing.
+    reader.setActive (false);
+    return reader;
+}
+
+// Where one read of the tape falls: the four samples of the cubic, newest first, and the fraction
+// between the second and the third.
+struct TapeRead
+{
+    std::array<uint32_t, 4> index;
+    float fraction;
+};
+
+// The tape read at offset + fraction (32.32 samples behind the present, whose index is given):
+// the samples at whole offsets k, k + 1, k + 2 and k + 3 behind it, with k the offset's floor.
+inline TapeRead locate (int64_t position, uint32_t presentIndex, uint32_t size) noexcept
+{
+    const auto whole = position >> 32; // a floor, also for negative positions
+    auto base = (int64_t) presentIndex - whole;
+    if (base < 0 || base >= (int64_t) size)
+        base = ((base % (int64_t) size) + (int64_t) size) % (int64_t) size;
+
+    TapeRead read;
+    auto i = (uint32_t) base;
+    for (auto& index : read.index)
+    {
+        index = i;
+        i = i == 0 ? size - 1 : i - 1;
+    }
+    read.fraction = (float) (uint32_t) position * inverseTwoTo32;
+    return read;
+}
+
+inline float readTape (const float* data, const TapeRead& r) noexcept
+{
+    return interpolateCubic (data[r.index[0]], data[r.index[1]], data[r.index[2]], data[r.index[3]], r.fraction);
+}
+
+} // namespace
+
+FilteredTap::FilteredTap (float sampleRateToUse, int numChannels, Document& document, int index,
+                          DynArray<DelayLine> tapeViewToUse)
+    : tapeView (std::move (tapeViewToUse)),
+      grainPosition ((int64_t) (sampleRateToUse * twoTo32)),
+      previousGrainPosition (grainPosition),
+      delayPosition (grainPosition),
+      sampleRate (sampleRateToUse),
+      fadeStep (1280.0f / sampleRateToUse),
+      active (&findActiveParameter (document, ids::active[(size_t) index])),
+      feedbackReader (makeReader (document, ids::feedback)),
+      crossfadeTimeReader (makeReader (document, ids::crossfadeTime)),
+      delayReader (makeReader (document, ids::delay[(size_t) index])),
+      cutoffReader (makeReader (document, ids::cutoff[(size_t) index])),
+      gainReader (makeReader (document, ids::gain[(size_t) index])),
+      spreadReader (makeReader (document, ids::spread)),
+      globalGainReader (makeReader (document, ids::globalGain)),
+      delayScaleReader (makeReader (document, ids::delayScale)),
+      transpositionReader (makeReader (document, ids::transposition)),
+      resonanceReader (makeReader (document, ids::filterResonance)),
+      filters (std::max (numChannels, 0)),
+      channelWeights (std::max (numChannels, 0)),
+      gainRamps (std::max (numChannels, 0))
+{
+}
+
+bool FilteredTap::prepare (float& normalisationSum, Parameters& p) noexcept
+{
+    // The last fade-out block ended every ramp at 0.
+    if (stopping)
+    {
+        stopping = false;
+        running.store (false, std::memory_order_release);
+    }
+
+    const auto on = active->convertFrom0to1 (active->getValue()) > 0.0f;
+    auto justSwitchedOn = false;
+
+    if (on != wasActive)
+    {
+        wasActive = on;
+
+        // Switched off, a reader publishes minus infinity at once.
+        for (auto* reader : { &delayReader, &cutoffReader, &gainReader, &spreadReader, &globalGainReader,
+                              &delayScaleReader, &transpositionReader, &feedbackReader, &resonanceReader,
+                              &crossfadeTimeReader })
+            reader->setActive (on);
+
+        if (on)
+        {
+            justSwitchedOn = true;
+            running.store (true, std::memory_order_release);
+        }
+    }
+
+    if (! running.load (std::memory_order_relaxed))
+        return false;
+
+    if (on)
+    {
+        const auto blockRate = sampleRate / (float) blockSize;
+        const auto feedback = feedbackReader.getValue (blockRate);
+        const auto crossfadeTime = crossfadeTimeReader.getValue (blockRate);
+        const auto cutoff = cutoffReader.getValue (blockRate);
+        const auto transposition = transpositionReader.getValue (blockRate);
+        const auto delay = delayReader.getValue (blockRate);
+        const auto delayScale = delayScaleReader.getValue (blockRate);
+        const auto gain = gainReader.getValue (blockRate);
+        const auto globalGain = globalGainReader.getValue (blockRate);
+        const auto spread = spreadReader.getValue (blockRate);
+        const auto resonance = resonanceReader.getValue (blockRate);
+
+        p.feedback = feedback;
+        p.grainLength = crossfadeTime * sampleRate + 2.0f;
+        p.cutoff = pitchZeroHertz * std::exp2 ((cutoff + transposition) / 12.0f) / sampleRate;
+        p.delay = (int64_t) (sampleRate * twoTo32 * delay * delayScale);
+        p.gain = common::GainMeterModuleProcessor::decibelsToGain (gain + globalGain);
+        p.spread = spread;
+        p.q = resonance + 0.005f;
+    }
+    else
+    {
+        // Fading out: the values of the last block on.
+        p = lastParameters;
+    }
+
+    // Switched on, the delay jumps to its target instead of gliding there.
+    if (justSwitchedOn)
+        delayPosition = std::max (p.delay, shortestDelay);
+
+    if (on)
+    {
+        level = std::min (level + fadeStep, 1.0f);
+    }
+    else
+    {
+        // Never below 0: a negative level would turn the output's sign for a block.
+        level = std::max (level - fadeStep, 0.0f);
+        stopping = level <= 0.0f;
+    }
+
+    normalisationSum += fastInverseSqrt (p.q + 1.0f);
+    return true;
+}
+
+void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, float speed, int64_t fraction,
+                           const IOBuffers<Float, 64>::Channels& wet, DynBuffer<Float>& feedback) noexcept
+{
+    lastParameters = p;
+
+    const auto numChannels = filters.size();
+    if (numChannels == 0)
+        return;
+
+    // The delay glides to its target over the block.
+    const auto target = std::max (p.delay, shortestDelay);
+    const auto delayStep = (target - delayPosition) / blockSize;
+
+    // A new grain's phase increment (a grain is G / 2 samples long and fades over all of it), its
+    // smallest start offset (G + 1 samples) and the tape's advance per output sample.
+    const auto grainLength = std::max (p.grainLength, 2.0f);
+    const auto newIncrement = (uint32_t) (2u * (uint32_t) (twoTo32 / grainLength) - 1u);
+    const auto shortestStart = (int64_t) (grainLength * twoTo32) + oneSample;
+    const auto advance = (int64_t) (-speed * twoTo32);
+
+    // Every channel follows the same grains: their reads are placed once for the block.
+    const auto& firstLine = tapeView[0];
+    const auto size = firstLine.getSize();
+    const auto presentIndex = firstLine.index (firstLine.present());
+
+    std::array<TapeRead, blockSize> currentReads, previousReads;
+    std::array<float, blockSize> crossfade;
+
+    for (int n = 0; n < blockSize; ++n)
+    {
+        const auto d = std::max (delayPosition + n * delayStep, shortestStart);
+
+        const auto before = grainPhase;
+        grainPhase += std::max (grainIncrement, previousGrainIncrement);
+        if (grainPhase < before)
+        {
+            // A new grain: the current one goes on as the previous one.
+            previousGrainPosition = grainPosition;
+            grainPosition = d + n * advance;
+            previousGrainIncrement = grainIncrement;
+            grainIncrement = newIncrement;
+        }
+
+        currentReads[(size_t) n] = locate (grainPosition + fraction, presentIndex, size);
+        previousReads[(size_t) n] = locate (previousGrainPosition + fraction, presentIndex, size);
+        crossfade[(size_t) n] = smoothstep ((float) grainPhase * inverseTwoTo32);
+
+        // Within a grain both heads move one tape sample per output sample.
+        grainPosition -= oneSample;
+        previousGrainPosition -= oneSample;
+    }
+
+    delayPosition += blockSize * delayStep;
+    // The write head moved on by 64 x speed samples.
+    grainPosition -= blockSize * advance;
+    previousGrainPosition -= blockSize * advance;
+
+    computeChannelWeights (ordinal, numRunning, p.spread, numChannels, channelWeights.data());
+
+    // Set once per block, the same for every channel.
+    const auto damping = 1.0f / p.q;
+    for (auto& filter : filters)
+        filter.setCoefficients (p.cutoff, damping);
+    const auto outputScale = 1.0f + damping;
+
+    // Each ramp moves halfway to its target per block; the last block of a fade-out ends at 0.
+    const auto rampLength = 2.0f * (float) blockSize;
+    const auto feedbackTarget = stopping ? 0.0f : p.feedback / p.q;
+    feedbackRamp.increment = (feedbackTarget - feedbackRamp.current) / rampLength;
+
+    // The ramp from `from` by `increment` per sample, at sample n; in the last block of a fade-out
+    // it ends at exactly 0 on the last sample, and never crosses it.
+    const auto rampAt = [this] (float& running, float from, float increment, size_t n) noexcept {
+        return stopping ? from * (float) (blockSize - 1 - (int) n) * (1.0f / (float) blockSize) : (running += increment);
+    };
+
+    // The feedback ramp is the same for every channel.
+    std::array<float, blockSize> feedbackGains;
+    auto fr = feedbackRamp.current;
+    for (size_t n = 0; n < (size_t) blockSize; ++n)
+        feedbackGains[n] = rampAt (fr, feedbackRamp.current, feedbackRamp.increment, n);
+
+    // K channels at once: their filters are independent chains the processor can overlap.
+    const auto processChannels = [&]<int K> (int first) noexcept {
+        std::array<std::array<float, K>, blockSize> x;
+        std::array<StateVariableFilter, K> filter;
+
+        for (int j = 0; j < K; ++j)
+        {
+            const auto* data = tapeView[first + j].data.data();
+            for (size_t n = 0; n < (size_t) blockSize; ++n)
+            {
+                const auto a = readTape (data, currentReads[n]);
+                const auto b = readTape (data, previousReads[n]);
+                x[n][(size_t) j] = b + crossfade[n] * (a - b);
+            }
+            filter[(size_t) j] = filters[first + j];
+        }
+
+        // The band-pass, in place: x becomes its output.
+        for (auto& frame : x)
+        {
+            for (size_t j = 0; j < (size_t) K; ++j)
+            {
+                float low;
+                filter[j].tick (frame[j], frame[j], low);
+            }
+        }
+
+        for (int j = 0; j < K; ++j)
+        {
+            const auto c = first + j;
+            auto& ramp = gainRamps[c];
+            const auto gainTarget = stopping ? 0.0f : channelWeights[c] * p.gain * level;
+            ramp.increment = (gainTarget - ramp.current) / rampLength;
+
+            auto* fb = feedback[c];
+            auto* out = wet[c];
+            auto gain = ramp.current;
+            for (size_t n = 0; n < (size_t) blockSize; ++n)
+            {
+                const auto bp = x[n][(size_t) j];
+                fb[n] -= bp * feedbackGains[n];
+                out[n] += bp * outputScale * rampAt (gain, ramp.current, ramp.increment, n);
+            }
+            ramp.current = stopping ? 0.0f : gain;
+
+            // A state that is no longer a finite number would stay so: the filter starts again.
+            filter[(size_t) j].clearIfNotFinite();
+            filters[c] = filter[(size_t) j];
+        }
+    };
+
+    int c = 0;
+    for (; c + 4 <= numChannels; c += 4)
+        processChannels.template operator()<4> (c);
+    for (; c + 2 <= numChannels; c += 2)
+        processChannels.template operator()<2> (c);
+    for (; c < numChannels; ++c)
+        processChannels.template operator()<1> (c);
+
+    feedbackRamp.current = stopping ? 0.0f : fr;
+}
+
+} // namespace tep::time

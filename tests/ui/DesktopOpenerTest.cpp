@@ -1,0 +1,96 @@
+#include "ui/DesktopOpener.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace tep
+{
+namespace
+{
+
+TEST (DesktopOpener, HandsTheTextOverAsOneArgument)
+{
+    std::vector<juce::StringArray> launches;
+    ScopedDesktopLauncher launcher ([&] (const juce::StringArray& arguments) {
+        launches.push_back (arguments);
+        return true;
+    });
+
+    struct Case
+    {
+        juce::String text;
+        bool opened;
+    };
+    const std::vector<Case> cases {
+        { "https://downloads.example/quenda?a=1&b=2", true },
+        { "/tmp/Patches of mine/$(touch pwned); `id` \"quoted\" 'single'", true },
+        { "", false },
+        { "-h", false },
+        { "--version", false },
+    };
+    for (const auto& c : cases)
+    {
+        launches.clear();
+        EXPECT_EQ (openOnDesktop (c.text), c.opened) << c.text;
+        if (c.opened)
+        {
+            ASSERT_EQ (launches.size(), 1u);
+            EXPECT_EQ (launches[0], (juce::StringArray { "xdg-open", c.text }));
+        }
+        else
+        {
+            EXPECT_TRUE (launches.empty()) << c.text;
+        }
+    }
+
+    launches.clear();
+    openOnDesktop (juce::URL ("https://downloads.example/q"));
+    openOnDesktop (juce::File ("/tmp/a folder"));
+    ASSERT_EQ (launches.size(), 2u);
+    EXPECT_EQ (launches[0][1], "https://downloads.example/q");
+    EXPECT_EQ (launches[1][1], "/tmp/a folder");
+
+    // Scopes nest and put back what they found.
+    {
+        int inner = 0;
+        ScopedDesktopLauncher innerLauncher ([&] (const juce::StringArray&) { return ++inner > 0; });
+        openOnDesktop (juce::String ("https://downloads.example/"));
+        EXPECT_EQ (inner, 1);
+    }
+    openOnDesktop (juce::String ("https://downloads.example/"));
+    EXPECT_EQ (launches.size(), 3u);
+}
+
+// The real launcher, with an `xdg-open` of the test's own first on the search path: it writes the
+// arguments it got into a file beside it.
+TEST (DesktopOpener, StartsXdgOpenWithoutAShell)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tep-opener", {}, false);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto script = folder.getChildFile ("xdg-open");
+    const auto received = folder.getChildFile ("received.txt");
+    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + received.getFullPathName() + ".part\"\nmv \""
+                            + received.getFullPathName() + ".part\" \"" + received.getFullPathName() + "\"\n",
+                            false, false, "\n");
+    ASSERT_TRUE (script.setExecutePermission (true));
+
+    const juce::String oldPath (std::getenv ("PATH"));
+    setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    const auto trap = folder.getChildFile ("pwned");
+    const auto text = "https://downloads.example/$(touch " + trap.getFullPathName() + ")`touch " + trap.getFullPathName() + "`";
+    EXPECT_TRUE (openOnDesktop (text));
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }, 5000));
+    EXPECT_EQ (received.loadFileAsString(), "1\n" + text + "\n");
+    EXPECT_FALSE (trap.exists());
+    folder.deleteRecursively();
+}
+
+} // namespace
+} // namespace tep
