@@ -39,7 +39,7 @@ private:
 
     juce::PropertySet settings;
     std::unique_ptr<common::MainProcessor> processor;
-    ScopesProcessor scopes { numChannels, 1 << 16, 10 };
+    ScopesProcessor scopes { numChannels, 1 << 16, 10, (float) sampleRate };
 };
 
 } // namespace tep::gallery

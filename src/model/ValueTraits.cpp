@@ -2,6 +2,7 @@
 
 #include "model/FastMath.h"
 #include "model/Formatters.h"
+#include "model/PitchMath.h"
 
 #include <cmath>
 #include <limits>
@@ -11,19 +12,6 @@ namespace tep::valueTexts
 
 namespace
 {
-
-// The frequency of MIDI pitch 0 (C-1).
-constexpr float pitchZeroHertz = 8.175799f;
-
-float pitchOfFrequency (float hertz)
-{
-    return 12.0f * std::log2 (hertz / pitchZeroHertz);
-}
-
-float frequencyOfPitch (float pitch)
-{
-    return pitchZeroHertz * std::exp2 (pitch / 12.0f);
-}
 
 bool startsWithDigit (const juce::String& trimmedText)
 {

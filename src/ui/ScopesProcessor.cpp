@@ -17,28 +17,22 @@ bool tryTake (std::atomic<int32_t>& lock) noexcept
     return lock.compare_exchange_strong (expected, 1, std::memory_order_acq_rel);
 }
 
-// The message thread's hold on the reader list: the writer holds it only for a few stores.
-class ReadersLock
-{
-public:
-    explicit ReadersLock (std::atomic<int32_t>& lockToTake) : lock (lockToTake)
-    {
-        while (! tryTake (lock))
-            std::this_thread::yield();
-    }
-
-    ~ReadersLock() { lock.store (0, std::memory_order_release); }
-
-    ReadersLock (const ReadersLock&) = delete;
-    ReadersLock& operator= (const ReadersLock&) = delete;
-
-private:
-    std::atomic<int32_t>& lock;
-};
 } // namespace
 
-ScopesProcessor::ScopesProcessor (int numChannelsToKeep, int capacity, int numLevels)
-    : rings (numChannelsToKeep, capacity, numLevels)
+ScopesProcessor::Hold::Hold (std::atomic<int32_t>& lockToTake) noexcept : lock (lockToTake)
+{
+    while (! tryTake (lock))
+        std::this_thread::yield();
+}
+
+ScopesProcessor::Hold::~Hold()
+{
+    lock.store (0, std::memory_order_release);
+}
+
+ScopesProcessor::ScopesProcessor (int numChannelsToKeep, int capacity, int numLevels, float rate)
+    : rings (numChannelsToKeep, capacity, numLevels),
+      sampleRate (rate)
 {
 }
 
@@ -93,14 +87,14 @@ bool ScopesProcessor::recordTrigger (int64_t position) noexcept
 
 void ScopesProcessor::addReader (std::atomic<bool>& flag)
 {
-    const ReadersLock lock (readersBusy);
+    const Hold hold (readersBusy);
     if (std::find (readers.begin(), readers.end(), &flag) == readers.end())
         readers.push_back (&flag);
 }
 
 void ScopesProcessor::removeReader (std::atomic<bool>& flag)
 {
-    const ReadersLock lock (readersBusy);
+    const Hold hold (readersBusy);
     std::erase (readers, &flag);
 }
 

@@ -24,8 +24,24 @@ namespace tep
 class ScopesProcessor
 {
 public:
-    // numChannels rings, each of the given capacity and number of levels (see MinMaxRing).
-    ScopesProcessor (int numChannels, int capacity, int numLevels);
+    // A reader's hold on one of the two locks (message thread): spins until it takes it. The
+    // writer holds a lock only for a few stores, so the wait is short.
+    class Hold
+    {
+    public:
+        explicit Hold (std::atomic<int32_t>& lockToTake) noexcept;
+        ~Hold();
+
+        Hold (const Hold&) = delete;
+        Hold& operator= (const Hold&) = delete;
+
+    private:
+        std::atomic<int32_t>& lock;
+    };
+
+    // numChannels rings, each of the given capacity and number of levels (see MinMaxRing), of
+    // samples at the given rate in Hz.
+    ScopesProcessor (int numChannels, int capacity, int numLevels, float sampleRate);
     ~ScopesProcessor();
 
     // Appends the block's samples, channel c to ring c, then publishes every ring's write state
@@ -62,6 +78,8 @@ public:
     // 1 while the reader flags are raised or the list changes.
     std::atomic<int32_t> readersBusy { 0 };
     std::vector<std::atomic<bool>*> readers;
+    // The rate of the pushed samples, in Hz: the views' time axis.
+    float sampleRate;
     // The channel that triggers the feed, written by the view that chooses it.
     std::atomic<int32_t> triggerChannel { 0 };
 

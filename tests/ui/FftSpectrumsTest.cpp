@@ -2,6 +2,7 @@
 
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "support/SpectrumFeed.h"
 #include "ui/Levels.h"
 #include "ui/FftSpectrums.h"
 
@@ -24,6 +25,10 @@ namespace
 constexpr int blockSize = 64;
 constexpr double twoPi = 6.283185307179586;
 
+using test::Feed;
+using test::silence;
+using test::sine;
+
 class CountingRenderer : public SpectrumsProcessor::Renderer
 {
 public:
@@ -41,53 +46,6 @@ public:
     std::atomic<bool> onFftThread { true };
     std::function<void()> onRender;
 };
-
-// Feeds a processor block by block, as the audio thread does, from a signal given per channel
-// and absolute sample index.
-class Feed
-{
-public:
-    using Signal = std::function<float (int channel, int64_t index)>;
-
-    explicit Feed (SpectrumsProcessor& p)
-        : processor (p), block ((size_t) (p.numChannels() * blockSize)) {}
-
-    void push (int numBlocks, const Signal& signal)
-    {
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (int c = 0; c < processor.numChannels(); ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block[(size_t) (c * blockSize + i)] = signal (c, next + i);
-            next += blockSize;
-            processor.push (block.data());
-        }
-    }
-
-    // Pushes and analyses each queued update at once, as a spectrum thread that keeps up.
-    void pushAndAnalyse (int numBlocks, const Signal& signal)
-    {
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            push (1, signal);
-            processor.processQueuedUpdates();
-        }
-    }
-
-    SpectrumsProcessor& processor;
-    std::vector<Float> block;
-    int64_t next = 0;
-};
-
-Feed::Signal silence()
-{
-    return [] (int, int64_t) { return 0.0f; };
-}
-
-Feed::Signal sine (double frequency, double sampleRate, float amplitude = 1.0f)
-{
-    return [=] (int, int64_t n) { return amplitude * (float) std::sin (twoPi * frequency * (double) n / sampleRate); };
-}
 
 float blackmanHarris (int i, int n)
 {

@@ -26,7 +26,7 @@ class ScopesProcessorTest : public ::testing::Test
 protected:
     static constexpr int numChannels = 2;
 
-    ScopesProcessor scopes { numChannels, 64, 3 };
+    ScopesProcessor scopes { numChannels, 64, 3, 48000.0f };
     PolledListener listener { scopes.notifier };
     std::array<std::vector<float>, numChannels> samples;
     std::array<float*, numChannels> channels {};

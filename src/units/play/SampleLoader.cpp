@@ -271,7 +271,8 @@ SampleLoader::ReadResult SampleLoader::read()
         }
     }
 
-    overview = std::make_unique<ScopesProcessor> (numChannels, (int) outputLength, overviewLevels (outputLength));
+    overview = std::make_unique<ScopesProcessor> (numChannels, (int) outputLength, overviewLevels (outputLength),
+                                                  (float) engineSampleRate);
 
     int64_t writePosition = 0;
     for (int64_t position = 0; position < length; position += chunkFrames)

@@ -63,7 +63,7 @@ Delay::Delay (ProcessorSettings settings, Document& documentToUse)
       tape (std::max (settings.numOutputs, 0), tapeLength),
       taps (makeTaps (settings.sampleRate, std::max (settings.numOutputs, 0), documentToUse, tape,
                       std::make_index_sequence<numTaps>())),
-      scopes (std::max (settings.numOutputs, 0), tapeLength, scopeLevels),
+      scopes (std::max (settings.numOutputs, 0), tapeLength, scopeLevels, settings.sampleRate),
       rotateReader (makeUnitReader (documentToUse, ids::rotate)),
       transportSpeedReader (makeUnitReader (documentToUse, ids::transportSpeed)),
       feedbackBuffer (std::max (settings.numOutputs, 0), blockSize),

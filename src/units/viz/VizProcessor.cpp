@@ -66,7 +66,7 @@ Processor::Processor (ProcessorSettings settings, Document& documentToUse)
       displaySettings { settings.sampleRate, channelCount + 1, channelCount + 1 },
       displayBlock (channelCount + 1),
       trigger (documentToUse, settings),
-      scopes (channelCount + 1, scopeCapacity (settings.sampleRate), numScopeLevels),
+      scopes (channelCount + 1, scopeCapacity (settings.sampleRate), numScopeLevels, (float) settings.sampleRate),
       levels (channelCount + 1, settings.sampleRate),
       spectrum (displaySettings, documentToUse),
       correlation (channelCount, settings.sampleRate)

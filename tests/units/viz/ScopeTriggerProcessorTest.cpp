@@ -53,7 +53,7 @@ public:
     }
 
     VizHost host;
-    ScopesProcessor scopes { 1, 1 << 13, 14 };
+    ScopesProcessor scopes { 1, 1 << 13, 14, 48000.0f };
     ScopeTriggerProcessor trigger;
     std::array<float, 64> block {};
     int64_t next = 0;
