@@ -42,7 +42,8 @@ void setValue (Document& document, const juce::Identifier& id, float value)
 
 namespace
 {
-void runChain (benchmark::State& state, const ChainBuilder& build, const AfterPrepare& afterPrepare)
+void runChain (benchmark::State& state, const ChainBuilder& build, const AfterPrepare& afterPrepare,
+               const BeforeEachBlock& beforeEachBlock)
 {
     initialiseOnce();
     const auto numChannels = (int) state.range (0);
@@ -83,6 +84,8 @@ void runChain (benchmark::State& state, const ChainBuilder& build, const AfterPr
 
     for (auto _ : state)
     {
+        if (beforeEachBlock)
+            beforeEachBlock (processor);
         runBlock();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
@@ -94,11 +97,11 @@ void runChain (benchmark::State& state, const ChainBuilder& build, const AfterPr
 } // namespace
 
 bool registerChainBenchmark (const char* name, ChainBuilder build, std::initializer_list<int> channelCounts,
-                             AfterPrepare afterPrepare)
+                             AfterPrepare afterPrepare, BeforeEachBlock beforeEachBlock)
 {
     auto* b = benchmark::RegisterBenchmark ((std::string ("mainProcessorBlock/") + name).c_str(),
-                                            [build, afterPrepare] (benchmark::State& state) {
-                                                runChain (state, build, afterPrepare);
+                                            [build, afterPrepare, beforeEachBlock] (benchmark::State& state) {
+                                                runChain (state, build, afterPrepare, beforeEachBlock);
                                             });
     for (auto n : channelCounts)
         b->Arg (n);

@@ -17,7 +17,8 @@ const bool emptyChain = registerChainBenchmark ("empty", [] (common::MainProcess
 const bool everyUnit = registerChainBenchmark (
     "every unit",
     [] (common::MainProcessor& processor) {
-        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit, insertPlayUnit })
+        for (const auto insert : { insertGainUnit, insertGenUnit, insertBandUnit, insertCombUnit, insertTimeUnit,
+                                   insertPitchUnit, insertPlayUnit })
             insert (processor);
     },
     { 8 }, waitForPlaySources);

@@ -8,6 +8,7 @@
 #include "units/gain/GainDescription.h"
 #include "units/gen/GenDescription.h"
 #include "units/play/PlayDescription.h"
+#include "units/pitch/PitchDescription.h"
 #include "units/time/TimeDescription.h"
 #include "units/viz/VizDescription.h"
 
@@ -44,6 +45,7 @@ void registerModuleTypes()
     units.push_back (&gen::description);
     units.push_back (&comb::description);
     units.push_back (&band::description);
+    units.push_back (&pitch::description);
     units.push_back (&time::description);
     units.push_back (&gain::description);
     units.push_back (&viz::description);

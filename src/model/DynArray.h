@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/LargeBufferAllocator.h"
+
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -10,8 +12,9 @@ namespace tep
 
 // A fixed-size array that either owns its elements or is a view on storage owned elsewhere.
 // Its size is set once at construction (off the audio thread); a view can be made and assigned
-// without allocating, which is how readers are handed another array's storage.
-template <typename T, typename Allocator = std::allocator<T>>
+// without allocating, which is how readers are handed another array's storage. Large arrays sit
+// on huge pages where the system offers them (LargeBufferAllocator).
+template <typename T, typename Allocator = LargeBufferAllocator<T>>
 class DynArray
 {
     using Traits = std::allocator_traits<Allocator>;

@@ -19,6 +19,8 @@
 #include "units/play/AudioFiles.h"
 #include "units/play/PlayDescription.h"
 #include "units/play/PlayProcessor.h"
+#include "units/pitch/PitchDescription.h"
+#include "units/pitch/PitchProcessor.h"
 #include "units/time/TimeDescription.h"
 #include "units/time/TimeProcessor.h"
 #include "units/viz/VizDescription.h"
@@ -114,9 +116,9 @@ public:
     std::atomic<int> renders { 0 };
 };
 
-// The host, its processor with a band, a comb, a time, a gain, a viz, a gen and a play unit (every
-// band, filter, tap and generator on, the player's transport running, some parameters mapped to
-// MIDI), and the device's channel storage.
+// The host, its processor with a band, a comb, a time, a gain, a viz, a gen, a pitch and a play
+// unit (every band, filter, tap, generator and shifter on, the player's transport running, some
+// parameters mapped to MIDI), and the device's channel storage.
 class Stress
 {
 public:
@@ -136,6 +138,7 @@ public:
         modules.insertModule (-1, tep::viz::description.id, {});
         modules.insertModule (-1, tep::gen::description.id, {});
         modules.insertModule (-1, tep::play::description.id, {});
+        modules.insertModule (-1, tep::pitch::description.id, {});
 
         collectParameters();
         for (const auto& id : tep::band::ids::active)
@@ -156,6 +159,8 @@ public:
                                                 tep::test::makeSine ((int) f + 1, 4800 * ((int) f + 1), 220.0, 48000.0), 48000.0);
         unit (tep::play::description).getDocument().getParameter (tep::play::ids::globalPlay.toString())->setValueNotifyingHost (1.0f);
         setPlaySource (0);
+        for (const auto& id : tep::pitch::ids::active)
+            unit (tep::pitch::description).getDocument().getParameter (id.toString())->setValueNotifyingHost (1.0f);
 
         addSources();
         collectParameters();
@@ -264,7 +269,7 @@ public:
     void randomChange()
     {
         auto& parameter = *parameters[(size_t) random.nextInt ((int) parameters.size())];
-        switch (random.nextInt (10))
+        switch (random.nextInt (11))
         {
             case 0:
             case 1:
@@ -305,6 +310,11 @@ public:
                 break;
             case 8:
                 setPlaySource (random.nextInt ((int) playFiles.size()));
+                break;
+            case 9:
+                // The pitch unit's "Clear all buffers".
+                if (auto* pitch = dynamic_cast<tep::pitch::Processor*> (unit (tep::pitch::description).getProcessor()))
+                    pitch->clearAllBuffers();
                 break;
             default:
                 queueMidi();

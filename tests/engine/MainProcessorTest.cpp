@@ -181,7 +181,7 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
     std::vector<juce::String> units;
     for (const auto* d : common::getUnitDescriptions())
         units.push_back (d->id.toString());
-    EXPECT_EQ (units, (std::vector<juce::String> { "TEPPlay", "TEPGen", "TEPComb", "TEPBand", "TEPTime", "TEPGain", "TEPViz" }));
+    EXPECT_EQ (units, (std::vector<juce::String> { "TEPPlay", "TEPGen", "TEPComb", "TEPBand", "TEPPitch", "TEPTime", "TEPGain", "TEPViz" }));
 
     app::Processor appProcessor (settings, {}, {}, nullptr);
     EXPECT_EQ (appProcessor.createEditor(), nullptr);

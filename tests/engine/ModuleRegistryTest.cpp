@@ -17,7 +17,7 @@ TEST (ModuleRegistry, RegistersTheTypesInTheirFixedOrderOnce)
     std::vector<juce::String> tags;
     for (const auto* description : getUnitDescriptions())
         tags.push_back (description->id.toString());
-    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPPlay", "TEPGen", "TEPComb", "TEPBand", "TEPTime", "TEPGain", "TEPViz" }));
+    EXPECT_EQ (tags, (std::vector<juce::String> { "TEPPlay", "TEPGen", "TEPComb", "TEPBand", "TEPPitch", "TEPTime", "TEPGain", "TEPViz" }));
 
     tags.clear();
     for (const auto* description : getModulationDescriptions())

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "model/DynArray.h"
+#include "support/AllocationGuard.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -169,6 +171,39 @@ TEST_F (DynArrayTest, FailedElementConstructionUndoesTheElementsBuiltSoFar)
     EXPECT_EQ (counts.destroyed, 2);
     EXPECT_EQ (counts.allocations, 1);
     EXPECT_EQ (counts.deallocations, 1);
+}
+
+TEST (DynArrayStorage, LargeArraysStartOnAHugePageBoundaryAndEveryArrayKeepsItsAlignment)
+{
+    struct alignas (64) Wide
+    {
+        float x[16];
+    };
+
+    const auto address = [] (const void* p) { return (std::uintptr_t) p; };
+
+    // 4 MiB of samples, zeroed, on a 2 MiB boundary; below 2 MiB an ordinary allocation.
+    for (const auto size : { 1 << 20, (1 << 19) + 3 })
+    {
+        DynArray<float> samples (size);
+        if ((size_t) size * sizeof (float) >= largeBuffers::hugePageSize)
+        {
+            EXPECT_EQ (address (samples.data()) % largeBuffers::hugePageSize, 0u) << size;
+        }
+        for (const auto x : samples)
+            ASSERT_EQ (x, 0.0f);
+    }
+
+    for (const auto size : { 3, 40000 })
+    {
+        const DynArray<Wide> wide (size);
+        EXPECT_EQ (address (wide.data()) % 64, 0u) << size;
+    }
+
+    // Memory that cannot be had throws, large or small.
+    const test::AllocationLimit limit (1024);
+    EXPECT_THROW (DynArray<float> (1 << 20), std::bad_alloc);
+    EXPECT_THROW (DynArray<float> (1000), std::bad_alloc);
 }
 
 } // namespace

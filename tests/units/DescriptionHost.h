@@ -51,10 +51,11 @@ struct ParameterRow
     juce::String id, name, description;
     float start, end, interval, skew, defaultValue, smoothing;
     std::optional<float> origin;
+    bool symmetricSkew = false;
 };
 
-// Checks the parameter's identifier, name, description, range (never a symmetric skew), default,
-// smoothing and origin against the row.
+// Checks the parameter's identifier, name, description, range, default, smoothing and origin
+// against the row.
 inline void expectParameter (const FloatParameter& p, const ParameterRow& row)
 {
     EXPECT_EQ (p.getParameterID(), row.id);
@@ -66,7 +67,7 @@ inline void expectParameter (const FloatParameter& p, const ParameterRow& row)
     EXPECT_EQ (range.end, row.end) << row.id;
     EXPECT_EQ (range.interval, row.interval) << row.id;
     EXPECT_FLOAT_EQ (range.skew, row.skew) << row.id;
-    EXPECT_FALSE (range.symmetricSkew) << row.id;
+    EXPECT_EQ (range.symmetricSkew, row.symmetricSkew) << row.id;
     EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), row.defaultValue) << row.id;
     EXPECT_FLOAT_EQ (p.getSmoothingSeconds(), row.smoothing) << row.id;
     EXPECT_EQ (p.getOrigin(), row.origin) << row.id;
