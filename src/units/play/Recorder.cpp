@@ -54,7 +54,8 @@ Recorder::Recorder (ProcessorSettings settingsToUse, Delegate& delegateToUse)
       buffer (storage->channels.data(), storage->channels.size(), capacity),
       recordingSource (new Player::Source (settings, DynBuffer<Float> (buffer),
                                            std::make_unique<ScopesProcessor> (buffer.numChannels, capacity,
-                                                                              overviewLevelsFor (capacity))),
+                                                                              overviewLevelsFor (capacity),
+                                                                              settingsToUse.sampleRate)),
                        [keep = storage] (Player::Source* source) { delete source; }),
       feeder (*this, buffer, *recordingSource->getOverview())
 {
