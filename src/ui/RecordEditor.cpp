@@ -6,6 +6,7 @@
 #include "ui/CallOutBoxCallback.h"
 #include "ui/DesktopOpener.h"
 #include "ui/LookAndFeel.h"
+#include "ui/RecordIcons.h"
 #include "ui/RecordingsListBox.h"
 
 namespace tep::common
@@ -31,40 +32,6 @@ juce::Colour panelBackground()
     const auto c = RecordEditor::recordColour;
     const auto down = [] (juce::uint8 v) { return (juce::uint8) ((float) v / 1.8f); };
     return juce::Colour (down (c.getRed()), down (c.getGreen()), down (c.getBlue()), (juce::uint8) 102);
-}
-
-juce::DrawablePath barsIcon()
-{
-    juce::Path p;
-    for (int i = 0; i < 3; ++i)
-        p.addRectangle (0.0f, (float) i * 4.0f, 12.0f, 2.0f);
-    juce::DrawablePath d;
-    d.setPath (p);
-    d.setFill (juce::Colours::black);
-    return d;
-}
-
-juce::DrawablePath folderIcon()
-{
-    juce::Path p;
-    p.startNewSubPath (0.0f, 1.0f);
-    p.lineTo (4.0f, 1.0f);
-    p.lineTo (5.5f, 2.5f);
-    p.lineTo (12.0f, 2.5f);
-    p.lineTo (12.0f, 10.0f);
-    p.lineTo (0.0f, 10.0f);
-    p.closeSubPath();
-    juce::DrawablePath d;
-    d.setPath (p);
-    d.setFill (juce::Colours::black);
-    return d;
-}
-
-Button::Settings iconSettings (int margin)
-{
-    auto settings = Button::actionSettings;
-    settings.margin = margin;
-    return settings;
 }
 
 juce::String pathMarkup (const juce::String& path)
@@ -297,7 +264,7 @@ juce::String RecordEditor::RecordButton::getTooltip()
 
 //==============================================================================
 RecordEditor::FilesButton::FilesButton (RecordEditor& editorToUse)
-    : tep::Button ("Show recorded files", iconSettings (9), std::make_unique<juce::DrawablePath> (barsIcon()).get(),
+    : tep::Button ("Show recorded files", recordIconSettings (9), std::make_unique<juce::DrawablePath> (barsIcon()).get(),
                    nullptr, false, nullptr, nullptr, {}, nullptr),
       editor (editorToUse)
 {

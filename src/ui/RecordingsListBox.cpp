@@ -3,6 +3,7 @@
 #include "files/Trash.h"
 #include "model/Formatters.h"
 #include "ui/LookAndFeel.h"
+#include "ui/RecordIcons.h"
 #include "ui/RecordEditor.h"
 
 namespace tep::common
@@ -10,49 +11,6 @@ namespace tep::common
 
 namespace
 {
-
-juce::DrawablePath fileIcon()
-{
-    juce::Path p;
-    p.startNewSubPath (0.0f, 0.0f);
-    p.lineTo (7.0f, 0.0f);
-    p.lineTo (10.0f, 3.0f);
-    p.lineTo (10.0f, 13.0f);
-    p.lineTo (0.0f, 13.0f);
-    p.closeSubPath();
-    p.startNewSubPath (7.0f, 0.0f);
-    p.lineTo (7.0f, 3.0f);
-    p.lineTo (10.0f, 3.0f);
-    juce::DrawablePath d;
-    d.setPath (p);
-    d.setFill (juce::Colours::transparentBlack);
-    d.setStrokeFill (juce::Colours::black);
-    d.setStrokeThickness (1.0f);
-    return d;
-}
-
-juce::DrawablePath trashIcon()
-{
-    juce::Path p;
-    p.addRectangle (0.0f, 1.0f, 10.0f, 1.0f);
-    p.addRectangle (3.5f, 0.0f, 3.0f, 1.0f);
-    p.startNewSubPath (1.0f, 3.0f);
-    p.lineTo (9.0f, 3.0f);
-    p.lineTo (8.0f, 12.0f);
-    p.lineTo (2.0f, 12.0f);
-    p.closeSubPath();
-    juce::DrawablePath d;
-    d.setPath (p);
-    d.setFill (juce::Colours::black);
-    return d;
-}
-
-Button::Settings iconSettings (int margin)
-{
-    auto settings = Button::actionSettings;
-    settings.margin = margin;
-    return settings;
-}
 
 // A name the user typed must stay a plain name in the recording's folder.
 bool isAcceptableName (const juce::String& name)
@@ -127,10 +85,10 @@ RecordingsListBox::RecordingComponent::RecordingComponent (RecordEditor& editorT
                                                            const RecordProcessor::Recording& entry)
     : editor (editorToUse),
       file (entry.file),
-      icon ({}, iconSettings (2), std::make_unique<juce::DrawablePath> (fileIcon()).get(), nullptr, false, nullptr,
+      icon ({}, recordIconSettings (2), std::make_unique<juce::DrawablePath> (fileIcon()).get(), nullptr, false, nullptr,
             nullptr, {}, nullptr),
       running (entry.isRecording),
-      trashButton ("Delete file", iconSettings (2), std::make_unique<juce::DrawablePath> (trashIcon()).get(), nullptr,
+      trashButton ("Delete file", recordIconSettings (2), std::make_unique<juce::DrawablePath> (trashIcon()).get(), nullptr,
                    false, nullptr, nullptr, {}, nullptr)
 {
     icon.setInterceptsMouseClicks (false, false);
