@@ -20,7 +20,7 @@ using test::DesktopMouse;
 // frame of 400 x frameHeight at the top left of the comb document's editor.
 struct Surface : CombCursors
 {
-    explicit Surface (int frameHeight = 300, Cursors::Settings settings = { 1, 25.0f, 39.0f })
+    explicit Surface (int frameHeight = 300, Cursors::Settings settings = { 1, 25.0f, 39.0f }, bool withSatellites = false)
     {
         editor->setSize (400, std::max (frameHeight, 300));
         juce::OwnedArray<Cursor> bank;
@@ -30,7 +30,8 @@ struct Surface : CombCursors
         {
             auto* cursor = bank.add (std::make_unique<Cursor> (cursorSettings, document, comb::ids::pitch[i], comb::ids::decay[i],
                                                                 std::optional<juce::Identifier> (comb::ids::gain[i]),
-                                                                std::optional<juce::Identifier> (comb::ids::active[i]), std::nullopt));
+                                                                std::optional<juce::Identifier> (comb::ids::active[i]),
+                                                                withSatellites ? std::optional (description) : std::nullopt));
             cursor->setName ("Filter " + juce::String ((int) i + 1));
         }
         surface = std::make_unique<Cursors> (document, std::move (bank), true, nullptr, settings);
@@ -78,6 +79,20 @@ struct Surface : CombCursors
         settle();
     }
 
+    // Shows cursor i at a position without a click.
+    void show (int i, juce::Point<float> at)
+    {
+        ASSERT_EQ (surface->addCursor(), &cursor (i));
+        settle();
+        cursor (i).setPosition (true, false, at.x, at.y);
+        settle();
+    }
+
+    const juce::Identifier switchId { "spread" };
+    bool flag = false;
+    Notifier notifier;
+    std::unique_ptr<juce::Drawable> icon = std::make_unique<juce::DrawableRectangle>();
+    SatelliteButton::Description description { document, switchId, &flag, &notifier, icon.get(), icon.get() };
     ResponsiveDesign::ContainerComponent frame;
     std::unique_ptr<Cursors> surface;
 };
@@ -253,6 +268,68 @@ TEST (Cursors, DraggingOneSelectedCursorMovesTheOthersByTheSameOffset)
     EXPECT_EQ (s.centre (0), juce::Point<int> (80, 130));
     EXPECT_EQ (s.centre (2), juce::Point<int> (280, 130));
     EXPECT_EQ (s.selected().size(), 3);
+}
+
+TEST (Cursors, DoubleClicksRemoveWhatIsSelectedAfterTheSecondRelease)
+{
+    struct Case
+    {
+        const char* name;
+        juce::ModifierKeys modifiers;
+        int visibleAfter;
+    };
+    for (const auto& c : std::vector<Case> { { "plain: only the clicked one", {}, 2 },
+                                             { "shift: every selected one", juce::ModifierKeys::shiftModifier, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        Surface s;
+        DesktopMouse mouse (*s.editor);
+        for (const auto x : { 50, 150, 250 })
+            s.addAt (mouse, { x, 100 });
+        s.surface->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+        s.settle();
+        s.globals.undoManager.clearUndoHistory();
+
+        mouse.setModifiers (c.modifiers);
+        mouse.doubleClick ({ 150, 100 });
+        s.settle();
+        EXPECT_FALSE (s.cursor (1).isVisible());
+        EXPECT_EQ (s.surface->countVisible(), c.visibleAfter);
+        EXPECT_EQ (s.undoNames(), juce::StringArray ("remove selected cursors"));
+    }
+}
+
+TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Point<float>> blockers;
+        juce::Point<int> expected; // offset of the satellite's centre from cursor 0's
+    };
+    const std::vector<Case> cases {
+        { "right", {}, { 39, 0 } },
+        { "left", { { 139, 100 } }, { -39, 0 } },
+        { "below", { { 139, 100 }, { 61, 100 } }, { 0, 39 } },
+        { "above", { { 139, 100 }, { 61, 100 }, { 100, 139 } }, { 0, -39 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Surface s (300, { 1, 25.0f, 39.0f }, true);
+        s.show (0, { 100, 100 });
+        for (size_t i = 0; i < c.blockers.size(); ++i)
+            s.show ((int) i + 1, c.blockers[i]);
+        auto* satellite = s.cursor (0).getSatellite();
+        ASSERT_NE (satellite, nullptr);
+        EXPECT_EQ (satellite->getParentComponent(), s.surface.get());
+        EXPECT_TRUE (satellite->isVisible());
+        EXPECT_FALSE (s.cursor (5).getSatellite()->isVisible());
+        const auto offset = satellite->getBounds().getCentre() - juce::Point<int> (100, 100);
+        EXPECT_NEAR (offset.x, c.expected.x, 1);
+        EXPECT_NEAR (offset.y, c.expected.y, 1);
+        EXPECT_EQ (satellite->getWidth(), 25);
+    }
 }
 
 TEST (Cursors, ThePanelShowsOnlyInFramesOfAtLeast251Pixels)
