@@ -79,6 +79,15 @@ struct Surface : CombCursors
         settle();
     }
 
+    // Cursors 0, 1 and 2 shown at (50, 100), (150, 100) and (250, 100) by clicks, all selected.
+    void showThreeSelected (DesktopMouse& mouse)
+    {
+        for (const auto x : { 50, 150, 250 })
+            addAt (mouse, { x, 100 });
+        surface->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+        settle();
+    }
+
     // Shows cursor i at a position without a click.
     void show (int i, juce::Point<float> at)
     {
@@ -254,10 +263,7 @@ TEST (Cursors, DraggingOneSelectedCursorMovesTheOthersByTheSameOffset)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
-    for (const auto x : { 50, 150, 250 })
-        s.addAt (mouse, { x, 100 });
-    s.surface->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
-    s.settle();
+    s.showThreeSelected (mouse);
 
     mouse.press ({ 150, 100 });
     mouse.dragTo ({ 170, 110 });
@@ -284,10 +290,7 @@ TEST (Cursors, DoubleClicksRemoveWhatIsSelectedAfterTheSecondRelease)
         SCOPED_TRACE (c.name);
         Surface s;
         DesktopMouse mouse (*s.editor);
-        for (const auto x : { 50, 150, 250 })
-            s.addAt (mouse, { x, 100 });
-        s.surface->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
-        s.settle();
+        s.showThreeSelected (mouse);
         s.globals.undoManager.clearUndoHistory();
 
         mouse.setModifiers (c.modifiers);
