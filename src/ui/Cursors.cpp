@@ -86,6 +86,7 @@ Cursors::Cursors (Document& documentToUse, juce::OwnedArray<Cursor>&& cursors, b
 
 Cursors::~Cursors()
 {
+    satelliteGroup.clear();
     selection.removeChangeListener (this);
     panel.removeComponentListener (this);
     for (auto* cursor : *this)
@@ -411,6 +412,7 @@ void Cursors::modifierKeysChanged (const juce::ModifierKeys& mods)
 
 void Cursors::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    satelliteGroup.clear();
     for (auto* cursor : *this)
     {
         const bool selected = selection.isSelected (cursor);
@@ -418,6 +420,8 @@ void Cursors::changeListenerCallback (juce::ChangeBroadcaster*)
         if (selected && cursor->isShowing())
             cursor->grabKeyboardFocus();
         cursor->repaint();
+        if (selected && cursor->getSatellite() != nullptr)
+            satelliteGroup.add (*cursor->getSatellite());
     }
 }
 

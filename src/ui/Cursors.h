@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ButtonGroup.h"
 #include "ui/Cursor.h"
 #include "ui/CursorPanel.h"
 
@@ -63,6 +64,7 @@ public:
     CursorPanel& getPanel() noexcept { return panel; }
     GhostCursor& getGhost() noexcept { return ghost; }
     juce::LassoComponent<Cursor*>& getLasso() noexcept { return lasso; }
+    const ButtonGroup& getSatelliteGroup() const noexcept { return satelliteGroup; }
     int countVisible() const;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -108,6 +110,8 @@ private:
     juce::SelectedItemSet<Cursor*> selection;
     CursorPanel panel;
     GhostCursor ghost;
+    // The satellites of the selected cursors: a click on one switches them all.
+    ButtonGroup satelliteGroup;
     bool selectOnRelease = false;
     juce::Array<Cursor*> pressSelection;
     juce::Point<int> lassoStart;

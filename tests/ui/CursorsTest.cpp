@@ -335,6 +335,34 @@ TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
     }
 }
 
+TEST (Cursors, AClickOnASelectedCursorsSatelliteSwitchesEverySelectedOne)
+{
+    Surface s (300, { 1, 25.0f, 39.0f }, true);
+    s.show (0, { 60, 60 });
+    s.show (1, { 200, 60 });
+    s.show (2, { 300, 200 });
+    auto& selection = s.surface->getLassoSelection();
+    selection.selectOnly (&s.cursor (0));
+    selection.addToSelection (&s.cursor (2));
+    s.settle();
+    ASSERT_EQ (s.surface->getSatelliteGroup().size(), 2);
+
+    // All three satellites switch the same "spread" here: a grouped click flips it once for the
+    // clicked satellite and once more for the other selected one, and leaves cursor 1's alone.
+    auto& spread = s.param ("spread");
+    spread.setValueNotifyingHost (0.0f);
+    s.settle();
+    DesktopMouse mouse (*s.editor);
+    mouse.click (s.cursor (0).getSatellite()->getBounds().getCentre());
+    EXPECT_FLOAT_EQ (spread.getValue(), 0.0f);
+
+    selection.selectOnly (&s.cursor (0));
+    s.settle();
+    EXPECT_EQ (s.surface->getSatelliteGroup().size(), 1);
+    mouse.click (s.cursor (0).getSatellite()->getBounds().getCentre());
+    EXPECT_FLOAT_EQ (spread.getValue(), 1.0f);
+}
+
 TEST (Cursors, ThePanelShowsOnlyInFramesOfAtLeast251Pixels)
 {
     struct Case
