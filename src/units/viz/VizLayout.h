@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tep::viz
+{
+
+// The size of a control preferred at width x height once shrunk, keeping its proportion, into an
+// area of availableWidth x availableHeight: limited by the height when the control is relatively
+// taller than the area, otherwise by the width; the other side taken to the nearest integer and
+// never beyond the area. The area must not be empty.
+juce::Point<int> fitKeepingProportion (int width, int height, int availableWidth, int availableHeight) noexcept;
+
+} // namespace tep::viz
