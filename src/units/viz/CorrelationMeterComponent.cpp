@@ -1,7 +1,6 @@
 #include "units/viz/CorrelationMeterComponent.h"
 
 #include "model/Document.h"
-#include "ui/ResponsiveDesign.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizLayout.h"
 
@@ -187,11 +186,7 @@ void CorrelationMeterComponent::resized()
     sourcesComponent.setBounds (0, 0, w, h);
     trail = emptyTrail (2 * w, 2 * h);
 
-    auto* container = dynamic_cast<ResponsiveDesign::ContainerComponent*> (this);
-    if (container == nullptr)
-        container = findParentComponentOfClass<ResponsiveDesign::ContainerComponent>();
-
-    if (container != nullptr && container->getHeight() < minimumPanelHeight)
+    if (unitPanelHeight (*this).value_or (minimumPanelHeight) < minimumPanelHeight)
     {
         zoomSlider.setBounds ({});
     }

@@ -261,6 +261,8 @@ TEST (VizLayout, ShrinksKeepingTheProportion)
     const Case cases[] = {
         { 20, 100, 54, 54, { 11, 54 } },  { 20, 100, 14, 194, { 14, 70 } }, { 20, 120, 100, 85, { 14, 85 } },
         { 125, 25, 100, 25, { 100, 20 } }, { 125, 25, 200, 20, { 100, 20 } },
+        // Halves go to the even integer: 87 / 6 = 14.5, 81 / 6 = 13.5.
+        { 20, 120, 100, 87, { 14, 87 } },  { 20, 120, 100, 81, { 14, 81 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (viz::fitKeepingProportion (c.width, c.height, c.availableWidth, c.availableHeight), c.size)
