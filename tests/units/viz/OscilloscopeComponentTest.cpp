@@ -188,6 +188,14 @@ TEST (Oscilloscope, NewUnitShowsTheUnitChannelsAndTriggersOnTheSum)
     EXPECT_EQ (v.waveform.channelSettings[1].fill, 0.5f);
     EXPECT_EQ (s.host.processor->scopes.triggerChannel.load(), 0);
 
+    // The unit's signal reaches the traces: a sine of 0.5 at "scope_vrange" 0.75 spans
+    // 0.5 x 0.75 of the half height around the middle.
+    s.host.render (100, [] (int, int64_t n) { return 0.5f * (float) std::sin ((double) n * 0.05); });
+    v.waveform.rebuild();
+    const auto trace = v.waveform.channelShapes[1].envelope.getBounds();
+    EXPECT_NEAR (trace.getY(), 125.0f * (1.0f - 0.5f * 0.75f), 2.0f);
+    EXPECT_NEAR (trace.getBottom(), 125.0f * (1.0f + 0.5f * 0.75f), 2.0f);
+
     // The stored choices reach the traces and the audio side.
     s.host.setData ("scope_trigger_channel_id", 2);
     EXPECT_EQ (s.host.processor->scopes.triggerChannel.load(), 2);
