@@ -52,6 +52,11 @@ void ScopesProcessor::push (const DynBuffer<Float>& block) noexcept
     if (block.numFrames < 1)
         return;
 
+    publish();
+}
+
+void ScopesProcessor::publish() noexcept
+{
     if (! tryTake (busy))
         return;
 

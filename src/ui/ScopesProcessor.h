@@ -50,6 +50,11 @@ public:
     // only appends, and the next push publishes its samples.
     void push (const DynBuffer<Float>& block) noexcept;
 
+    // For writers that append to the rings themselves: publishes every ring's write state to its
+    // cursors and raises the notifier, unless a reader holds `busy` (the next call publishes).
+    // Never blocks or allocates.
+    void publish() noexcept;
+
     // Writer's thread: records a trigger at the position (samples before the newest one, with 32
     // fractional bits) in every level of every ring, then raises every reader's flag (release).
     // Returns false, recording nothing, when `busy` is taken; the flags stay as they are when

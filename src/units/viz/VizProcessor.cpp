@@ -153,6 +153,8 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 
     for (int j = 0; j < numDisplayChannels; ++j)
         scopes.rings[j].pushBlock (displayBlock[j].data());
+    // Without it the views never see the new samples.
+    scopes.publish();
 
     // A stale index outside the display channels watches the sum rather than memory past them.
     auto triggerChannel = scopes.triggerChannel.load (std::memory_order_relaxed);
