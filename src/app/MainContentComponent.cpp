@@ -18,6 +18,8 @@ MainContentComponent::MuteNotification::MuteNotification (juce::Value& inputMute
 
     muteButton.setButtonText (TRANS ("Mute audio input"));
     muteButton.getToggleStateValue().referTo (inputMuted);
+    // Fitting the text sets the width only: the height is that of a line of the strip.
+    muteButton.setSize (0, 24);
     addAndMakeVisible (muteButton);
 
     setSize (300, 90);

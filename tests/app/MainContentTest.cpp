@@ -241,6 +241,11 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
     EXPECT_EQ (notice->label.getText(), "Audio input is muted to avoid feedback loop");
     EXPECT_EQ (notice->muteButton.getButtonText(), "Mute audio input");
     EXPECT_TRUE (notice->muteButton.getToggleState());
+    // The tick box sits centred in the bottom 35 pixels, under the text.
+    const auto tick = notice->muteButton.getBounds();
+    EXPECT_GT (tick.getWidth(), 0);
+    EXPECT_EQ (tick.getX(), (300 - tick.getWidth()) / 2);
+    EXPECT_EQ (tick.getY(), 55 + (35 - tick.getHeight()) / 2);
     // The box points at the settings button.
     const auto settings = content.getLocalArea (&content.getStatusBar().settingsButton,
                                                 content.getStatusBar().settingsButton.getLocalBounds());
