@@ -225,6 +225,7 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
     InFront inFront;
     test::WindowRig rig;
     rig.settings.setValue ("shouldMuteInput", true);
+    rig.keepMuteNotice = true;
     auto& window = rig.open (2);
     auto& content = contentOf (window);
     tep::test::runMessageLoop (50);
@@ -271,6 +272,7 @@ TEST (MainContent, NoMuteNoticeWhenStartingUnmuted)
     InFront inFront;
     test::WindowRig rig;
     rig.settings.setValue ("shouldMuteInput", false);
+    rig.keepMuteNotice = true;
     auto& window = rig.open (2);
     tep::test::runMessageLoop (50);
     EXPECT_EQ (findCallOut (contentOf (window)), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainContentComponent.h"
 #include "app/MainWindow.h"
 #include "app/Processor.h"
 #include "files/FileTestSupport.h"
@@ -63,6 +64,9 @@ struct WindowRig
     int quits = 0;
     juce::StringArray errors; // "title: text"
     std::vector<Question> questions;
+    // A window whose input starts muted shows a notice in a call-out box; tests of other things
+    // have it closed.
+    bool keepMuteNotice = false;
 
     ~WindowRig() { close(); }
 
@@ -72,7 +76,29 @@ struct WindowRig
         window->quitApplication = [this] { ++quits; };
         recordDialogs (files());
         tep::test::runMessageLoop (20);
+        if (! keepMuteNotice)
+            closeMuteNotice();
         return *window;
+    }
+
+    void closeMuteNotice()
+    {
+        if (auto* box = findMuteNotice())
+        {
+            box->dismiss();
+            tep::test::runMessageLoopUntil ([this] { return findMuteNotice() == nullptr; });
+        }
+    }
+
+    // The call-out box of the start-up mute notice, or none.
+    juce::CallOutBox* findMuteNotice()
+    {
+        for (auto* child : window->getContentComponent()->getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                for (auto* inside : box->getChildren())
+                    if (dynamic_cast<MainContentComponent::MuteNotification*> (inside) != nullptr)
+                        return box;
+        return nullptr;
     }
 
     void close()
