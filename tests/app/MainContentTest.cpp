@@ -135,7 +135,7 @@ TEST (MainContent, StatusBarLaysOutItsControlsAndGivesUpTheStripFirst)
     EXPECT_EQ (bar.loadMeter.getHeight(), 0);
 }
 
-TEST (MainContent, LoadMeterTurnsRedOnAnUnderrunUntilClicked)
+TEST (MainContentWithPointer, LoadMeterTurnsRedOnAnUnderrunUntilClicked)
 {
     InFront inFront;
     test::WindowRig rig;
@@ -278,7 +278,7 @@ TEST (MainContent, NoMuteNoticeWhenStartingUnmuted)
     EXPECT_EQ (findCallOut (contentOf (window)), nullptr);
 }
 
-TEST (MainContent, TooltipStripFollowsTheMouse)
+TEST (MainContentWithPointer, TooltipStripFollowsTheMouse)
 {
     InFront inFront;
     test::WindowRig rig;
@@ -345,7 +345,7 @@ TEST (MainContent, TooltipStripFollowsTheMouse)
     EXPECT_EQ (editor.getText(), "");
 }
 
-TEST (MainContent, WireFlagNotifiesAndTheButtonFollowsItButNotThePreview)
+TEST (MainContentWithPointer, WireFlagNotifiesAndTheButtonFollowsItButNotThePreview)
 {
     struct Record : tep::common::WireViewManager::Listener
     {

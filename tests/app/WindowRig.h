@@ -81,8 +81,12 @@ struct WindowRig
         return *window;
     }
 
+    // The notice is posted at start-up when the input is muted: waits for it, then closes it.
     void closeMuteNotice()
     {
+        if (! static_cast<bool> (window->getProcessorHolder().getMuteValue().getValue()))
+            return;
+        tep::test::runMessageLoopUntil ([this] { return findMuteNotice() != nullptr; });
         if (auto* box = findMuteNotice())
         {
             box->dismiss();
