@@ -1,5 +1,7 @@
 #include "files/RecordProcessor.h"
 
+#include "ui/RecordEditor.h"
+
 #include "files/FileManager.h"
 
 #include <algorithm>
@@ -163,7 +165,7 @@ RecordProcessor::~RecordProcessor()
 
 juce::AudioProcessorEditor* RecordProcessor::createEditor()
 {
-    return nullptr; // The record editor does not exist yet.
+    return new RecordEditor (*this);
 }
 
 //==============================================================================

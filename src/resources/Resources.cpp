@@ -75,6 +75,11 @@ juce::DrawablePath makeShapeIcon (const juce::Path& path)
 }
 } // namespace
 
+juce::DrawablePath filledIcon (const juce::Path& shape)
+{
+    return makeShapeIcon (shape);
+}
+
 #define TEP_TYPEFACE(getter, name)                                                   \
     juce::Typeface::Ptr getter()                                                     \
     {                                                                                \

@@ -67,6 +67,8 @@ juce::DrawablePath restoreIcon();
 
 // A new drawable: the outline of the line stroked with mitred joints and butt ends, filled black.
 juce::DrawablePath strokedIcon (const juce::Path& line, float thickness);
+// A new drawable: the shape filled black.
+juce::DrawablePath filledIcon (const juce::Path& shape);
 
 // An up arrow head and a flattened one (the outlines of stroked lines, 1.2 wide and 1 high).
 const juce::DrawablePath& arrowIcon();

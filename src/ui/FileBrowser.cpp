@@ -17,7 +17,7 @@ bool samePath (const juce::File& a, const juce::File& b)
 }
 } // namespace
 
-FileBrowser::FileBrowser (const juce::String& wildcardToUse, Callback callback, juce::RecentlyOpenedFilesList* recent)
+FileBrowser::FileBrowser (const juce::String& wildcardToUse, Callback callback, const juce::RecentlyOpenedFilesList* recent)
     : juce::Button (juce::String()), wildcard (wildcardToUse), onFileChosen (std::move (callback)), recentFiles (recent)
 {
     label.setJustificationType (juce::Justification::centred);

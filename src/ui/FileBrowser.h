@@ -24,7 +24,7 @@ public:
     // The wildcard may hold several patterns separated by ";" or ","; matching ignores case. The
     // callback may be empty (choices then do nothing); the recent-files list may be null and must
     // outlive the browser.
-    FileBrowser (const juce::String& wildcard, Callback onFileChosen, juce::RecentlyOpenedFilesList* recentFiles);
+    FileBrowser (const juce::String& wildcard, Callback onFileChosen, const juce::RecentlyOpenedFilesList* recentFiles);
     ~FileBrowser() override;
 
     // Makes the file current and reads its folder. extra is added to the tooltip when not empty.
@@ -61,7 +61,7 @@ private:
 
     const juce::String wildcard;
     const Callback onFileChosen;
-    juce::RecentlyOpenedFilesList* const recentFiles;
+    const juce::RecentlyOpenedFilesList* const recentFiles;
     juce::File file;
     juce::String shownName;
     juce::Array<juce::File> siblings;

@@ -288,6 +288,16 @@ bool Slider::randomize()
     return randomized;
 }
 
+void Slider::disableModulationDisplay()
+{
+    if (popup != nullptr)
+        popup->stopShowingModulations();
+    unsubscribeAll();
+    modulatedParameter = nullptr;
+    modulationsIndicator->setVisible (false);
+    repaint();
+}
+
 void Slider::setTooltip (const juce::String& text)
 {
     juce::SettableTooltipClient::setTooltip (text);

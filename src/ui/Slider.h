@@ -235,6 +235,10 @@ public:
     float textToNormalised (const juce::String& text) const { return textToValue (text); }
     juce::String normalisedToText (float normalised) const { return valueToText (normalised); }
 
+    // Stops showing the parameter's modulations: no modulated values on the track, no indicator,
+    // no modulation rows in the bubble. The slider stays bound and still takes dropped wires.
+    void disableModulationDisplay();
+
     // One complete gesture to the normalised value (clamped), then sliderClicked.
     void jumpTo (float normalised);
 

@@ -168,6 +168,15 @@ void Slider::Popup::mouseExit (const juce::MouseEvent&)
         setVisible (false);
 }
 
+void Slider::Popup::stopShowingModulations()
+{
+    if (auto* modulated = slider.modulatedParameter)
+        modulated->removeListener (this);
+    rows.clear();
+    takeClicksWhileItHasRows();
+    resized();
+}
+
 void Slider::Popup::modulationsChanged()
 {
     // Rows for the connections come with the modulation range rows; until then there are none.

@@ -75,6 +75,8 @@ public:
     void editorHidden (juce::Label*, juce::TextEditor&) override;
 
     void modulationsChanged() override;
+    // Stops following the parameter's modulations and drops their rows.
+    void stopShowingModulations();
 
     int getContentWidth() const noexcept { return contentWidth; }
     int getNumRows() const noexcept { return rows.size(); }

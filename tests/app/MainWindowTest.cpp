@@ -381,22 +381,11 @@ TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
         window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
         // The edit marks the patch modified asynchronously; a loaded machine can take a while.
         ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return window.getProcessor().getDocument().isModified(); }));
-        // Later asynchronous echoes of the edit (values flushed into the tree) can mark it again:
-        // set the mark until it holds over a quiet spell.
+        tep::test::runMessageLoop (50);
+        // Set just before quitting: later asynchronous echoes of the edit can mark it again.
         auto& document = window.getProcessor().getDocument();
-        for (int tries = 0; tries < 20; ++tries)
-        {
-            document.setModified (c.modified);
-            tep::test::runMessageLoop (100);
-            if (document.isModified() == c.modified)
-                break;
-        }
-        ASSERT_EQ (document.isModified(), c.modified);
-
-        // The close button runs the same sequence.
-        window.getCloseButton()->triggerClick();
-        tep::test::runMessageLoopUntil ([&] { return rig.quits > 0 || ! rig.questions.empty(); });
-        tep::test::runMessageLoop (20);
+        document.setModified (c.modified);
+        window.closeButtonPressed();
 
         ASSERT_EQ (rig.questions.size(), c.answer.has_value() ? 1u : 0u);
         if (c.answer.has_value())
@@ -411,6 +400,12 @@ TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
         // Saved, the patch holds the unit added after the first save.
         EXPECT_EQ (file.loadFileAsString().contains (tep::band::description.id.toString()), c.name == juce::String ("save"));
     }
+
+    // The close button runs the same sequence; its click arrives through the message loop.
+    WindowRig rig;
+    rig.open().getCloseButton()->triggerClick();
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return rig.quits > 0; }, 10000));
+    EXPECT_TRUE (rig.questions.empty());
 }
 
 // Undo-history and recent-file changes make the command manager refresh menus and buttons.

@@ -1,0 +1,169 @@
+#include "ui/SliderGroup.h"
+
+#include "model/FloatParameter.h"
+#include "model/ModulatedParameter.h"
+
+#include <algorithm>
+
+namespace tep
+{
+
+SliderGroup::GroupMember::GroupMember (SliderGroup& groupToJoin, Slider& sliderToLink)
+    : group (groupToJoin),
+      slider (sliderToLink),
+      autoGesture (
+          [this] {
+              offset = normalisedValue() - group.reference;
+              slider.getAttachment().beginGesture();
+          },
+          [this] { slider.getAttachment().endGesture(); },
+          [this] (float v) { setNormalised (offset + v); })
+{
+}
+
+SliderGroup::GroupMember::~GroupMember()
+{
+    slider.removeListener (&group);
+    autoGesture.endGesture();
+}
+
+float SliderGroup::GroupMember::normalisedValue() const
+{
+    if (auto* parameter = slider.getFloatParameter())
+        return parameter->getValue();
+    return slider.getNormalisedValue();
+}
+
+void SliderGroup::GroupMember::setNormalised (float normalised)
+{
+    slider.getAttachment().setValue (slider.getRange().convertFrom0to1 (std::clamp (normalised, 0.0f, 1.0f)));
+}
+
+void SliderGroup::GroupMember::jumpTo (float normalised)
+{
+    slider.getAttachment().setValueAsCompleteGesture (slider.getRange().convertFrom0to1 (std::clamp (normalised, 0.0f, 1.0f)));
+}
+
+//==============================================================================
+SliderGroup::SliderGroup (Document&)
+{
+}
+
+SliderGroup::~SliderGroup()
+{
+    while (! members.empty())
+        members.pop_back();
+}
+
+void SliderGroup::addSlider (Slider& slider)
+{
+    const bool listening = std::any_of (members.begin(), members.end(), [&slider] (const auto& m) { return &m->slider == &slider; });
+    members.push_back (std::make_unique<GroupMember> (*this, slider));
+    if (! listening)
+        slider.addListener (this);
+}
+
+template <typename Function>
+void SliderGroup::forOthers (const Slider& leader, Function&& function)
+{
+    for (auto& member : members)
+        if (&member->slider != &leader)
+            function (*member);
+}
+
+void SliderGroup::sliderClicked (Slider& leader, float normalisedValue, bool alt)
+{
+    if (alt)
+        return;
+    forOthers (leader, [normalisedValue] (GroupMember& m) { m.jumpTo (normalisedValue); });
+}
+
+void SliderGroup::sliderDragged (Slider& leader, float normalisedPosition, bool alt)
+{
+    if (alt)
+        return;
+    forOthers (leader, [normalisedPosition] (GroupMember& m) { m.setNormalised (m.offset + normalisedPosition); });
+}
+
+void SliderGroup::sliderElasticMoved (Slider& leader, float normalisedTarget, bool alt)
+{
+    if (alt)
+        return;
+    forOthers (leader, [normalisedTarget] (GroupMember& m) { m.slider.getAttachment().setElasticTarget (m.offset + normalisedTarget); });
+}
+
+void SliderGroup::sliderWheelMoved (Slider& leader, float normalisedBefore, float normalisedRequested)
+{
+    reference = normalisedBefore;
+    forOthers (leader, [normalisedRequested] (GroupMember& m) { m.autoGesture.setValue (normalisedRequested); });
+}
+
+void SliderGroup::sliderReset (Slider& leader)
+{
+    const auto target = std::clamp (leader.getRange().convertTo0to1 (leader.getDefaultValue()), 0.0f, 1.0f);
+    forOthers (leader, [target] (GroupMember& m) { m.jumpTo (target); });
+}
+
+void SliderGroup::sliderElasticEnded (Slider& leader, bool alt)
+{
+    if (alt)
+        return;
+    forOthers (leader, [] (GroupMember& m) {
+        if (auto* parameter = m.slider.getFloatParameter())
+            parameter->endApproach();
+    });
+}
+
+void SliderGroup::sliderDragStarted (Slider& leader, bool alt)
+{
+    if (alt)
+        return;
+
+    // The step keeps the leader's name, which the members' own gestures would replace.
+    auto& undoManager = leader.getUndoManager();
+    const auto name = undoManager.getCurrentTransactionName();
+    const auto leaderValue = std::clamp (leader.getFloatParameter() != nullptr ? leader.getFloatParameter()->getValue()
+                                                                               : leader.getNormalisedValue(),
+                                         0.0f, 1.0f);
+    forOthers (leader, [leaderValue] (GroupMember& m) {
+        m.slider.getAttachment().beginGesture();
+        m.offset = m.normalisedValue() - leaderValue;
+    });
+    if (name.isNotEmpty())
+        undoManager.setCurrentTransactionName (name);
+}
+
+void SliderGroup::sliderDragEnded (Slider& leader, bool alt)
+{
+    if (alt)
+        return;
+    forOthers (leader, [] (GroupMember& m) { m.slider.getAttachment().endGesture(); });
+}
+
+void SliderGroup::sliderLockChanged (Slider& leader, bool locked, bool alt)
+{
+    if (alt || changingLocks)
+        return;
+    const juce::ScopedValueSetter<bool> guard (changingLocks, true);
+    forOthers (leader, [locked] (GroupMember& m) {
+        if (auto* parameter = m.slider.getFloatParameter())
+            parameter->setLocked (locked);
+    });
+}
+
+void SliderGroup::sliderRandomized (Slider& leader, bool alt)
+{
+    if (alt)
+        return;
+    forOthers (leader, [] (GroupMember& m) { m.slider.getAttachment().randomize(); });
+}
+
+void SliderGroup::sliderConnected (Slider& leader, ModulationSource& source)
+{
+    forOthers (leader, [&source] (GroupMember& m) {
+        if (auto* modulated = dynamic_cast<ModulatedParameter*> (m.slider.getFloatParameter()))
+            connectModulation (modulated->connections, source, *modulated, false, false);
+    });
+}
+
+} // namespace tep
