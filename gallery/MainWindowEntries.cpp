@@ -1,6 +1,7 @@
 // The main window as it opens: its own title bar (buttons, title, logo) over the content.
 
 #include "Gallery.h"
+#include "NoDevices.h"
 
 #include "app/MainWindow.h"
 #include "ui/LookAndFeel.h"
@@ -9,20 +10,6 @@ namespace tep::gallery
 {
 namespace
 {
-
-// Offers no device: the picture must not open the machine's sound card.
-class NoDevices : public juce::AudioIODeviceType
-{
-public:
-    NoDevices() : juce::AudioIODeviceType ("None") {}
-
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return {}; }
-    int getDefaultDeviceIndex (bool) const override { return -1; }
-    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
-};
 
 // The window with settings of its own, shown inside the picture rather than on the desktop.
 class BareWindow : public juce::Component

@@ -1,13 +1,134 @@
 #include "app/MainContentComponent.h"
 
 #include "app/MainWindow.h"
+#include "app/Processor.h"
+#include "ui/CallOutBoxCallback.h"
+#include "ui/LookAndFeel.h"
+
+#include <algorithm>
 
 namespace app
 {
 
-MainContentComponent::MainContentComponent (MainWindow& windowToUse) : window (windowToUse)
+MainContentComponent::MuteNotification::MuteNotification (juce::Value& inputMuted)
 {
-    setSize (defaultWidth, defaultHeight);
+    label.setText (TRANS ("Audio input is muted to avoid feedback loop"), juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (label);
+
+    muteButton.setButtonText (TRANS ("Mute audio input"));
+    muteButton.getToggleStateValue().referTo (inputMuted);
+    // Fitting the text sets the width only: the height is that of a line of the strip.
+    muteButton.setSize (0, 24);
+    addAndMakeVisible (muteButton);
+
+    setSize (300, 90);
+}
+
+void MainContentComponent::MuteNotification::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto strip = std::min (h, 35);
+    muteButton.changeWidthToFitText();
+    muteButton.setTopLeftPosition ((w - muteButton.getWidth()) / 2, (h - strip) + (strip - muteButton.getHeight()) / 2);
+    label.setBounds (0, 0, w, h - strip);
+}
+
+//==============================================================================
+MainContentComponent::MainContentComponent (MainWindow& windowToUse)
+    : window (windowToUse),
+      editor (window.getProcessor().createEditorIfNeeded()),
+      statusBar (window.getProcessor().getGlobals().undoManager, window.getProcessorHolder())
+{
+    inputMuted.referTo (window.getProcessorHolder().getMuteValue());
+
+    if (editor != nullptr)
+    {
+        editor->addComponentListener (this);
+        fitToEditor();
+        addAndMakeVisible (*editor);
+    }
+    else
+    {
+        setSize (defaultWidth, defaultHeight);
+    }
+
+    addAndMakeVisible (statusBar);
+
+    if (static_cast<bool> (inputMuted.getValue()))
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainContentComponent> (this)] {
+            if (safe != nullptr)
+                safe->showMuteNotification();
+        });
+
+    window.getProcessor().getMidiControls().addLearnListener (this);
+    statusBar.mappingsButton.onClick = [this] { showMappingsWindow(); };
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        window.getProcessor().editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    window.getProcessor().getMidiControls().removeLearnListener (this);
+    mappingsCallOut = nullptr;
+}
+
+void MainContentComponent::showMappingsWindow()
+{
+    if (mappingsCallOut != nullptr)
+        return;
+    // The mappings window comes with its own step.
+}
+
+void MainContentComponent::learnStarted (tep::common::MidiControls::Learner*)
+{
+    showMappingsWindow();
+}
+
+void MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    fitToEditor();
+}
+
+void MainContentComponent::fitToEditor()
+{
+    if (editor == nullptr)
+        return;
+
+    // Through the editor's transform, when it has one (the interface zoom).
+    const auto area = getLocalArea (editor.get(), editor->getLocalBounds());
+    setSize (area.getWidth(), area.getHeight() + statusBar.getHeight());
+}
+
+void MainContentComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto bar = std::min (h, StatusBarComponent::height);
+    statusBar.setBounds (0, h - bar, w, bar);
+
+    if (editor == nullptr)
+        return;
+
+    const juce::Rectangle<int> rest (0, 0, w, h - bar);
+    const auto size = editor->getLocalArea (this, rest.toFloat());
+    const auto position = rest.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+    editor->setBoundsConstrained (juce::Rectangle<float> (position.x, position.y, size.getWidth(), size.getHeight())
+                                      .toNearestInt());
+}
+
+void MainContentComponent::showMuteNotification()
+{
+    auto notification = std::make_shared<MuteNotification> (inputMuted);
+    const auto target = getLocalArea (&statusBar.settingsButton, statusBar.settingsButton.getLocalBounds());
+    auto& box = tep::common::launchCallOutBox (notification, target, this);
+    box.setLookAndFeel (&tep::common::getLookAndFeelInstance());
 }
 
 } // namespace app

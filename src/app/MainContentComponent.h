@@ -1,24 +1,68 @@
 #pragma once
 
+#include "app/StatusBarComponent.h"
+#include "engine/MidiControls.h"
+#include "ui/Opaque.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace app
 {
 
 class MainWindow;
 
-// Everything below the main window's title bar. For now an empty area of a usable size: the
-// window sizes itself to it when it takes it as its content. Message thread only.
-class MainContentComponent : public juce::Component
+// Everything below the main window's title bar: the processor's editor above the 40-pixel status
+// bar. Its size follows the editor's plus the status bar; a MIDI learn started anywhere opens the
+// mappings window; once at start-up, when the device's input is muted, a notice says so at the
+// settings button. Message thread only.
+class MainContentComponent : public tep::Opaque<juce::Component>,
+                             public juce::ComponentListener,
+                             public tep::common::MidiControls::LearnListener
 {
 public:
     explicit MainContentComponent (MainWindow& window);
+    ~MainContentComponent() override;
 
+    void resized() override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    void learnStarted (tep::common::MidiControls::Learner*) override;
+    void learnEnded (tep::FloatParameter*) override {}
+
+    // Opens the mappings window at the mappings button, unless one is open.
+    void showMappingsWindow();
+
+    StatusBarComponent& getStatusBar() noexcept { return statusBar; }
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+    juce::Value& getInputMuted() noexcept { return inputMuted; }
+
+    // The notice shown at start-up while the input is muted.
+    class MuteNotification : public juce::Component
+    {
+    public:
+        explicit MuteNotification (juce::Value& inputMuted);
+        void resized() override;
+
+        juce::Label label;
+        juce::ToggleButton muteButton;
+    };
+
+    // Without an editor, the content's size.
     static constexpr int defaultWidth = 1000;
     static constexpr int defaultHeight = 700;
 
 private:
-    [[maybe_unused]] MainWindow& window; // the content reaches the processor and the commands through it
+    void fitToEditor();
+    void showMuteNotification();
+
+    MainWindow& window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Value inputMuted;
+    StatusBarComponent statusBar;
+    juce::Component::SafePointer<juce::CallOutBox> mappingsCallOut;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -11,6 +11,8 @@ class Processor : public tep::common::MainProcessor
 public:
     using MainProcessor::MainProcessor;
 
+    // No editor yet: the main content then shows its status bar alone.
+    bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/GainMeterAudioProcessor.h"
 #include "engine/Globals.h"
+#include "engine/WireViewManager.h"
 #include "engine/MidiControls.h"
 #include "engine/ModulationGraphProcessor.h"
 #include "engine/RepackingAudioProcessor.h"
@@ -83,6 +84,7 @@ public:
     RecordProcessor& getRecorder() noexcept { return recorder; }
     FileManager& getFileManager() noexcept { return fileManager; }
     MidiControls& getMidiControls() noexcept { return midiControls; }
+    WireViewManager& getWireViewManager() noexcept { return wireViewManager; }
 
     // Moves every unlocked, non-meta parameter of every unlocked unit and then of every unlocked
     // modulation source by the random amount, over the morph time. Message thread.
@@ -128,6 +130,7 @@ private:
     RecordProcessor recorder;
     UnitGraphProcessor unitChain;
     MidiControls midiControls;
+    WireViewManager wireViewManager;
     ParameterListener globalListener;
 
     FloatParameter& morphTimeParameter;

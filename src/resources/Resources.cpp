@@ -121,6 +121,13 @@ TEP_DRAWING (redoIcon, redo_svg)
 TEP_DRAWING (zoomResetIcon, zoomreset_svg)
 TEP_DRAWING (triangleUpIcon, triangleup_svg)
 TEP_DRAWING (triangleDownIcon, triangledown_svg)
+TEP_DRAWING (gearIcon, gear_svg)
+TEP_DRAWING (pawPrintIcon, pawprint_svg)
+TEP_DRAWING (openFolderIcon, openfolder_svg)
+TEP_DRAWING (saveAsIcon, saveas_svg)
+TEP_DRAWING (newPageIcon, newpage_svg)
+TEP_DRAWING (hubIcon, hub_svg)
+TEP_DRAWING (infoIcon, info_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

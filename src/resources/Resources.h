@@ -44,6 +44,16 @@ const juce::Drawable& redoIcon();
 const juce::Drawable& zoomResetIcon();
 const juce::Drawable& triangleUpIcon();
 const juce::Drawable& triangleDownIcon();
+// Toolbar icons, black: a gear (48 x 48), a paw print (four dots over a pad), an open folder, a
+// floppy disk with a pencil, a blank page with a folded corner, a hub (a node joined to six small
+// ones) and a lowercase i in a circle.
+const juce::Drawable& gearIcon();
+const juce::Drawable& pawPrintIcon();
+const juce::Drawable& openFolderIcon();
+const juce::Drawable& saveAsIcon();
+const juce::Drawable& newPageIcon();
+const juce::Drawable& hubIcon();
+const juce::Drawable& infoIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainContentComponent.h"
 #include "app/MainWindow.h"
 #include "app/Processor.h"
 #include "files/FileTestSupport.h"
@@ -63,6 +64,9 @@ struct WindowRig
     int quits = 0;
     juce::StringArray errors; // "title: text"
     std::vector<Question> questions;
+    // A window whose input starts muted shows a notice in a call-out box; tests of other things
+    // have it closed.
+    bool keepMuteNotice = false;
 
     ~WindowRig() { close(); }
 
@@ -72,7 +76,33 @@ struct WindowRig
         window->quitApplication = [this] { ++quits; };
         recordDialogs (files());
         tep::test::runMessageLoop (20);
+        if (! keepMuteNotice)
+            closeMuteNotice();
         return *window;
+    }
+
+    // The notice is posted at start-up when the input is muted: waits for it, then closes it.
+    void closeMuteNotice()
+    {
+        if (! static_cast<bool> (window->getProcessorHolder().getMuteValue().getValue()))
+            return;
+        tep::test::runMessageLoopUntil ([this] { return findMuteNotice() != nullptr; });
+        if (auto* box = findMuteNotice())
+        {
+            box->dismiss();
+            tep::test::runMessageLoopUntil ([this] { return findMuteNotice() == nullptr; });
+        }
+    }
+
+    // The call-out box of the start-up mute notice, or none.
+    juce::CallOutBox* findMuteNotice()
+    {
+        for (auto* child : window->getContentComponent()->getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                for (auto* inside : box->getChildren())
+                    if (dynamic_cast<MainContentComponent::MuteNotification*> (inside) != nullptr)
+                        return box;
+        return nullptr;
     }
 
     void close()
