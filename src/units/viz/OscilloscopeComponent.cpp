@@ -317,8 +317,7 @@ void OscilloscopeComponent::mouseWheelMove (const juce::MouseEvent& event, const
 {
     if (! event.mods.isAltDown())
     {
-        if (auto* parent = getParentComponent())
-            parent->mouseWheelMove (event.getEventRelativeTo (parent), wheel);
+        passWheelToParent (*this, event, wheel);
         return;
     }
 

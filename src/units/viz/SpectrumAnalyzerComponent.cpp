@@ -289,8 +289,7 @@ void SpectrumAnalyzerComponent::mouseWheelMove (const juce::MouseEvent& event, c
 {
     if (! event.mods.isAltDown())
     {
-        if (auto* parent = getParentComponent())
-            parent->mouseWheelMove (event.getEventRelativeTo (parent), wheel);
+        passWheelToParent (*this, event, wheel);
         return;
     }
 

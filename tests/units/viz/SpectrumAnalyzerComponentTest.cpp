@@ -21,14 +21,6 @@ namespace
 using test::VizHost;
 using viz::SpectrumAnalyzerComponent;
 
-// A unit panel that counts the wheel events handed up to it.
-class Panel : public ResponsiveDesign::ContainerComponent
-{
-public:
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
-    int wheels = 0;
-};
-
 // Counts the value notifications of a parameter.
 struct NotificationCounter : juce::AudioProcessorParameter::Listener
 {
@@ -68,7 +60,7 @@ public:
     Globals globals;
     ChannelInfos unitInfos;
     viz::ChannelInfosWithSum withSum;
-    Panel panel;
+    test::WheelCountingPanel panel;
     std::unique_ptr<SpectrumAnalyzerComponent> view;
 };
 
