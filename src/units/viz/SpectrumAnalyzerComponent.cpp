@@ -20,6 +20,7 @@ namespace
 constexpr int margin = 10;
 constexpr float halfOpacity = 0.5f;
 constexpr int labelWidth = 41;
+constexpr float labelFontHeight = 12.0f;
 
 GraduationComponent::Settings axisSettings (std::vector<int> divisors, int origin, bool horizontal, bool flip,
                                             float density, float thickness, bool labelAtOrigin,
@@ -132,6 +133,9 @@ SpectrumAnalyzerComponent::SpectrumAnalyzerComponent (Document& documentToUse, S
     addChildComponent (scrollBar);
 
     amplitudeSlider.setTooltip ("Amplitude range");
+    // Names that fit their 41-pixel labels in rows of 15.
+    for (auto* slider : { &smoothingSlider, &releaseSlider })
+        slider->getLabel().setFont (juce::Font (labelFontHeight));
     graduations.time.setRange ({ -1.0f, 0.0f });
 
     channelSelector.addListener (this);
