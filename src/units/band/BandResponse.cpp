@@ -110,21 +110,27 @@ float levelY (float level, float unitGain, const juce::NormalisableRange<float>&
     return (height + 1.0f) * (1.0f - normalisedSnapped (gainRange, decibels - unitGain));
 }
 
-void bandResponses (const BandShape& shape, const juce::NormalisableRange<float>& pitchRange, float transpose,
-                    int columns, float* out) noexcept
+void columnPitches (const juce::NormalisableRange<float>& pitchRange, float transpose, int columns, float* pitches,
+                    float* minimumTransitions) noexcept
 {
     const auto w = (float) columns;
     const auto pitchStep = pitchRange.convertFrom0to1 (1.0f / w) - pitchRange.convertFrom0to1 (0.0f);
     for (int x = 0; x < columns; ++x)
     {
-        const auto pitch = pitchRange.convertFrom0to1 (clamp01 ((float) x / w)) + transpose;
-        const auto transition = std::max (shape.slope, minimumTransition (pitch, pitchStep));
-        out[x] = bandResponse (shape, pitch, transition);
+        pitches[x] = pitchRange.convertFrom0to1 (clamp01 ((float) x / w)) + transpose;
+        minimumTransitions[x] = minimumTransition (pitches[x], pitchStep);
     }
 }
 
-void addBandResponses (const ActualParameters& values, const juce::NormalisableRange<float>& pitchRange,
-                       float transpose, int columns, float* scratch, float* const* rows, int numChannels,
+void bandResponses (const BandShape& shape, const float* pitches, const float* minimumTransitions, int columns,
+                    float* out) noexcept
+{
+    for (int x = 0; x < columns; ++x)
+        out[x] = bandResponse (shape, pitches[x], std::max (shape.slope, minimumTransitions[x]));
+}
+
+void addBandResponses (const ActualParameters& values, const float* pitches, const float* minimumTransitions,
+                       int columns, float* scratch, float* const* rows, int numChannels,
                        const std::function<void (int, const float*)>& drawn)
 {
     const auto n = values.count;
@@ -135,7 +141,7 @@ void addBandResponses (const ActualParameters& values, const juce::NormalisableR
         if (! shape.has_value())
             continue;
 
-        bandResponses (*shape, pitchRange, transpose, columns, scratch);
+        bandResponses (*shape, pitches, minimumTransitions, columns, scratch);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto weight = channelWeight (b, n, ch, numChannels, band.spread);
@@ -194,6 +200,8 @@ void ResponseVisualiser::resized()
     columns = getWidth();
     responses.assign ((size_t) (numRows * columns), 0.0f);
     scratch.assign ((size_t) columns, 0.0f);
+    pitches.assign ((size_t) columns, 0.0f);
+    minimumTransitions.assign ((size_t) columns, 0.0f);
     rows.resize ((size_t) numRows);
     for (int ch = 0; ch < numRows; ++ch)
         rows[(size_t) ch] = responses.data() + ch * columns;
@@ -217,7 +225,8 @@ void ResponseVisualiser::paint (juce::Graphics& g)
 
     std::fill (responses.begin(), responses.end(), 0.0f);
 
-    addBandResponses (values, pitchRange, transpose, columns, scratch.data(), rows.data(), numChannels,
+    columnPitches (pitchRange, transpose, columns, pitches.data(), minimumTransitions.data());
+    addBandResponses (values, pitches.data(), minimumTransitions.data(), columns, scratch.data(), rows.data(), numChannels,
                       [&] (int b, const float* response) {
                           const auto& band = values.bands[(size_t) b];
                           const auto colour = channelInfos.blendedColour (b, n, band.spread);

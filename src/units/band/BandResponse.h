@@ -51,16 +51,21 @@ float foldMix (float response, float mix) noexcept;
 // unit's gain; a level below 2^-19 lies on the bottom edge.
 float levelY (float level, float unitGain, const juce::NormalisableRange<float>& gainRange, float height) noexcept;
 
-// One band's response at every column into `out` (`columns` floats): column x stands for the
-// pitch at x / columns of the pitch range, shifted by the transposition.
-void bandResponses (const BandShape& shape, const juce::NormalisableRange<float>& pitchRange, float transpose,
-                    int columns, float* out) noexcept;
+// The pitch of every column (column x at x / columns of the pitch range, shifted by the
+// transposition) and the narrowest transition there, into `columns` floats each.
+void columnPitches (const juce::NormalisableRange<float>& pitchRange, float transpose, int columns, float* pitches,
+                    float* minimumTransitions) noexcept;
+
+// One band's response at every column into `out`, from the columns' pitches and narrowest
+// transitions.
+void bandResponses (const BandShape& shape, const float* pitches, const float* minimumTransitions, int columns,
+                    float* out) noexcept;
 
 // Adds the response of every drawn band, weighted by channelWeight, to the rows (one per channel,
 // `columns` floats each; they are not cleared first), going through `scratch` (`columns` floats).
 // Tells `drawn` (when given) of each drawn band once it was added.
-void addBandResponses (const ActualParameters& values, const juce::NormalisableRange<float>& pitchRange,
-                       float transpose, int columns, float* scratch, float* const* rows, int numChannels,
+void addBandResponses (const ActualParameters& values, const float* pitches, const float* minimumTransitions,
+                       int columns, float* scratch, float* const* rows, int numChannels,
                        const std::function<void (int band, const float* response)>& drawn = {});
 
 // The live view behind the band cursors: a dot and a filled response curve per band, and each
@@ -93,7 +98,7 @@ private:
     const juce::NormalisableRange<float> pitchRange, widthRange, gainRange;
     std::vector<float> responses;
     std::vector<float*> rows;
-    std::vector<float> scratch;
+    std::vector<float> scratch, pitches, minimumTransitions;
     int columns = 0;
     bool showGain = false;
 };

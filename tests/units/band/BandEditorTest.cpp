@@ -252,11 +252,14 @@ TEST (BandEditor, ChannelRowsAreWeightedBySpreadAndFoldedWithTheMix)
 
         auto& v = h.area().getVisualiser();
         const auto& pitchRange = h.param ("pitch_0").getNormalisableRange();
-        std::vector<float> one ((size_t) v.getColumns());
+        const auto columns = (size_t) v.getColumns();
+        std::vector<float> one (columns), pitches (columns), transitions (columns);
+        columnPitches (pitchRange, 0.0f, v.getColumns(), pitches.data(), transitions.data());
         std::vector<std::vector<float>> bands;
         for (const auto pitch : { 60.0f, 100.0f })
         {
-            bandResponses (*bandShape ({ pitch, 0.8f, 0, 0, 0, s }), pitchRange, 0.0f, v.getColumns(), one.data());
+            bandResponses (*bandShape ({ pitch, 0.8f, 0, 0, 0, s }), pitches.data(), transitions.data(), v.getColumns(),
+                           one.data());
             bands.push_back (one);
         }
 
