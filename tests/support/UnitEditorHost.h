@@ -6,6 +6,7 @@
 #include "files/FileManager.h"
 #include "model/FloatParameter.h"
 #include "support/MessageLoop.h"
+#include "support/Noise.h"
 #include "support/TestProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,14 +94,7 @@ public:
     }
 
     // Repeatable noise in -0.5 .. 0.5, different for every channel and sample.
-    static float noise (int channel, int64_t index)
-    {
-        auto x = (uint32_t) (channel * 7919 + index * 104729 + 12345);
-        x = x * 1664525u + 1013904223u;
-        x ^= x >> 15;
-        x *= 2654435769u;
-        return (float) (x >> 8) / 16777216.0f - 0.5f;
-    }
+    static float noise (int channel, int64_t index) { return 0.5f * test::noise (channel, (int) index); }
 
     // The undo manager's transaction names, newest first.
     juce::StringArray undoNames() { return globals.undoManager.getUndoDescriptions(); }

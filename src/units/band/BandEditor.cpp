@@ -5,8 +5,8 @@
 #include "model/FloatParameter.h"
 #include "model/Formatters.h"
 #include "ui/CursorColours.h"
-#include "ui/ResponsiveDesign.h"
 #include "ui/UnitEditorAxis.h"
+#include "ui/UnitEditorLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,7 @@ namespace tep::band
 
 namespace
 {
-// Below these container heights the slider strip, then the overlay controls, go.
-constexpr int stripHeightNeeded = 301;
+// Below this container height the overlay controls go.
 constexpr int overlayHeightNeeded = 226;
 
 const Cursor::Settings cursorSettings { 0, false, true, juce::Colours::white, 12.0f, 4.0f, {} };
@@ -42,12 +41,6 @@ juce::OwnedArray<Cursor> makeLayer (Document& document, bool gainLayer)
 const juce::NormalisableRange<float>& rangeOf (Document& document, const juce::Identifier& id)
 {
     return document.getParameter (id.toString())->getNormalisableRange();
-}
-
-int heightOfContainer (const juce::Component& component)
-{
-    // Outside any container the editor shows everything.
-    return ResponsiveDesign::containerHeight (component).value_or (std::numeric_limits<int>::max());
 }
 
 // 255 less the nearest integer to alpha x 255, told to the component only when it changes.
@@ -122,6 +115,7 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
     yAxisSelector.addItem ("Width", 1);
     yAxisSelector.addItem ("Gain", 2);
     yAxisSelector.getSelectedIdAsValue().referTo (yAxis);
+    yAxisSelector.addMouseListener (this, true);
 
     yAxis.addListener (this);
     valueChanged (yAxis);
@@ -130,6 +124,7 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
 
 CursorArea::~CursorArea()
 {
+    yAxisSelector.removeMouseListener (this);
     widthCursors.removeChangeListener (this);
     yAxis.removeListener (this);
     listener.reset();
@@ -148,6 +143,14 @@ void CursorArea::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     const auto* spread = processor.document.getParameter (ids::spread.toString());
     recolourCursors (spread->convertFrom0to1 (spread->getValue()));
+}
+
+void CursorArea::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this || processor.document.undoManager == nullptr)
+        return;
+    if (e.eventComponent == &yAxisSelector || yAxisSelector.isParentOf (e.eventComponent))
+        processor.document.undoManager->beginNewTransaction ("select Y axis");
 }
 
 void CursorArea::valueChanged (juce::Value&)
@@ -177,20 +180,15 @@ void CursorArea::resized()
     widthCursors.setBounds (0, 0, w, h);
     gainCursors.setBounds (0, 0, w, h);
 
-    const auto& first = *widthCursors[0];
-    const auto margins = first.getSettings().margins;
-    const auto left = margins.getLeft();
-    const auto top = margins.getTop();
-    const auto innerWidth = first.getWidth() - (left + margins.getRight());
-    const auto innerHeight = first.getHeight() - (top + margins.getBottom());
-    graduations.setBounds (left, top, innerWidth, innerHeight);
-    visualiser.setBounds (left, top, innerWidth, innerHeight);
+    const auto inner = UnitEditorLayout::cursorValueArea (widthCursors);
+    graduations.setBounds (inner);
+    visualiser.setBounds (inner);
 
-    if (heightOfContainer (*this) >= overlayHeightNeeded)
+    if (UnitEditorLayout::containerAtLeast (*this, overlayHeightNeeded))
     {
-        const auto span = std::max (innerWidth - 20, 0);
-        yAxisSelector.setBounds (left + span - 62, top + 10, 72, 25);
-        transposeSlider.setBounds (left + 10 + (span - 200) / 2, top + 10, 200, 25);
+        const auto span = std::max (inner.getWidth() - 20, 0);
+        yAxisSelector.setBounds (inner.getX() + span - 62, inner.getY() + 10, 72, 25);
+        transposeSlider.setBounds (inner.getX() + 10 + (span - 200) / 2, inner.getY() + 10, 200, 25);
     }
     else
     {
@@ -216,21 +214,13 @@ Editor::~Editor() = default;
 
 void Editor::resized()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
-    if (heightOfContainer (*this) < stripHeightNeeded)
-    {
-        cursorArea.setBounds (0, 0, w, h);
-        for (auto* slider : { &slope, &bump, &mix, &spread, &gain })
-            slider->setBounds ({});
+    const auto strip = UnitEditorLayout::layOutSliderStrip (*this, cursorArea, { &slope, &bump, &mix, &spread, &gain });
+    if (! strip.has_value())
         return;
-    }
 
-    const auto s = std::min (h, 60);
-    const auto y0 = h - s;
-    cursorArea.setBounds (0, 0, w, y0 - std::min (y0, 5));
-
+    const auto w = strip->getWidth();
+    const auto s = strip->getHeight();
+    const auto y0 = strip->getY();
     const auto inner = w - std::min (w, 10) - std::min (w - std::min (w, 10), 3);
     const auto column = (inner - 10) / 2;
     const auto c1 = std::min (inner, column);

@@ -60,6 +60,9 @@ public:
 private:
     void valueChanged (juce::Value&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    // A press on the selector opens an undo step of its own for the choice that follows, which
+    // would otherwise join whatever step came before it.
+    void mouseDown (const juce::MouseEvent&) override;
 
     const ChannelInfos& channelInfos;
     Processor& processor;

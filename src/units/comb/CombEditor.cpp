@@ -8,21 +8,19 @@
 #include "resources/Resources.h"
 #include "ui/CursorColours.h"
 #include "ui/PitchQuantizer.h"
-#include "ui/ResponsiveDesign.h"
 #include "ui/UnitEditorAxis.h"
+#include "ui/UnitEditorLayout.h"
 #include "units/comb/CombProcessor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tep::comb
 {
 
 namespace
 {
-// Below these container heights the slider strip, then the overlay controls, go.
-constexpr int stripHeightNeeded = 301;
+// Below this container height the overlay controls go.
 constexpr int overlayHeightNeeded = 226;
 
 juce::OwnedArray<Cursor> makeCursors (Document& document)
@@ -51,12 +49,6 @@ std::array<const CombFilter*, numFilters> filtersOf (const Processor& processor)
 const juce::NormalisableRange<float>& rangeOf (Document& document, const juce::Identifier& id)
 {
     return document.getParameter (id.toString())->getNormalisableRange();
-}
-
-int heightOfContainer (const juce::Component& component)
-{
-    // Outside any container the editor shows everything.
-    return ResponsiveDesign::containerHeight (component).value_or (std::numeric_limits<int>::max());
 }
 
 float plainValue (Document& document, const juce::Identifier& id)
@@ -182,16 +174,11 @@ void CursorArea::resized()
     const auto h = getHeight();
     cursors.setBounds (0, 0, w, h);
 
-    const auto& first = *cursors[0];
-    const auto margins = first.getSettings().margins;
-    const auto left = margins.getLeft();
-    const auto top = margins.getTop();
-    const auto innerWidth = first.getWidth() - left - margins.getRight();
-    const auto innerHeight = first.getHeight() - top - margins.getBottom();
-    graduations.setBounds (left, top, innerWidth, innerHeight);
-    visualization.setBounds (left, top, innerWidth, innerHeight);
+    const auto inner = UnitEditorLayout::cursorValueArea (cursors);
+    graduations.setBounds (inner);
+    visualization.setBounds (inner);
 
-    if (heightOfContainer (*this) < overlayHeightNeeded)
+    if (! UnitEditorLayout::containerAtLeast (*this, overlayHeightNeeded))
     {
         decayScaleSlider.setBounds (w / 2, h / 2, 0, 0);
         transposeSlider.setBounds (w / 2, h / 2, 0, 0);
@@ -199,10 +186,10 @@ void CursorArea::resized()
         return;
     }
 
-    const auto iw = std::max (innerWidth - 20, 0);
-    const auto ih = std::max (innerHeight - 20, 0);
-    const auto x0 = left + 10;
-    const auto y0 = top + 10;
+    const auto iw = std::max (inner.getWidth() - 20, 0);
+    const auto ih = std::max (inner.getHeight() - 20, 0);
+    const auto x0 = inner.getX() + 10;
+    const auto y0 = inner.getY() + 10;
     decayScaleSlider.setBounds (x0, y0 + ih / 5, 25, std::max (ih - 2 * (ih / 5), 0));
     transposeSlider.setBounds (x0 + iw / 4, y0, std::max (iw - 2 * (iw / 4), 0), 25);
     quantizeButton.setBounds (x0, y0, 25, 25);
@@ -228,21 +215,14 @@ Editor::~Editor() = default;
 
 void Editor::resized()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
-    if (heightOfContainer (*this) < stripHeightNeeded)
-    {
-        cursorArea.setBounds (0, 0, w, h);
-        for (auto* slider : { &drywet, &globalGain, &spread, &damping, &inharmonicity, &position, &predelay })
-            slider->setBounds ({});
+    const auto strip = UnitEditorLayout::layOutSliderStrip (
+        *this, cursorArea, { &drywet, &globalGain, &spread, &damping, &inharmonicity, &position, &predelay });
+    if (! strip.has_value())
         return;
-    }
 
-    const auto s = std::min (h, 60);
-    const auto stripTop = h - s;
-    cursorArea.setBounds (0, 0, w, h - s - std::min (h - s, 5));
-
+    const auto w = strip->getWidth();
+    const auto s = strip->getHeight();
+    const auto stripTop = strip->getY();
     const auto m = std::min (w, 10);
     const auto a = w - m;
     const auto c = a - std::min (a, 3);

@@ -104,6 +104,9 @@ TEST (BandEditor, ADragOfBandOneIsOneUndoStep)
     test::DesktopMouse mouse (*h.frame);
     auto& cursor = *h.area().getWidthCursors()[0];
     ASSERT_TRUE (cursor.isVisible());
+    // Values set before reach the tree on a timer: they go first, into a history of their own.
+    h.document().flushParameterValues();
+    h.globals.undoManager.clearUndoHistory();
     const auto before = h.undoNames().size();
     const auto start = cursor.getThumb().getCentre().roundToInt();
     const auto pitch = h.plain (ids::pitch[0].toString());
@@ -135,9 +138,20 @@ TEST (BandEditor, TheGainChoiceShowsTheGainLayerAndUndoBringsTheWidthLayerBack)
     EXPECT_EQ (transparency (widthAxis), 0);
     EXPECT_EQ (transparency (gainAxis), 229);
 
-    h.globals.undoManager.beginNewTransaction();
+    // An earlier edit, then a press on the selector and the choice: the choice is a step of its own.
+    h.globals.undoManager.beginNewTransaction ("earlier edit");
+    h.set ("pitch_0", 70.0f);
+    h.document().flushParameterValues();
+    {
+        test::DesktopMouse mouse (*h.frame);
+        mouse.click (h.inEditor (area.getYAxisSelector()).getCentre());
+        h.settle();
+        juce::PopupMenu::dismissAllActiveMenus();
+        h.settle();
+    }
     area.getYAxisSelector().setSelectedId (2);
     h.settle();
+    EXPECT_EQ (h.undoNames()[0], "select Y axis");
     EXPECT_EQ ((int) h.document().getValueById ("y_axis").getValue(), 2);
     EXPECT_TRUE (area.getGainCursors().isVisible());
     EXPECT_FALSE (area.getWidthCursors().isVisible());
@@ -150,6 +164,7 @@ TEST (BandEditor, TheGainChoiceShowsTheGainLayerAndUndoBringsTheWidthLayerBack)
     h.globals.undoManager.undo();
     h.settle();
     EXPECT_EQ ((int) h.document().getValueById ("y_axis").getValue(), 1);
+    EXPECT_FLOAT_EQ (h.plain ("pitch_0"), 70.0f) << "the earlier edit stays";
     EXPECT_TRUE (area.getWidthCursors().isVisible());
     EXPECT_FALSE (area.getGainCursors().isVisible());
     EXPECT_EQ (area.getYAxisSelector().getParentComponent(), &area.getWidthCursors());

@@ -92,6 +92,9 @@ TEST (CombEditor, ADragOfCombOneIsOneUndoStep)
     auto& cursor = *h.area().getCursors()[0];
     ASSERT_TRUE (cursor.isVisible());
     EXPECT_EQ (cursor.getName(), "Comb 1");
+    // Values set before reach the tree on a timer: they go first, into a history of their own.
+    h.document().flushParameterValues();
+    h.globals.undoManager.clearUndoHistory();
     const auto before = h.undoNames().size();
     const auto start = cursor.getThumb().getCentre().roundToInt();
     const auto decay = h.plain ("decay_0");
