@@ -44,6 +44,9 @@ const juce::Drawable& redoIcon();
 const juce::Drawable& zoomResetIcon();
 const juce::Drawable& triangleUpIcon();
 const juce::Drawable& triangleDownIcon();
+// The quantize buttons' icon, black: a lattice of two vertical and two horizontal lines crossing
+// (48 x 48).
+const juce::Drawable& gridIcon();
 // Toolbar icons, black: a gear (48 x 48), a paw print (four dots over a pad), an open folder, a
 // floppy disk with a pencil, a blank page with a folded corner, a hub (a node joined to six small
 // ones) and a lowercase i in a circle.

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace tep::ResponsiveDesign
 {
 
@@ -10,5 +12,9 @@ namespace tep::ResponsiveDesign
 class ContainerComponent : public juce::Component
 {
 };
+
+// The height of the container the component lives in: the nearest container among the component
+// itself and its ancestors; nothing outside any container.
+std::optional<int> containerHeight (const juce::Component& component);
 
 } // namespace tep::ResponsiveDesign

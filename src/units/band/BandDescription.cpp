@@ -9,6 +9,7 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
+#include "units/band/BandEditor.h"
 #include "units/band/BandProcessor.h"
 
 #include <cmath>
@@ -124,9 +125,7 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 6000, 6000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) {
-        return std::unique_ptr<juce::Component>(); // the band editor is not built yet
-    };
+    d.createEditor = makeEditor;
     d.outputRange = { 0.0f, 0.0f };
     return d;
 }();

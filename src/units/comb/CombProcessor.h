@@ -35,6 +35,8 @@ public:
     void processWet (IOBuffers<Float, 64>& block) noexcept;
 
     CombFilter& getFilter (int index) noexcept { return filters[(size_t) index]; }
+    // The unit's document, for the editor.
+    Document& getDocument() const noexcept { return document; }
     const CombFilter& getFilter (int index) const noexcept { return filters[(size_t) index]; }
 
 private:

@@ -1,6 +1,7 @@
 #include "units/viz/CorrelationMeterComponent.h"
 
 #include "model/Document.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizLayout.h"
 
@@ -186,7 +187,7 @@ void CorrelationMeterComponent::resized()
     sourcesComponent.setBounds (0, 0, w, h);
     trail = emptyTrail (2 * w, 2 * h);
 
-    if (unitPanelHeight (*this).value_or (minimumPanelHeight) < minimumPanelHeight)
+    if (ResponsiveDesign::containerHeight (*this).value_or (minimumPanelHeight) < minimumPanelHeight)
     {
         zoomSlider.setBounds ({});
     }

@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "model/Document.h"
 #include "model/Formatters.h"
+#include "ui/ResponsiveDesign.h"
 #include "ui/ScopesProcessor.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/ViewParameters.h"
@@ -337,7 +338,7 @@ void OscilloscopeComponent::resized()
     for (auto* child : std::initializer_list<juce::Component*> { &waveform, &autocorrelation, &hud, &grid, &thresholdCursor })
         child->setBounds (0, 0, w, h);
 
-    const auto tall = unitPanelHeight (*this).value_or (minimumPanelHeight) >= minimumPanelHeight;
+    const auto tall = ResponsiveDesign::containerHeight (*this).value_or (minimumPanelHeight) >= minimumPanelHeight;
     const auto m = tall ? margin : 0;
     const auto iw = tall ? std::max (w - 2 * margin, 0) : 0;
     const auto ih = tall ? std::max (h - 2 * margin, 0) : 0;

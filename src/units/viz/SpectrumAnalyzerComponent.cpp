@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "units/viz/ViewParameters.h"
 #include "units/viz/VizDescription.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/viz/VizLayout.h"
 
 #include <algorithm>
@@ -327,7 +328,7 @@ void SpectrumAnalyzerComponent::resized()
     spectrogram.setBounds (0, 0, w, 2 * h);
     spectrogram.setTransform (juce::AffineTransform::scale (1.0f, 0.5f));
 
-    const auto tall = unitPanelHeight (*this).value_or (minimumPanelHeight) >= minimumPanelHeight;
+    const auto tall = ResponsiveDesign::containerHeight (*this).value_or (minimumPanelHeight) >= minimumPanelHeight;
     const auto area = tall ? juce::Rectangle<int> (margin, margin, std::max (w - 2 * margin, 0), std::max (h - 2 * margin, 0))
                            : juce::Rectangle<int>();
 

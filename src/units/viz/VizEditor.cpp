@@ -2,6 +2,7 @@
 
 #include "model/Document.h"
 #include "units/viz/VizDescription.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/viz/VizLayout.h"
 #include "units/viz/VizProcessor.h"
 
@@ -48,7 +49,7 @@ void Editor::ControlsAndMeters::resized()
     const auto mw = ((w - margin) / n) * n;
 
     auto c = 0;
-    if (unitPanelHeight (*this).value_or (minimumPanelHeight) >= minimumPanelHeight)
+    if (ResponsiveDesign::containerHeight (*this).value_or (minimumPanelHeight) >= minimumPanelHeight)
     {
         const auto m = std::max (globalControls.channelSelector.getNumChannels(), 1);
         const auto s = std::max (mw / m, 10);

@@ -1,7 +1,5 @@
 #include "units/viz/VizLayout.h"
 
-#include "ui/ResponsiveDesign.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,16 +12,6 @@ juce::Point<int> fitKeepingProportion (int width, int height, int availableWidth
     if (ratio > (float) availableHeight / (float) availableWidth)
         return { std::min ((int) std::nearbyint ((float) availableHeight / ratio), availableWidth), availableHeight };
     return { availableWidth, std::min ((int) std::nearbyint (ratio * (float) availableWidth), availableHeight) };
-}
-
-std::optional<int> unitPanelHeight (juce::Component& component)
-{
-    auto* container = dynamic_cast<ResponsiveDesign::ContainerComponent*> (&component);
-    if (container == nullptr)
-        container = component.findParentComponentOfClass<ResponsiveDesign::ContainerComponent>();
-    if (container == nullptr)
-        return std::nullopt;
-    return container->getHeight();
 }
 
 void passWheelToParent (juce::Component& component, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

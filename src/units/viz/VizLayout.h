@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <optional>
-
 namespace tep::viz
 {
 
@@ -12,10 +10,6 @@ namespace tep::viz
 // taller than the area, otherwise by the width; the other side taken to the nearest integer (a half
 // to the even one) and never beyond the area. The area must not be empty.
 juce::Point<int> fitKeepingProportion (int width, int height, int availableWidth, int availableHeight) noexcept;
-
-// The height of the unit panel the component lives in (the nearest container among the component
-// and its ancestors); nothing outside any panel.
-std::optional<int> unitPanelHeight (juce::Component& component);
 
 // Hands a wheel event to the component's parent, as the framework does with a wheel nobody takes.
 void passWheelToParent (juce::Component& component, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);

@@ -237,7 +237,7 @@ TEST (BandDescription, LayoutRule)
     EXPECT_FALSE (rule (layout ({ Set::mono(), Set::mono() }, { Set::stereo() })));
 }
 
-TEST (BandDescription, HostedUnitMakesABandProcessorWithoutEditor)
+TEST (BandDescription, HostedUnitMakesABandProcessor)
 {
     test::TestModuleWrapper wrapper (band::description);
     wrapper.configure (2, 2, 44100.0f);
@@ -247,7 +247,6 @@ TEST (BandDescription, HostedUnitMakesABandProcessorWithoutEditor)
     EXPECT_EQ (processor->getNumFilters(), 2);
     EXPECT_EQ (&processor->document, &wrapper.getDocument());
     EXPECT_EQ (wrapper.getLatencySamples(), 42);
-    EXPECT_EQ (band::description.createEditor (*processor, ChannelInfos (2)), nullptr);
 }
 
 } // namespace tep

@@ -1,0 +1,32 @@
+#include "ui/UnitEditorAxis.h"
+
+namespace tep
+{
+
+GraduationComponent::Settings unitEditorAxis (std::vector<int> divisors, int origin, bool horizontal, bool flip,
+                                              float density, float tickThickness, int maxLabelLevel,
+                                              std::function<juce::String (float)> toText)
+{
+    GraduationComponent::Settings s;
+    s.divisors = std::move (divisors);
+    s.origin = origin;
+    s.horizontal = horizontal;
+    s.flip = flip;
+    s.startEdge = false;
+    s.endEdge = false;
+    s.density = density;
+    s.tickLength = 1.0f;
+    s.tickLengthFactor = 1.0f;
+    s.tickThickness = tickThickness;
+    s.tickThicknessFactor = 0.5f;
+    s.labels = true;
+    s.labelAtTickOrigin = false;
+    s.maxLabelLevel = maxLabelLevel;
+    s.fontHeight = 10.0f;
+    s.labelPaddingX = 10.0f;
+    s.labelPaddingY = 2.0f;
+    s.toText = std::move (toText);
+    return s;
+}
+
+} // namespace tep
