@@ -134,7 +134,7 @@ void RegionSelector::TrimHandle::mouseDown (const juce::MouseEvent& event)
 {
     view.dragging = true;
     anchorPosition = (int64_t) ((double) edge() * positionsPerFrame);
-    anchorX = topLevelPosition (*this, event).x;
+    anchorX = lastX = topLevelPosition (*this, event).x;
     anchorShift = event.mods.isShiftDown();
     beginEdit (view, TRANS ("change play region"));
     editing = true;
@@ -151,12 +151,14 @@ void RegionSelector::TrimHandle::mouseDrag (const juce::MouseEvent& event)
     const auto k = framesPerPixel (view, shift);
     const auto x = topLevelPosition (*this, event).x;
 
+    // A change of precision keeps the edge where the last event left it.
     if (shift != anchorShift)
     {
         anchorPosition = (int64_t) ((double) edge() * positionsPerFrame);
-        anchorX = x;
+        anchorX = lastX;
         anchorShift = shift;
     }
+    lastX = x;
 
     const auto moved = anchorPosition + (int64_t) ((double) k * positionsPerFrame * (double) (x - anchorX));
     const auto limit = (int64_t) (length - 1) * (int64_t) positionsPerFrame;
@@ -216,7 +218,7 @@ void RegionSelector::Beam::anchor (juce::Point<float> pointer, bool shift)
 {
     startPosition = plainValue (positionParameter);
     startDuration = plainValue (durationParameter);
-    anchorPoint = pointer;
+    anchorPoint = lastPointer = pointer;
     anchorShift = shift;
 }
 
@@ -238,7 +240,8 @@ void RegionSelector::Beam::mouseDrag (const juce::MouseEvent& event)
     const auto k = framesPerPixel (view, shift);
     const auto p = topLevelPosition (*this, event);
     if (shift != anchorShift)
-        anchor (p, shift);
+        anchor (lastPointer, shift);
+    lastPointer = p;
 
     auto position = startPosition + (p.x - anchorPoint.x) * k / length;
 

@@ -49,7 +49,7 @@ public:
         SampleOverviewContent& view;
         const int which;
         int64_t anchorPosition = 0;
-        float anchorX = 0.0f;
+        float anchorX = 0.0f, lastX = 0.0f;
         bool anchorShift = false;
         bool editing = false;
     };
@@ -86,7 +86,7 @@ public:
         ModulatedParameter& positionParameter;
         ModulatedParameter& durationParameter;
         float startPosition = 0.0f, startDuration = 0.0f;
-        juce::Point<float> anchorPoint;
+        juce::Point<float> anchorPoint, lastPointer;
         bool anchorShift = false;
         bool editing = false;
     };

@@ -63,6 +63,8 @@ GraduationComponent::Settings SampleOverviewContent::timeAxisSettings()
     settings.tickLengthFactor = 0.5f;
     settings.tickThickness = 1.0f;
     settings.tickThicknessFactor = 0.5f;
+    settings.startEdge = true;
+    settings.endEdge = true;
     settings.labels = true;
     settings.maxLabelLevel = 1;
     settings.fontHeight = 10.0f;
@@ -264,7 +266,7 @@ void SampleOverviewContent::setRegion (int64_t a, int64_t b)
 //==============================================================================
 void SampleOverviewContent::mouseDown (const juce::MouseEvent& event)
 {
-    gestureX = event.position.x;
+    gestureX = lastX = event.position.x;
     downPosition = anchorPosition = drawnPosition = xToPosition (gestureX);
     gestureShift = event.mods.isShiftDown();
 }
@@ -285,13 +287,15 @@ void SampleOverviewContent::mouseDrag (const juce::MouseEvent& event)
     const auto k = RegionSelector::framesPerPixel (*this, shift);
     const auto x = event.position.x;
 
-    // A change of precision keeps the edge where it is and scales the motion from here on.
+    // A change of precision keeps the edge where the last event left it and scales the motion
+    // from there on.
     if (shift != gestureShift)
     {
         anchorPosition = drawnPosition;
-        gestureX = x;
+        gestureX = lastX;
         gestureShift = shift;
     }
+    lastX = x;
 
     drawnPosition = anchorPosition + (int64_t) ((double) k * positionsPerFrame * (double) (x - gestureX));
     if (downPosition >= drawnPosition)

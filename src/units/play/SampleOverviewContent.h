@@ -166,8 +166,9 @@ private:
     std::unique_ptr<AsyncParameterListener> regionListener;
 
     // The Alt-drag that draws a region: where it was anchored (x and position), the position
-    // under the mouse-down, the edge's last position and whether Shift was held at the anchor.
-    float gestureX = 0.0f;
+    // under the mouse-down, the edge's last position and x, and whether Shift was held at the
+    // anchor.
+    float gestureX = 0.0f, lastX = 0.0f;
     int64_t anchorPosition = 0, downPosition = 0, drawnPosition = 0;
     bool gestureShift = false;
     bool drawing = false;
