@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "units/play/OverviewHost.h"
+#include "support/Pixels.h"
 #include "units/play/SampleRecordOverview.h"
 
 namespace tep
@@ -137,6 +138,29 @@ TEST (SampleOverview, TheFileViewShowsTheWindowOfItsDataValuesAndFollowsWheelScr
     EXPECT_DOUBLE_EQ (h.data (ids::regionHrange), 10.0);
     EXPECT_DOUBLE_EQ (h.data (ids::regionHoffset), 0.0);
     EXPECT_EQ (view.getScrollBar().getCurrentRange(), juce::Range<double> (-10.0, 0.0));
+
+    // X11 has no pinch: the dragger's magnify path, called as a trackpad would, zooms around the
+    // pointer (the offset counts from the right) and never past the whole file.
+    struct PinchCase
+    {
+        float x, scale;
+        double span, offset;
+    };
+    const PinchCase pinches[] = { { 1000.0f, 2.0f, 5.0, 0.0 }, { 500.0f, 2.0f, 5.0, 2.5 }, { 500.0f, 0.5f, 10.0, 0.0 } };
+    for (const auto& c : pinches)
+    {
+        SCOPED_TRACE (c.x);
+        h.setData (ids::regionHrange, 10.0);
+        h.setData (ids::regionHoffset, 0.0);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent pinch (juce::Desktop::getInstance().getMainMouseSource(), { c.x, 100.0f }, {},
+                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                      juce::MouseInputSource::defaultTiltY, &view, &view, now, { c.x, 100.0f }, now, 1, false);
+        view.getZoomDragger().mouseMagnify (pinch, c.scale);
+        EXPECT_NEAR (h.data (ids::regionHrange), c.span, 1.0e-5);
+        EXPECT_NEAR (h.data (ids::regionHoffset), c.offset, 1.0e-5);
+    }
 }
 
 TEST (SampleOverview, AltDragDrawsANewRegionAsOneUndoStepAndShiftSlowsTheEdge)
@@ -220,6 +244,42 @@ TEST (SampleOverview, StartingARecordingShowsTheGrowingRecordingWithItsAxisAtThe
         h.render ([] (int, int) { return 0.0f; });
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return dynamic_cast<play::SampleOverviewContent*> (frame.getContent()) != nullptr; }));
     EXPECT_EQ (h.content().getLength(), recorder.getRecordedLength());
+}
+
+} // namespace
+} // namespace tep
+
+namespace tep
+{
+namespace
+{
+
+TEST (SampleOverview, AFileViewKeepsItsSourceAliveAfterTheUnitHasLetGoOfIt)
+{
+    test::OverviewHost h;
+    h.load (h.writeFile ("one.wav", 1.0));
+    for (int b = 0; b < 4; ++b)
+        h.render (test::OverviewHost::silence);
+
+    auto source = h.unit().getPlayer().getSource();
+    ASSERT_NE (source, nullptr);
+    const std::weak_ptr<play::Player::Source> watched = source;
+    auto view = std::make_unique<play::SampleOverviewContent> (h.unit(), std::move (source), nullptr);
+    view->setSize (400, 100);
+
+    // Another file replaces it: the player and then its collector let go; the view's copy keeps
+    // it drawable.
+    h.load (h.writeFile ("two.wav", 0.5));
+    for (int b = 0; b < 8; ++b)
+        h.render (test::OverviewHost::silence);
+    test::runMessageLoop (1200);
+    EXPECT_FALSE (watched.expired());
+    EXPECT_EQ (test::paintComponent (*view).getWidth(), 400);
+
+    view.reset();
+    for (int b = 0; b < 8; ++b)
+        h.render (test::OverviewHost::silence);
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return watched.expired(); }));
 }
 
 } // namespace
