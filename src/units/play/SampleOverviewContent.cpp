@@ -37,20 +37,9 @@ struct Markers
 //==============================================================================
 ScopeWaveformComponent::Settings SampleOverviewContent::waveformSettings (float fill, float dotSpacing)
 {
-    ScopeWaveformComponent::Settings settings;
-    settings.shown = true;
-    settings.refreshHz = 60;
-    settings.lineOpacity = 0.7f;
-    settings.fill = fill;
-    settings.dotOpacity = 0.7f;
-    settings.lineThickness = 1.0f;
-    settings.dotSpacing = dotSpacing;
-    settings.newestAtRight = true;
-    settings.drawLines = true;
-    settings.skew = 1.0f;
-    settings.colour = juce::Colour (0xffffffff);
-    settings.name = {};
-    return settings;
+    // Shown, 60 Hz, lines 0.7, the fill, squares 0.7, 1 px lines, newest at the right, lines
+    // drawn, linear time, white.
+    return { true, 60, 0.7f, fill, 0.7f, 1.0f, dotSpacing, true, true, 1.0f, juce::Colour (0xffffffff), {} };
 }
 
 GraduationComponent::Settings SampleOverviewContent::timeAxisSettings()
