@@ -104,7 +104,7 @@ TEST (RegionGeometry, RegionPlacementMappingLabelsAndEnvelopeCurveByValue)
 }
 
 //==============================================================================
-TEST (RegionSelector, TrimHandlesMoveOneEdgeWithPrecisionAndAreOneUndoStep)
+TEST (RegionSelectorWithPointer, TrimHandlesMoveOneEdgeWithPrecisionAndAreOneUndoStep)
 {
     RegionHost h;
     auto& view = h.content();
@@ -154,7 +154,7 @@ TEST (RegionSelector, TrimHandlesMoveOneEdgeWithPrecisionAndAreOneUndoStep)
     EXPECT_NEAR (h.plainOf (ids::regionDuration), 0.8f, 1.0e-6f);
 }
 
-TEST (RegionSelector, AutomationDuringAHandleDragDoesNotMoveTheDrawnRegion)
+TEST (RegionSelectorWithPointer, AutomationDuringAHandleDragDoesNotMoveTheDrawnRegion)
 {
     RegionHost h;
     auto& view = h.content();
@@ -177,7 +177,7 @@ TEST (RegionSelector, AutomationDuringAHandleDragDoesNotMoveTheDrawnRegion)
     EXPECT_NEAR (view.getRegionEnd(), expected.end * 480000.0, 1.0);
 }
 
-TEST (RegionSelector, TheBeamMovesStopsAtTheEdgesResizesAndIsTheRegionsDropTarget)
+TEST (RegionSelectorWithPointer, TheBeamMovesStopsAtTheEdgesResizesAndIsTheRegionsDropTarget)
 {
     RegionHost h (0.5f, 0.4f);
     auto& beam = h.selector().getBeam();

@@ -77,7 +77,7 @@ TEST (SampleOverview, TheFrameShowsNothingLoadedLoadingAfter200MsAndFailuresByFi
     EXPECT_NE (h.show().getContent(), nullptr);
 }
 
-TEST (SampleOverview, TheFileViewShowsTheWindowOfItsDataValuesAndFollowsWheelScrollBarAndDoubleClick)
+TEST (SampleOverviewWithPointer, TheFileViewShowsTheWindowOfItsDataValuesAndFollowsWheelScrollBarAndDoubleClick)
 {
     OverviewHost h;
     h.load (h.writeFile ("ten.wav", 10.0));
@@ -163,13 +163,36 @@ TEST (SampleOverview, TheFileViewShowsTheWindowOfItsDataValuesAndFollowsWheelScr
     }
 }
 
-TEST (SampleOverview, AltDragDrawsANewRegionAsOneUndoStepAndShiftSlowsTheEdge)
+TEST (SampleOverviewWithPointer, AltDragDrawsANewRegionAsOneUndoStepAndShiftSlowsTheEdge)
 {
     OverviewHost h;
     h.load (h.writeFile ("ten.wav", 10.0));
     h.show();
     auto& mouse = h.mouseOver();
     h.setRegion (0.5f, 1.0f);
+    auto& view = h.content();
+    EXPECT_EQ (view.getTooltip(), "Zoom & pan |[Alt-drag sets new region]|");
+
+    // The pointer tells what a drag would do: pan, draw, or draw with precision (hidden).
+    struct Pointer
+    {
+        int modifiers;
+        juce::MouseCursor::StandardCursorType cursor;
+    };
+    const Pointer pointers[] = { { 0, juce::MouseCursor::DraggingHandCursor },
+                                 { juce::ModifierKeys::altModifier, juce::MouseCursor::CrosshairCursor },
+                                 { juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, juce::MouseCursor::NoCursor },
+                                 { juce::ModifierKeys::shiftModifier, juce::MouseCursor::DraggingHandCursor } };
+    mouse.moveTo ({ 500, 100 });
+    EXPECT_TRUE (view.getScrollBar().isVisible()) << "the scroll bar shows while the pointer is over the view";
+    for (const auto& p : pointers)
+    {
+        mouse.setModifiers (p.modifiers);
+        EXPECT_EQ (view.getMouseCursor(), juce::MouseCursor (p.cursor)) << p.modifiers;
+    }
+    mouse.setModifiers ({});
+    mouse.moveAway();
+    EXPECT_FALSE (view.getScrollBar().isVisible());
 
     struct Step
     {
