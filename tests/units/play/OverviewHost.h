@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ChannelInfos.h"
+#include "ui/Cursors.h"
 #include "files/FileTestSupport.h"
 #include "support/DesktopMouse.h"
 #include "support/MessageLoop.h"
@@ -56,7 +57,8 @@ struct OverviewHost : DescriptionHost<play::Processor>
     // A frame over the unit, laid out at the size.
     play::SampleOverview& show (int w = width, int h = height)
     {
-        frame = std::make_unique<play::SampleOverview> (*processor, channelInfos, nullptr);
+        frame.reset();
+        frame = std::make_unique<play::SampleOverview> (*processor, channelInfos, cursors);
         frame->setSize (w, h);
         return *frame;
     }
@@ -104,6 +106,8 @@ struct OverviewHost : DescriptionHost<play::Processor>
 
     TemporaryFolder folder;
     ChannelInfos channelInfos { 2 };
+    // The editor's cursors, when a test gives some.
+    Cursors* cursors = nullptr;
     std::unique_ptr<play::SampleOverview> frame;
     std::unique_ptr<DesktopMouse> mouse;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/Globals.h"
 #include "support/Pixels.h"
+#include "ui/Cursor.h"
 #include "units/play/OverviewGeometry.h"
 #include "units/play/OverviewHost.h"
 #include "units/play/RegionMath.h"
@@ -263,6 +265,28 @@ TEST (SampleOverviewLayers, EnvelopeFillStartsAtAlphaOf015OverRootNAndPlayheadsS
     EXPECT_FALSE (marker.isEmpty());
     EXPECT_NEAR (marker.getCentreX(), x, 3);
     EXPECT_EQ (test::paintedBounds (image, 0, { 0, 0, 200, 200 }), juce::Rectangle<int>()) << "no playhead there";
+
+    // With the editor's cursors: the marker takes its cursor's colour and a ring when selected.
+    Globals globals;
+    h.document.setGlobals (globals);
+    juce::OwnedArray<Cursor> bank;
+    for (size_t i = 0; i < (size_t) play::numPlayheads; ++i)
+        bank.add (new Cursor ({ 0, false, true, juce::Colours::white, 12.0f, 0.0f, {} }, h.document, ids::start[i], ids::pitch[i],
+                              std::nullopt, ids::active[i], std::nullopt));
+    bank[0]->getSettings().colour = juce::Colours::red;
+    Cursors cursors (h.document, std::move (bank), false, nullptr, { 0, 10.0f, 10.0f });
+    h.cursors = &cursors;
+    h.show();
+    const juce::Rectangle<int> around { x - 8, 180, 17, 20 };
+    const auto plain = test::paintComponent (h.content().getPlayheads());
+    EXPECT_GT (test::countPixels (plain, around, [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 80 && c.getAlpha() > 200; }), 4);
+    const auto unringed = test::paintedBounds (plain, 0, around);
+
+    cursors.getLassoSelection().selectOnly (cursors[0]);
+    const auto ringed = test::paintedBounds (test::paintComponent (h.content().getPlayheads()), 0, around);
+    EXPECT_GE (ringed.getWidth(), 10);
+    EXPECT_GT (ringed.getWidth(), unringed.getWidth());
+    h.frame.reset();
 }
 
 } // namespace
