@@ -46,4 +46,16 @@ ModulatedValueReader makeUnitReader (Document& document, const juce::Identifier&
     return ModulatedValueReader (findModulatableParameter (document, id));
 }
 
+float plainValue (const FloatParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+void writePlainValue (FloatParameter& parameter, float plain)
+{
+    const auto normalised = parameter.convertTo0to1 (plain);
+    if (normalised != parameter.getValue())
+        parameter.setValueNotifyingHost (normalised);
+}
+
 } // namespace tep

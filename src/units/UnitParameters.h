@@ -26,4 +26,10 @@ ModulatedParameter& findModulatableParameter (Document& document, const juce::Id
 // std::invalid_argument as above. Message thread, while a processor is built.
 ModulatedValueReader makeUnitReader (Document& document, const juce::Identifier& id);
 
+// The parameter's current value in its own range. Any thread.
+float plainValue (const FloatParameter& parameter);
+// An editor's write of a plain value: the value and its listeners, as one complete change, only
+// when the normalised value differs from the current one. Message thread.
+void writePlainValue (FloatParameter& parameter, float plain);
+
 } // namespace tep

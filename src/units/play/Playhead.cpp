@@ -1,4 +1,5 @@
 #include "units/play/Playhead.h"
+#include "units/play/RegionMath.h"
 
 #include "model/BoolParameter.h"
 #include "model/Document.h"
@@ -105,11 +106,9 @@ void Playhead::readParameters (int64_t numFrames) noexcept
 
     // The region keeps its duration and slides inside the source.
     const auto n = (double) numFrames;
-    const auto a0 = position - duration / 2.0;
-    const auto b0 = duration <= 1.0 ? position + duration / 2.0 : a0 + 1.0;
-    const auto b1 = b0 - std::min (a0, 0.0);
-    const auto regionStart = (std::max (a0, 0.0) + std::min (0.0, 1.0 - b1)) * n;
-    regionFrames = std::min (b1, 1.0) * n - regionStart;
+    const auto region = placeRegion (position, duration);
+    const auto regionStart = region.start * n;
+    regionFrames = region.end * n - regionStart;
     const auto L = regionFrames;
 
     // The envelope around it: slant 0 centres fades of fade × L on the region's ends, slant 1 puts

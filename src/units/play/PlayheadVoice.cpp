@@ -2,6 +2,7 @@
 
 #include "units/UnitMath.h"
 #include "units/play/PlayerSource.h"
+#include "units/play/RegionMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,6 @@ constexpr double framesPerUnit = 1.0 / 4294967296.0;
 float ratePerFrame (int64_t length) noexcept
 {
     return (double) length < 1.0e-7 / framesPerUnit ? 1.0e7f : (float) (4294967296.0 / (double) length);
-}
-
-// The fades' shape: x eased by the exponent, then (2 - x) x.
-float shape (float x, float exponent) noexcept
-{
-    if (exponent != 1.0f)
-        x = std::pow (x, exponent);
-    return (2.0f - x) * x;
 }
 
 } // namespace
@@ -56,7 +49,7 @@ float Playhead::Envelope::gainAt (int64_t t) const noexcept
     const auto fall = fadeOut == 0
                           ? 1.0f
                           : std::clamp ((float) (1.0 - (double) (t - fadeOutStart) * framesPerUnit * fadeOutRate), 0.0f, 1.0f);
-    return shape (std::min (rise, fall), exponent);
+    return envelopeShape (std::min (rise, fall), exponent);
 }
 
 //==============================================================================
@@ -64,7 +57,7 @@ float Playhead::Voice::rampGain (int64_t r) const noexcept
 {
     // The envelope's curve over [0, ramp length] with only a rise or only a fall.
     const auto x = (double) r * framesPerUnit * ratePerFrame (*rampLength);
-    return shape (std::clamp ((float) (rampFadesOut ? 1.0 - x : x), 0.0f, 1.0f), envelope.exponent);
+    return envelopeShape (std::clamp ((float) (rampFadesOut ? 1.0 - x : x), 0.0f, 1.0f), envelope.exponent);
 }
 
 void Playhead::Voice::begin (int64_t start, int64_t newRegionStart, int64_t newRegionEnd, const Envelope& newEnvelope,
