@@ -44,6 +44,11 @@ const juce::Drawable& redoIcon();
 const juce::Drawable& zoomResetIcon();
 const juce::Drawable& triangleUpIcon();
 const juce::Drawable& triangleDownIcon();
+// Cursor surface icons, black, 24 x 24: a trash can, a plus sign, and three rows each led by a
+// square bullet (the list view).
+const juce::Drawable& trashIcon();
+const juce::Drawable& plusIcon();
+const juce::Drawable& listIcon();
 // Toolbar icons, black: a gear (48 x 48), a paw print (four dots over a pad), an open folder, a
 // floppy disk with a pencil, a blank page with a folded corner, a hub (a node joined to six small
 // ones) and a lowercase i in a circle.

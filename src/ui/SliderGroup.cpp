@@ -51,6 +51,11 @@ SliderGroup::SliderGroup (Document&)
 
 SliderGroup::~SliderGroup()
 {
+    clear();
+}
+
+void SliderGroup::clear()
+{
     while (! members.empty())
         members.pop_back();
 }

@@ -30,6 +30,9 @@ public:
     // Links the slider, which should be bound to a float parameter.
     void addSlider (Slider& slider);
 
+    // Unlinks every slider, from the last to the first, each ending its wheel gesture.
+    void clear();
+
     int getNumMembers() const noexcept { return (int) members.size(); }
 
     void sliderClicked (Slider& leader, float normalisedValue, bool alt) override;

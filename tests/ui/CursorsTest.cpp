@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
-#include "ui/CursorTestSupport.h"
-#include "ui/Cursors.h"
-#include "ui/ResponsiveDesign.h"
+#include "ui/CursorSurfaceTestSupport.h"
 
-#include <memory>
 #include <vector>
 
 namespace tep
@@ -13,98 +10,8 @@ namespace tep
 namespace
 {
 
-using test::CombCursors;
 using test::DesktopMouse;
-
-// The comb's 16 cursors ("Filter 1" ...; margins of 10) in a surface filling a module editor
-// frame of 400 x frameHeight at the top left of the comb document's editor.
-struct Surface : CombCursors
-{
-    explicit Surface (int frameHeight = 300, Cursors::Settings settings = { 1, 25.0f, 39.0f }, bool withSatellites = false)
-    {
-        editor->setSize (400, std::max (frameHeight, 300));
-        juce::OwnedArray<Cursor> bank;
-        auto cursorSettings = editorSettings();
-        cursorSettings.margins = { 10, 10, 10, 10 };
-        for (size_t i = 0; i < comb::numFilters; ++i)
-        {
-            auto* cursor = bank.add (std::make_unique<Cursor> (cursorSettings, document, comb::ids::pitch[i], comb::ids::decay[i],
-                                                                std::optional<juce::Identifier> (comb::ids::gain[i]),
-                                                                std::optional<juce::Identifier> (comb::ids::active[i]),
-                                                                withSatellites ? std::optional (description) : std::nullopt));
-            cursor->setName ("Filter " + juce::String ((int) i + 1));
-        }
-        surface = std::make_unique<Cursors> (document, std::move (bank), true, nullptr, settings);
-        editor->addAndMakeVisible (frame);
-        frame.setBounds (0, 0, 400, frameHeight);
-        frame.addAndMakeVisible (*surface);
-        surface->setBounds (frame.getLocalBounds());
-        globals.undoManager.clearUndoHistory();
-        settle();
-    }
-
-    ~Surface() override
-    {
-        surface.reset();
-    }
-
-    Cursor& cursor (int i) { return *(*surface)[i]; }
-    juce::Point<int> centre (int i) { return cursor (i).getThumb().getCentre().roundToInt(); }
-    juce::Array<Cursor*> selected() { return surface->getLassoSelection().getItemArray(); }
-    // The indices of the selected cursors, ascending, as "0 1".
-    juce::String selectedIndices()
-    {
-        juce::StringArray indices;
-        for (int i = 0; i < surface->size(); ++i)
-            if (selected().contains (&cursor (i)))
-                indices.add (juce::String (i));
-        return indices.joinIntoString (" ");
-    }
-    juce::Array<Cursor*> cursors (std::initializer_list<int> indices)
-    {
-        juce::Array<Cursor*> result;
-        for (const auto i : indices)
-            result.add (&cursor (i));
-        return result;
-    }
-    juce::StringArray undoNames()
-    {
-        document.flushParameterValues();
-        return globals.undoManager.getUndoDescriptions();
-    }
-    // Shows cursor i at the position through a click, as a user adds it.
-    void addAt (DesktopMouse& mouse, juce::Point<int> at)
-    {
-        mouse.click (at);
-        settle();
-    }
-
-    // Cursors 0, 1 and 2 shown at (50, 100), (150, 100) and (250, 100) by clicks, all selected.
-    void showThreeSelected (DesktopMouse& mouse)
-    {
-        for (const auto x : { 50, 150, 250 })
-            addAt (mouse, { x, 100 });
-        surface->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
-        settle();
-    }
-
-    // Shows cursor i at a position without a click.
-    void show (int i, juce::Point<float> at)
-    {
-        ASSERT_EQ (surface->addCursor(), &cursor (i));
-        settle();
-        cursor (i).setPosition (true, false, at.x, at.y);
-        settle();
-    }
-
-    const juce::Identifier switchId { "spread" };
-    bool flag = false;
-    Notifier notifier;
-    std::unique_ptr<juce::Drawable> icon = std::make_unique<juce::DrawableRectangle>();
-    SatelliteButton::Description description { document, switchId, &flag, &notifier, icon.get(), icon.get() };
-    ResponsiveDesign::ContainerComponent frame;
-    std::unique_ptr<Cursors> surface;
-};
+using Surface = test::CursorSurface;
 
 TEST (Cursors, ClicksOnEmptySpotsShowTheNextCursorThereSelectedAloneUntilAllAreShown)
 {
@@ -319,7 +226,7 @@ TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Surface s (300, { 1, 25.0f, 39.0f }, true);
+        Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
         s.show (0, { 100, 100 });
         for (size_t i = 0; i < c.blockers.size(); ++i)
             s.show ((int) i + 1, c.blockers[i]);
@@ -337,7 +244,7 @@ TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
 
 TEST (Cursors, AClickOnASelectedCursorsSatelliteSwitchesEverySelectedOne)
 {
-    Surface s (300, { 1, 25.0f, 39.0f }, true);
+    Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
     s.show (0, { 60, 60 });
     s.show (1, { 200, 60 });
     s.show (2, { 300, 200 });
