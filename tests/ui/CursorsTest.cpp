@@ -288,5 +288,126 @@ TEST (Cursors, ThePanelShowsOnlyInFramesOfAtLeast251Pixels)
     }
 }
 
+TEST (Cursors, WheelAndModulationOnOneSelectedCursorReachTheOthers)
+{
+    Surface s;
+    DesktopMouse mouse (*s.editor);
+    s.showThreeSelected (mouse);
+    const float thirds[] { 0.2f, 0.5f, 0.9f };
+    for (int i = 0; i < 3; ++i)
+        s.cursor (i).getThirdParameter()->setValueNotifyingHost (thirds[i]);
+    s.settle();
+
+    {
+        SCOPED_TRACE ("an Alt-wheel step on one moves every third by the same amount, clamped");
+        mouse.setModifiers (juce::ModifierKeys::altModifier);
+        mouse.turnWheel ({ 150, 100 }, 0.2f);
+        mouse.setModifiers ({});
+        const float expected[] { 0.3f, 0.6f, 1.0f };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR (s.cursor (i).getThirdParameter()->getValue(), expected[i], 1e-5f) << i;
+        EXPECT_EQ (s.selected().size(), 3);
+    }
+    {
+        SCOPED_TRACE ("a source connected on one reaches x, y and the third of the others at full range");
+        auto& source = s.sources.add (3);
+        auto& x = dynamic_cast<ModulatedParameter&> (s.cursor (1).getXParameter());
+        ASSERT_TRUE (connectModulation (x.connections, source, x, true, true));
+        s.cursor (1).getThumb().notifyConnected (source);
+        for (const int i : { 0, 2 })
+            for (auto* p : { &s.cursor (i).getXParameter(), &s.cursor (i).getYParameter(), s.cursor (i).getThirdParameter() })
+            {
+                const auto& links = dynamic_cast<ModulatedParameter&> (*p).getLinks();
+                ASSERT_EQ (links.size(), 1u) << i << " " << p->paramID;
+                EXPECT_FLOAT_EQ (links.front()->scale.load(), 1.0f);
+            }
+        EXPECT_EQ (dynamic_cast<ModulatedParameter&> (s.cursor (1).getYParameter()).getLinks().size(), 0u);
+    }
+    {
+        SCOPED_TRACE ("a wheel step on an unselected cursor selects it alone and moves only it");
+        s.show (3, { 300, 200 });
+        s.surface->getLassoSelection().selectOnly (&s.cursor (0));
+        s.settle();
+        const auto before = s.cursor (0).getThirdParameter()->getValue();
+        mouse.setModifiers (juce::ModifierKeys::altModifier);
+        mouse.turnWheel ({ 300, 200 }, -0.2f);
+        mouse.setModifiers ({});
+        EXPECT_EQ (s.selected(), s.cursors ({ 3 }));
+        EXPECT_FLOAT_EQ (s.cursor (0).getThirdParameter()->getValue(), before);
+    }
+}
+
+TEST (Cursors, ACtrlDragPassesTheElasticGlideOnToTheOthersUntilTheRelease)
+{
+    Surface s;
+    DesktopMouse mouse (*s.editor);
+    s.showThreeSelected (mouse);
+    const auto valueBefore = s.cursor (0).getXParameter().getValue();
+
+    mouse.setModifiers (juce::ModifierKeys::ctrlModifier);
+    mouse.press ({ 150, 100 });
+    mouse.dragTo ({ 160, 100 });
+    mouse.dragTo ({ 170, 100 });
+    // The others glide towards their start plus the offset; their values wait for the audio side.
+    for (const int i : { 0, 2 })
+    {
+        auto& x = s.cursor (i).getXParameter();
+        const auto target = s.cursor (i).toNormalised ({ (float) (50 + 100 * i + 20), 100.0f }).x;
+        EXPECT_NEAR (x.getApproachTarget(), target, 1e-4f) << i;
+        EXPECT_GT (x.getApproachRate(), 0.0f) << i;
+    }
+    EXPECT_FLOAT_EQ (s.cursor (0).getXParameter().getValue(), valueBefore);
+    mouse.release();
+    mouse.setModifiers ({});
+    for (const int i : { 0, 2 })
+    {
+        EXPECT_EQ (s.cursor (i).getXParameter().getApproachRate(), 0.0f) << i;
+        EXPECT_EQ (s.cursor (i).getYParameter().getApproachRate(), 0.0f) << i;
+    }
+    EXPECT_EQ (s.selected().size(), 3);
+}
+
+TEST (Cursors, StackingFollowsTheBankAndClicksCycleThroughStackedCursors)
+{
+    Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
+    auto& surface = *s.surface;
+    const auto& children = surface.getChildren();
+    ASSERT_EQ (children.size(), 2 * surface.size() + 4);
+    for (int i = 0; i < surface.size(); ++i)
+    {
+        EXPECT_EQ (children[2 * i], &s.cursor (i)) << i;
+        EXPECT_EQ (children[2 * i + 1], s.cursor (i).getSatellite()) << i;
+    }
+    const auto n = 2 * surface.size();
+    EXPECT_EQ (children[n], &surface.getLasso());
+    EXPECT_EQ (children[n + 1], &surface.getPanel());
+    EXPECT_EQ (children[n + 2], &surface.getGhost());
+    EXPECT_EQ (children[n + 3], &surface.getListView());
+
+    // Cursors 0 and 1 on the same spot, 1 in front and selected.
+    s.show (0, { 100, 100 });
+    s.show (1, { 100, 100 });
+    DesktopMouse mouse (*s.editor);
+    struct Case
+    {
+        int pressed, selectedAfter;
+    };
+    for (const auto& c : std::vector<Case> { { 1, 0 }, { 0, 1 }, { 1, 0 } })
+    {
+        SCOPED_TRACE (c.pressed);
+        mouse.press ({ 100, 100 });
+        // The pressed cursor comes to the front, still under the list view.
+        const auto& front = surface.getChildren();
+        EXPECT_GT (front.indexOf (&s.cursor (c.pressed)), front.indexOf (&s.cursor (1 - c.pressed)));
+        EXPECT_EQ (front.getLast(), &surface.getListView());
+        mouse.release();
+        s.settle();
+        // At the release it goes behind everything, and the one now on top is selected.
+        EXPECT_EQ (surface.getChildren().getFirst(), &s.cursor (c.pressed));
+        EXPECT_EQ (s.selected(), s.cursors ({ c.selectedAfter }));
+        EXPECT_EQ (surface.getChildren().getLast(), &surface.getListView());
+    }
+}
+
 } // namespace
 } // namespace tep
