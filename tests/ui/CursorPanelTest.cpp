@@ -12,15 +12,11 @@ namespace tep
 namespace
 {
 
+using test::centreIn;
 using test::DesktopMouse;
 using Surface = test::CursorSurface;
 
 const juce::String clickAboveHint = juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x91  Click above to add  \xe2\x86\x91"));
-
-juce::Point<int> centreIn (juce::Component& parent, juce::Component& c)
-{
-    return parent.getLocalPoint (&c, c.getLocalBounds().getCentre());
-}
 
 // The normalised values of the three own switches of cursors 0, 1 and 2, as "010".
 juce::String switchStates (Surface& s)

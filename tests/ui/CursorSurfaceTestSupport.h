@@ -13,6 +13,12 @@
 namespace tep::test
 {
 
+// The centre of a component in the coordinates of one of its ancestors.
+inline juce::Point<int> centreIn (juce::Component& ancestor, juce::Component& c)
+{
+    return ancestor.getLocalPoint (&c, c.getLocalBounds().getCentre());
+}
+
 // The comb's 16 cursors ("Filter 1" ...; margins of 10) in a surface filling a module editor
 // frame of 400 x frameHeight at the top left of the comb document's editor.
 struct CursorSurface : CombCursors

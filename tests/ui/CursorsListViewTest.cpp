@@ -10,13 +10,9 @@ namespace tep
 namespace
 {
 
+using test::centreIn;
 using test::DesktopMouse;
 using Surface = test::CursorSurface;
-
-juce::Point<int> centreIn (juce::Component& parent, juce::Component& c)
-{
-    return parent.getLocalPoint (&c, c.getLocalBounds().getCentre());
-}
 
 // "Filter 1", "Filter 4" and "Filter 7" shown (cursors 0, 3 and 6), nothing selected, the list
 // switched on from the panel.
