@@ -184,49 +184,72 @@ TEST (CursorPanel, SeveralSelectedShowHowManyWithOneSatelliteThatSwitchesThemAll
     }
 }
 
-TEST (CursorPanel, LocksRandomisationAndDroppedModulationsReachEverySelectedSatellite)
+TEST (CursorPanel, LocksAndRandomisationReachEverySelectedSatelliteUnlessAltWasHeldDroppedModulationsAlways)
 {
-    Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::own);
-    selectThreeWithSwitches (s);
-    auto& panel = s.surface->getPanel();
-    ASSERT_EQ (panel.getNumSatellites(), 3);
-    auto& shown = panel.getSatellite (2);
-    const auto others = { &s.param ("damping"), &s.param ("inharmonicity") };
-
+    struct Case
     {
-        SCOPED_TRACE ("lock");
-        s.param ("position").setLocked (true);
-        s.settle();
-        for (auto* p : others)
-            EXPECT_TRUE ((bool) p->getLockedValue().getValue()) << p->paramID;
-    }
+        const char* name;
+        bool altHeld; // at a press on the shown satellite that lasts through the edits
+    };
+    for (const auto& c : std::vector<Case> { { "plain", false }, { "Alt held at the press", true } })
     {
-        SCOPED_TRACE ("randomise");
-        s.globals.randomAmount = 1.0f;
-        s.globals.morphTime = 0.0f;
-        std::vector<float> values;
-        for (auto* p : others)
-            values.push_back (p->getValue());
-        EXPECT_TRUE (shown.randomize());
-        size_t i = 0;
-        for (auto* p : others)
+        SCOPED_TRACE (c.name);
+        Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::own);
+        selectThreeWithSwitches (s);
+        auto& panel = s.surface->getPanel();
+        ASSERT_EQ (panel.getNumSatellites(), 3);
+        auto& shown = panel.getSatellite (2);
+        const auto others = { &s.param ("damping"), &s.param ("inharmonicity") };
+        DesktopMouse mouse (*s.editor);
+        if (c.altHeld)
         {
-            p->advanceBlock();
-            EXPECT_NE (p->getValue(), values[i++]) << p->paramID;
+            mouse.setModifiers (juce::ModifierKeys::altModifier);
+            mouse.press (centreIn (*s.editor, shown));
         }
-    }
-    {
-        SCOPED_TRACE ("a dropped modulation, and the combined indicator shows its source once");
-        auto& source = s.sources.add (7);
-        auto& position = dynamic_cast<ModulatedParameter&> (s.param ("position"));
-        ASSERT_TRUE (connectModulation (position.connections, source, position, true, true));
-        shown.notifyConnected (source);
-        s.settle();
-        for (auto* p : others)
-            EXPECT_EQ (dynamic_cast<ModulatedParameter&> (*p).getLinks().size(), 1u) << p->paramID;
-        ASSERT_NE (panel.getSatelliteIndicator(), nullptr);
-        EXPECT_EQ (panel.getSatelliteIndicator()->getSources().size(), 1u);
-        EXPECT_EQ (shown.getModulationsIndicator(), nullptr);
+
+        // Every button on a parameter reports its lock, so the cursors' own satellites, grouped by
+        // the surface, spread it whatever the press on the panel's held: checked without Alt only.
+        if (! c.altHeld)
+        {
+            SCOPED_TRACE ("lock");
+            s.param ("position").setLocked (true);
+            s.settle();
+            for (auto* p : others)
+                EXPECT_TRUE ((bool) p->getLockedValue().getValue()) << p->paramID;
+        }
+        {
+            SCOPED_TRACE ("randomise");
+            s.globals.randomAmount = 1.0f;
+            s.globals.morphTime = 0.0f;
+            std::vector<float> values;
+            for (auto* p : others)
+                values.push_back (p->getValue());
+            EXPECT_TRUE (shown.randomize());
+            size_t i = 0;
+            for (auto* p : others)
+            {
+                p->advanceBlock();
+                EXPECT_EQ (p->getValue() != values[i++], ! c.altHeld) << p->paramID;
+            }
+        }
+        {
+            SCOPED_TRACE ("a dropped modulation, and the combined indicator shows its source once");
+            auto& source = s.sources.add (7);
+            auto& position = dynamic_cast<ModulatedParameter&> (s.param ("position"));
+            ASSERT_TRUE (connectModulation (position.connections, source, position, true, true));
+            shown.notifyConnected (source);
+            s.settle();
+            for (auto* p : others)
+                EXPECT_EQ (dynamic_cast<ModulatedParameter&> (*p).getLinks().size(), 1u) << p->paramID;
+            ASSERT_NE (panel.getSatelliteIndicator(), nullptr);
+            EXPECT_EQ (panel.getSatelliteIndicator()->getSources().size(), 1u);
+            EXPECT_EQ (shown.getModulationsIndicator(), nullptr);
+        }
+        if (c.altHeld)
+        {
+            mouse.release();
+            mouse.setModifiers ({});
+        }
     }
 }
 
