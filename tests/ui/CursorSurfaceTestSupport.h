@@ -52,6 +52,7 @@ struct CursorSurface : CombCursors
         frame.setBounds (0, 0, 400, frameHeight);
         frame.addAndMakeVisible (*surface);
         surface->setBounds (frame.getLocalBounds());
+        document.flushParameterValues();
         globals.undoManager.clearUndoHistory();
         settle();
     }

@@ -198,6 +198,8 @@ TEST (Cursors, DoubleClicksRemoveWhatIsSelectedAfterTheSecondRelease)
         Surface s;
         DesktopMouse mouse (*s.editor);
         s.showThreeSelected (mouse);
+        // Values still on their way to the document would otherwise land after the clear.
+        s.document.flushParameterValues();
         s.globals.undoManager.clearUndoHistory();
 
         mouse.setModifiers (c.modifiers);
