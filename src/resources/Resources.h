@@ -47,6 +47,11 @@ const juce::Drawable& triangleDownIcon();
 // The quantize buttons' icon, black: a lattice of two vertical and two horizontal lines crossing
 // (48 x 48).
 const juce::Drawable& gridIcon();
+// Cursor surface icons, black, 24 x 24: a trash can, a plus sign, and three rows each led by a
+// square bullet (the list view).
+const juce::Drawable& trashIcon();
+const juce::Drawable& plusIcon();
+const juce::Drawable& listIcon();
 // Toolbar icons, black: a gear (48 x 48), a paw print (four dots over a pad), an open folder, a
 // floppy disk with a pencil, a blank page with a folded corner, a hub (a node joined to six small
 // ones) and a lowercase i in a circle.

@@ -57,7 +57,8 @@ Cursors::Cursors (Document& documentToUse, juce::OwnedArray<Cursor>&& cursors, b
       showPanel (showPanelToUse),
       channelInfos (channelInfosToUse),
       settings (settingsToUse),
-      panel ([this] { removeSelectedCursors(); }, [this] { addCursor(); })
+      panel (*this),
+      listView (*this, panel.getListButton())
 {
     for (auto* cursor : *this)
     {
@@ -76,6 +77,10 @@ Cursors::Cursors (Document& documentToUse, juce::OwnedArray<Cursor>&& cursors, b
         panel.addComponentListener (this);
     }
 
+    addChildComponent (listView);
+    listView.setAlwaysOnTop (true);
+    listView.addComponentListener (this);
+
     selection.addChangeListener (this);
     setWantsKeyboardFocus (true);
     setTooltip ("Click to add; drag to select multiple    |[Shift add, Ctrl toggle, Ctrl+A select all, Alt-click deselect]|");
@@ -87,7 +92,10 @@ Cursors::Cursors (Document& documentToUse, juce::OwnedArray<Cursor>&& cursors, b
 Cursors::~Cursors()
 {
     satelliteGroup.clear();
+    listView.clearRows();
+    panel.clear();
     selection.removeChangeListener (this);
+    listView.removeComponentListener (this);
     panel.removeComponentListener (this);
     for (auto* cursor : *this)
         cursor->removeListener (this);
@@ -212,6 +220,7 @@ void Cursors::layoutSatellites()
 //==============================================================================
 void Cursors::resized()
 {
+    listView.setBounds (getLocalBounds());
     if (showPanel)
     {
         panel.setBounds (panel.getX(), panel.getY(), getWidth(), 1000);
@@ -230,6 +239,8 @@ void Cursors::layOut()
 {
     const auto w = getWidth();
     const auto h = getHeight();
+
+    listView.setBounds (0, h - std::max (listView.getHeight(), 0), w, std::max (listView.getHeight(), 0));
 
     auto* frame = findParentComponentOfClass<ResponsiveDesign::ContainerComponent>();
     auto area = h;
@@ -426,7 +437,7 @@ void Cursors::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
-void Cursors::selectByModifiers (Cursor& cursor, juce::ModifierKeys mods)
+void Cursors::selectByModifiers (juce::SelectedItemSet<Cursor*>& selection, Cursor& cursor, juce::ModifierKeys mods)
 {
     if (mods.isShiftDown())
         selection.addToSelection (&cursor);
@@ -447,7 +458,7 @@ void Cursors::cursorPressed (Cursor& cursor, const juce::MouseEvent& e)
         selectOnRelease = ! (e.mods.isCtrlDown() || e.mods.isRightButtonDown());
     else
     {
-        selectByModifiers (cursor, e.mods);
+        selectByModifiers (selection, cursor, e.mods);
         selectOnRelease = false;
     }
 
@@ -485,7 +496,7 @@ void Cursors::cursorReleased (Cursor& cursor, const juce::MouseEvent& e)
         }
     }
     if (selectOnRelease)
-        selectByModifiers (*target, e.mods);
+        selectByModifiers (selection, *target, e.mods);
 }
 
 void Cursors::cursorDragged (Cursor& cursor, bool elastic, float dx, float dy)

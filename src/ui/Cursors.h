@@ -3,6 +3,7 @@
 #include "ui/ButtonGroup.h"
 #include "ui/Cursor.h"
 #include "ui/CursorPanel.h"
+#include "ui/CursorsListView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,6 +63,9 @@ public:
 
     juce::SelectedItemSet<Cursor*>& getLassoSelection() override { return selection; }
     CursorPanel& getPanel() noexcept { return panel; }
+    CursorsListView& getListView() noexcept { return listView; }
+    Document& getDocument() const noexcept { return document; }
+    const ChannelInfos* getChannelInfos() const noexcept { return channelInfos; }
     GhostCursor& getGhost() noexcept { return ghost; }
     juce::LassoComponent<Cursor*>& getLasso() noexcept { return lasso; }
     const ButtonGroup& getSatelliteGroup() const noexcept { return satelliteGroup; }
@@ -76,6 +80,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
+
+    // The selection rule by modifiers: Shift adds, Ctrl toggles, otherwise only this one.
+    static void selectByModifiers (juce::SelectedItemSet<Cursor*>& selection, Cursor& cursor, juce::ModifierKeys modifiers);
 
     static constexpr int minimumFrameHeightForPanel = 251;
 
@@ -98,8 +105,6 @@ private:
     bool canAdd() const { return countVisible() < size(); }
     juce::Point<float> clampIntoMargins (juce::Point<float> position) const;
     void moveGhostTo (juce::Point<float> position);
-    // The selection rule by modifiers: Shift adds, Ctrl toggles, otherwise only this one.
-    void selectByModifiers (Cursor& cursor, juce::ModifierKeys modifiers);
     void replaceSelection (const juce::Array<Cursor*>& items);
 
     Document& document;
@@ -109,6 +114,7 @@ private:
     juce::LassoComponent<Cursor*> lasso;
     juce::SelectedItemSet<Cursor*> selection;
     CursorPanel panel;
+    CursorsListView listView;
     GhostCursor ghost;
     // The satellites of the selected cursors: a click on one switches them all.
     ButtonGroup satelliteGroup;

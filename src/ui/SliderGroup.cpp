@@ -14,9 +14,9 @@ SliderGroup::GroupMember::GroupMember (SliderGroup& groupToJoin, Slider& sliderT
       autoGesture (
           [this] {
               offset = normalisedValue() - group.reference;
-              slider.getAttachment().beginGesture();
+              beginGesture();
           },
-          [this] { slider.getAttachment().endGesture(); },
+          [this] { endGesture(); },
           [this] (float v) { setNormalised (offset + v); })
 {
 }
@@ -39,9 +39,42 @@ void SliderGroup::GroupMember::setNormalised (float normalised)
     slider.getAttachment().setValue (slider.getRange().convertFrom0to1 (std::clamp (normalised, 0.0f, 1.0f)));
 }
 
+// A member's gestures join the leader's undo step: the attachment's own would each open one.
+void SliderGroup::GroupMember::beginGesture()
+{
+    if (auto* parameter = slider.getFloatParameter())
+        parameter->beginChangeGesture();
+    else
+        slider.getAttachment().beginGesture();
+}
+
+void SliderGroup::GroupMember::endGesture()
+{
+    if (auto* parameter = slider.getFloatParameter())
+    {
+        parameter->endChangeGesture();
+        parameter->endApproach();
+    }
+    else
+    {
+        slider.getAttachment().endGesture();
+    }
+}
+
 void SliderGroup::GroupMember::jumpTo (float normalised)
 {
-    slider.getAttachment().setValueAsCompleteGesture (slider.getRange().convertFrom0to1 (std::clamp (normalised, 0.0f, 1.0f)));
+    const auto value = std::clamp (normalised, 0.0f, 1.0f);
+    if (auto* parameter = slider.getFloatParameter())
+    {
+        parameter->jumpTo (value);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+    else
+    {
+        slider.getAttachment().setValueAsCompleteGesture (slider.getRange().convertFrom0to1 (value));
+    }
 }
 
 //==============================================================================
@@ -50,6 +83,11 @@ SliderGroup::SliderGroup (Document&)
 }
 
 SliderGroup::~SliderGroup()
+{
+    clear();
+}
+
+void SliderGroup::clear()
 {
     while (! members.empty())
         members.pop_back();
@@ -119,25 +157,20 @@ void SliderGroup::sliderDragStarted (Slider& leader, bool alt)
     if (alt)
         return;
 
-    // The step keeps the leader's name, which the members' own gestures would replace.
-    auto& undoManager = leader.getUndoManager();
-    const auto name = undoManager.getCurrentTransactionName();
     const auto leaderValue = std::clamp (leader.getFloatParameter() != nullptr ? leader.getFloatParameter()->getValue()
                                                                                : leader.getNormalisedValue(),
                                          0.0f, 1.0f);
     forOthers (leader, [leaderValue] (GroupMember& m) {
-        m.slider.getAttachment().beginGesture();
+        m.beginGesture();
         m.offset = m.normalisedValue() - leaderValue;
     });
-    if (name.isNotEmpty())
-        undoManager.setCurrentTransactionName (name);
 }
 
 void SliderGroup::sliderDragEnded (Slider& leader, bool alt)
 {
     if (alt)
         return;
-    forOthers (leader, [] (GroupMember& m) { m.slider.getAttachment().endGesture(); });
+    forOthers (leader, [] (GroupMember& m) { m.endGesture(); });
 }
 
 void SliderGroup::sliderLockChanged (Slider& leader, bool locked, bool alt)

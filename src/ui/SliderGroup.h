@@ -14,9 +14,9 @@ class Document;
 // Links sliders so that a gesture on one of them (the leader) moves every other member the same
 // way, keeping the offsets they had against the leader when the gesture began; a member that
 // reaches an end of its range stays there while the others go on. Alt held at the leader's press
-// keeps the others still (except for resets and wheel steps). Everything goes through the members'
-// attachments, so their parameters see the same gestures, undo steps and elastic approaches as
-// when operated directly. The sliders must outlive the group. Message thread only.
+// keeps the others still (except for resets and wheel steps). The members' changes are change
+// gestures of their parameters inside the leader's undo step, so that one gesture is one step.
+// The sliders must outlive the group. Message thread only.
 class SliderGroup : public Slider::Listener
 {
 public:
@@ -29,6 +29,9 @@ public:
 
     // Links the slider, which should be bound to a float parameter.
     void addSlider (Slider& slider);
+
+    // Unlinks every slider, from the last to the first, each ending its wheel gesture.
+    void clear();
 
     int getNumMembers() const noexcept { return (int) members.size(); }
 
@@ -68,6 +71,9 @@ public:
     void setNormalised (float normalised);
     // One complete gesture to the value, clamped, which the audio thread takes without gliding.
     void jumpTo (float normalised);
+    // The parameter's change gesture, inside the leader's undo step; the end stops any glide.
+    void beginGesture();
+    void endGesture();
 
     SliderGroup& group;
     Slider& slider;

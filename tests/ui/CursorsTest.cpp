@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
-#include "ui/CursorTestSupport.h"
-#include "ui/Cursors.h"
-#include "ui/ResponsiveDesign.h"
+#include "ui/CursorSurfaceTestSupport.h"
 
-#include <memory>
 #include <vector>
 
 namespace tep
@@ -13,99 +10,8 @@ namespace tep
 namespace
 {
 
-using test::CombCursors;
 using test::DesktopMouse;
-
-// The comb's 16 cursors ("Filter 1" ...; margins of 10) in a surface filling a module editor
-// frame of 400 x frameHeight at the top left of the comb document's editor.
-struct Surface : CombCursors
-{
-    explicit Surface (int frameHeight = 300, Cursors::Settings settings = { 1, 25.0f, 39.0f }, bool withSatellites = false)
-    {
-        editor->setSize (400, std::max (frameHeight, 300));
-        juce::OwnedArray<Cursor> bank;
-        auto cursorSettings = editorSettings();
-        cursorSettings.margins = { 10, 10, 10, 10 };
-        for (size_t i = 0; i < comb::numFilters; ++i)
-        {
-            auto* cursor = bank.add (std::make_unique<Cursor> (cursorSettings, document, comb::ids::pitch[i], comb::ids::decay[i],
-                                                                std::optional<juce::Identifier> (comb::ids::gain[i]),
-                                                                std::optional<juce::Identifier> (comb::ids::active[i]),
-                                                                withSatellites ? std::optional (description) : std::nullopt));
-            cursor->setName ("Filter " + juce::String ((int) i + 1));
-        }
-        surface = std::make_unique<Cursors> (document, std::move (bank), true, nullptr, settings);
-        editor->addAndMakeVisible (frame);
-        frame.setBounds (0, 0, 400, frameHeight);
-        frame.addAndMakeVisible (*surface);
-        surface->setBounds (frame.getLocalBounds());
-        document.flushParameterValues();
-        globals.undoManager.clearUndoHistory();
-        settle();
-    }
-
-    ~Surface() override
-    {
-        surface.reset();
-    }
-
-    Cursor& cursor (int i) { return *(*surface)[i]; }
-    juce::Point<int> centre (int i) { return cursor (i).getThumb().getCentre().roundToInt(); }
-    juce::Array<Cursor*> selected() { return surface->getLassoSelection().getItemArray(); }
-    // The indices of the selected cursors, ascending, as "0 1".
-    juce::String selectedIndices()
-    {
-        juce::StringArray indices;
-        for (int i = 0; i < surface->size(); ++i)
-            if (selected().contains (&cursor (i)))
-                indices.add (juce::String (i));
-        return indices.joinIntoString (" ");
-    }
-    juce::Array<Cursor*> cursors (std::initializer_list<int> indices)
-    {
-        juce::Array<Cursor*> result;
-        for (const auto i : indices)
-            result.add (&cursor (i));
-        return result;
-    }
-    juce::StringArray undoNames()
-    {
-        document.flushParameterValues();
-        return globals.undoManager.getUndoDescriptions();
-    }
-    // Shows cursor i at the position through a click, as a user adds it.
-    void addAt (DesktopMouse& mouse, juce::Point<int> at)
-    {
-        mouse.click (at);
-        settle();
-    }
-
-    // Cursors 0, 1 and 2 shown at (50, 100), (150, 100) and (250, 100) by clicks, all selected.
-    void showThreeSelected (DesktopMouse& mouse)
-    {
-        for (const auto x : { 50, 150, 250 })
-            addAt (mouse, { x, 100 });
-        surface->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
-        settle();
-    }
-
-    // Shows cursor i at a position without a click.
-    void show (int i, juce::Point<float> at)
-    {
-        ASSERT_EQ (surface->addCursor(), &cursor (i));
-        settle();
-        cursor (i).setPosition (true, false, at.x, at.y);
-        settle();
-    }
-
-    const juce::Identifier switchId { "spread" };
-    bool flag = false;
-    Notifier notifier;
-    std::unique_ptr<juce::Drawable> icon = std::make_unique<juce::DrawableRectangle>();
-    SatelliteButton::Description description { document, switchId, &flag, &notifier, icon.get(), icon.get() };
-    ResponsiveDesign::ContainerComponent frame;
-    std::unique_ptr<Cursors> surface;
-};
+using Surface = test::CursorSurface;
 
 TEST (Cursors, ClicksOnEmptySpotsShowTheNextCursorThereSelectedAloneUntilAllAreShown)
 {
@@ -322,7 +228,7 @@ TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Surface s (300, { 1, 25.0f, 39.0f }, true);
+        Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
         s.show (0, { 100, 100 });
         for (size_t i = 0; i < c.blockers.size(); ++i)
             s.show ((int) i + 1, c.blockers[i]);
@@ -340,7 +246,7 @@ TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
 
 TEST (Cursors, AClickOnASelectedCursorsSatelliteSwitchesEverySelectedOne)
 {
-    Surface s (300, { 1, 25.0f, 39.0f }, true);
+    Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
     s.show (0, { 60, 60 });
     s.show (1, { 200, 60 });
     s.show (2, { 300, 200 });
@@ -381,6 +287,127 @@ TEST (Cursors, ThePanelShowsOnlyInFramesOfAtLeast251Pixels)
         EXPECT_EQ (s.surface->getPanel().getBounds(), c.panel);
         EXPECT_EQ (s.cursor (0).getHeight(), c.cursorArea);
         EXPECT_EQ (s.surface->getLasso().getHeight(), c.cursorArea);
+    }
+}
+
+TEST (Cursors, WheelAndModulationOnOneSelectedCursorReachTheOthers)
+{
+    Surface s;
+    DesktopMouse mouse (*s.editor);
+    s.showThreeSelected (mouse);
+    const float thirds[] { 0.2f, 0.5f, 0.9f };
+    for (int i = 0; i < 3; ++i)
+        s.cursor (i).getThirdParameter()->setValueNotifyingHost (thirds[i]);
+    s.settle();
+
+    {
+        SCOPED_TRACE ("an Alt-wheel step on one moves every third by the same amount, clamped");
+        mouse.setModifiers (juce::ModifierKeys::altModifier);
+        mouse.turnWheel ({ 150, 100 }, 0.2f);
+        mouse.setModifiers ({});
+        const float expected[] { 0.3f, 0.6f, 1.0f };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR (s.cursor (i).getThirdParameter()->getValue(), expected[i], 1e-5f) << i;
+        EXPECT_EQ (s.selected().size(), 3);
+    }
+    {
+        SCOPED_TRACE ("a source connected on one reaches x, y and the third of the others at full range");
+        auto& source = s.sources.add (3);
+        auto& x = dynamic_cast<ModulatedParameter&> (s.cursor (1).getXParameter());
+        ASSERT_TRUE (connectModulation (x.connections, source, x, true, true));
+        s.cursor (1).getThumb().notifyConnected (source);
+        for (const int i : { 0, 2 })
+            for (auto* p : { &s.cursor (i).getXParameter(), &s.cursor (i).getYParameter(), s.cursor (i).getThirdParameter() })
+            {
+                const auto& links = dynamic_cast<ModulatedParameter&> (*p).getLinks();
+                ASSERT_EQ (links.size(), 1u) << i << " " << p->paramID;
+                EXPECT_FLOAT_EQ (links.front()->scale.load(), 1.0f);
+            }
+        EXPECT_EQ (dynamic_cast<ModulatedParameter&> (s.cursor (1).getYParameter()).getLinks().size(), 0u);
+    }
+    {
+        SCOPED_TRACE ("a wheel step on an unselected cursor selects it alone and moves only it");
+        s.show (3, { 300, 200 });
+        s.surface->getLassoSelection().selectOnly (&s.cursor (0));
+        s.settle();
+        const auto before = s.cursor (0).getThirdParameter()->getValue();
+        mouse.setModifiers (juce::ModifierKeys::altModifier);
+        mouse.turnWheel ({ 300, 200 }, -0.2f);
+        mouse.setModifiers ({});
+        EXPECT_EQ (s.selected(), s.cursors ({ 3 }));
+        EXPECT_FLOAT_EQ (s.cursor (0).getThirdParameter()->getValue(), before);
+    }
+}
+
+TEST (Cursors, ACtrlDragPassesTheElasticGlideOnToTheOthersUntilTheRelease)
+{
+    Surface s;
+    DesktopMouse mouse (*s.editor);
+    s.showThreeSelected (mouse);
+    const auto valueBefore = s.cursor (0).getXParameter().getValue();
+
+    mouse.setModifiers (juce::ModifierKeys::ctrlModifier);
+    mouse.press ({ 150, 100 });
+    mouse.dragTo ({ 160, 100 });
+    mouse.dragTo ({ 170, 100 });
+    // The others glide towards their start plus the offset; their values wait for the audio side.
+    for (const int i : { 0, 2 })
+    {
+        auto& x = s.cursor (i).getXParameter();
+        const auto target = s.cursor (i).toNormalised ({ (float) (50 + 100 * i + 20), 100.0f }).x;
+        EXPECT_NEAR (x.getApproachTarget(), target, 1e-4f) << i;
+        EXPECT_GT (x.getApproachRate(), 0.0f) << i;
+    }
+    EXPECT_FLOAT_EQ (s.cursor (0).getXParameter().getValue(), valueBefore);
+    mouse.release();
+    mouse.setModifiers ({});
+    for (const int i : { 0, 2 })
+    {
+        EXPECT_EQ (s.cursor (i).getXParameter().getApproachRate(), 0.0f) << i;
+        EXPECT_EQ (s.cursor (i).getYParameter().getApproachRate(), 0.0f) << i;
+    }
+    EXPECT_EQ (s.selected().size(), 3);
+}
+
+TEST (Cursors, StackingFollowsTheBankAndClicksCycleThroughStackedCursors)
+{
+    Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
+    auto& surface = *s.surface;
+    const auto& children = surface.getChildren();
+    ASSERT_EQ (children.size(), 2 * surface.size() + 4);
+    for (int i = 0; i < surface.size(); ++i)
+    {
+        EXPECT_EQ (children[2 * i], &s.cursor (i)) << i;
+        EXPECT_EQ (children[2 * i + 1], s.cursor (i).getSatellite()) << i;
+    }
+    const auto n = 2 * surface.size();
+    EXPECT_EQ (children[n], &surface.getLasso());
+    EXPECT_EQ (children[n + 1], &surface.getPanel());
+    EXPECT_EQ (children[n + 2], &surface.getGhost());
+    EXPECT_EQ (children[n + 3], &surface.getListView());
+
+    // Cursors 0 and 1 on the same spot, 1 in front and selected.
+    s.show (0, { 100, 100 });
+    s.show (1, { 100, 100 });
+    DesktopMouse mouse (*s.editor);
+    struct Case
+    {
+        int pressed, selectedAfter;
+    };
+    for (const auto& c : std::vector<Case> { { 1, 0 }, { 0, 1 }, { 1, 0 } })
+    {
+        SCOPED_TRACE (c.pressed);
+        mouse.press ({ 100, 100 });
+        // The pressed cursor comes to the front, still under the list view.
+        const auto& front = surface.getChildren();
+        EXPECT_GT (front.indexOf (&s.cursor (c.pressed)), front.indexOf (&s.cursor (1 - c.pressed)));
+        EXPECT_EQ (front.getLast(), &surface.getListView());
+        mouse.release();
+        s.settle();
+        // At the release it goes behind everything, and the one now on top is selected.
+        EXPECT_EQ (surface.getChildren().getFirst(), &s.cursor (c.pressed));
+        EXPECT_EQ (s.selected(), s.cursors ({ c.selectedAfter }));
+        EXPECT_EQ (surface.getChildren().getLast(), &surface.getListView());
     }
 }
 

@@ -128,6 +128,18 @@ TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterA
     mouse.turnWheel (b.sliders[0]->getBounds().getCentre(), -0.05f);
     EXPECT_NEAR (b.value (1), 0.6f, 1e-3f);
     EXPECT_NEAR (b.value (2), 0.95f, 1e-3f);
+
+    // Each run is one undo step, which puts every member back.
+    runMessageLoop (650);
+    b.document.flushParameterValues();
+    EXPECT_EQ (b.globals.undoManager.getUndoDescriptions().size(), 2);
+    const float afterFirstRun[] { 0.35f, 0.65f, 1.0f }, atStart[] { 0.2f, 0.5f, 0.95f };
+    for (const auto* expected : { afterFirstRun, atStart })
+    {
+        b.globals.undoManager.undo();
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR (b.value (i), expected[i], 1e-3f) << i;
+    }
 }
 
 TEST (SliderGroup, ResetsLocksAndConnectionsReachEveryMember)
@@ -144,6 +156,8 @@ TEST (SliderGroup, ResetsLocksAndConnectionsReachEveryMember)
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_NEAR (b.value (i), expected, 1e-4f) << i;
             ASSERT_TRUE (b.param (GroupBench::id (2)).getPendingJump().has_value());
+            b.document.flushParameterValues();
+            EXPECT_EQ (b.globals.undoManager.getUndoDescriptions().size(), 1);
         }
     }
     {
