@@ -426,6 +426,8 @@ TEST (MainWindowCommands, ScreenshotIsFourTimesTheWindowOrAnError)
         { "missing folder", folder.file ("missing/shot.png"), true },
         { "folder is a file", folder.write ("plain", "x").getChildFile ("shot.png"), true },
         { "read-only system folder", juce::File ("/proc/shot.png"), true },
+        // The picture is written, but cannot take the name: the move fails and says so.
+        { "name taken by a folder", folder.write ("taken.png/inside", "x").getParentDirectory(), true },
         // Root writes into read-only folders.
         { "read-only folder, new file", readOnly.getChildFile ("new.png"), ! isRoot() },
         { "read-only folder, existing file", kept, ! isRoot() },
@@ -441,6 +443,8 @@ TEST (MainWindowCommands, ScreenshotIsFourTimesTheWindowOrAnError)
         EXPECT_EQ (errors, juce::StringArray ({ "Saving error: Could not write to the specified file." }));
         EXPECT_EQ (c.target.existsAsFile(), existed);
     }
+    EXPECT_TRUE (folder.file ("taken.png/inside").existsAsFile());
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file is left";
     EXPECT_EQ (kept.loadFileAsString(), "kept");
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     readOnly.setReadOnly (false);

@@ -24,12 +24,7 @@ using AboutWindow = tep::common::AboutWindow;
 using Row = AboutWindow::CreditsComponent::Row;
 using Style = AboutWindow::CreditsComponent::Style;
 
-// Call-out boxes stay open although the test program is not in front.
-struct InFront
-{
-    InFront() { tep::common::CallOutBoxCallback::isProgramInFront = [] { return true; }; }
-    ~InFront() { tep::common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); }; }
-};
+using test::InFront;
 
 // The open call-out box of the window that shows a T, and the T.
 template <typename T>
@@ -48,6 +43,14 @@ std::pair<juce::CallOutBox*, T*> waitForCallOut (MainWindow& window)
 {
     runMessageLoopUntil ([&window] { return findCallOut<T> (window).first != nullptr; });
     return findCallOut<T> (window);
+}
+
+MainWindow& openAtTheUsualSize (WindowRig& rig)
+{
+    auto& window = rig.open();
+    window.setBounds (40, 40, 1000, 700);
+    runMessageLoop (20);
+    return window;
 }
 
 void closeCallOuts()
@@ -93,9 +96,7 @@ TEST (SettingsPanel, OpensAtTheSettingsButtonAndFollowsTheSelector)
 {
     InFront inFront;
     WindowRig rig;
-    auto& window = rig.open();
-    window.setBounds (40, 40, 1000, 700);
-    runMessageLoop (20);
+    auto& window = openAtTheUsualSize (rig);
 
     window.getMainContent().getStatusBar().settingsButton.triggerClick();
     auto [box, panel] = waitForCallOut<SettingsComponent> (window);
@@ -105,6 +106,7 @@ TEST (SettingsPanel, OpensAtTheSettingsButtonAndFollowsTheSelector)
     EXPECT_EQ (panel->getWidth(), SettingsComponent::width);
     EXPECT_EQ (panel->getHeight(), panel->getDeviceSelector().getHeight() + 36);
     EXPECT_EQ (panel->getMuteButton().getBounds(), juce::Rectangle<int> (175, 12, 300, 24));
+    EXPECT_EQ (panel->getLocalPoint (&panel->getDeviceSelector(), juce::Point<int>()), juce::Point<int> (0, 36));
     EXPECT_EQ (&panel->getLookAndFeel(), &tep::common::getLookAndFeelInstance());
     EXPECT_TRUE (comboItems (*panel).contains ("Fake A"));
     EXPECT_TRUE (labelTexts (*panel).contains ("Feedback Loop:"));
@@ -314,9 +316,7 @@ TEST (AboutWindow, OpensAtTheLogoAndItsLogoOpensTheSite)
 {
     InFront inFront;
     WindowRig rig;
-    auto& window = rig.open();
-    window.setBounds (40, 40, 1000, 700);
-    runMessageLoop (20);
+    auto& window = openAtTheUsualSize (rig);
 
     std::vector<juce::StringArray> launched;
     tep::ScopedDesktopLauncher launcher ([&launched] (const juce::StringArray& arguments) {
