@@ -1,11 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "app/AboutWindow.h"
+#include "app/Commands.h"
 #include "app/MainContentComponent.h"
 #include "app/Processor.h"
+#include "app/SettingsComponent.h"
 #include "app/UpdateDialog.h"
 #include "resources/Resources.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
+#include "ui/ModulatableControl.h"
 
 #include <algorithm>
 
@@ -41,6 +45,9 @@ void MainWindow::Overlay::paint (juce::Graphics& g)
 MainWindow::MainWindow (juce::PropertySet& settings, std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType)
     : juce::DocumentWindow (TEP_APP_NAME, juce::Colours::black, juce::DocumentWindow::allButtons),
       quitApplication ([] { juce::JUCEApplicationBase::quit(); }),
+      showError ([this] (const juce::String& title, const juce::String& text) {
+          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, "OK", this);
+      }),
       border (this, getConstrainer()),
       processorHolder (settings, commandManager, makeProcessor (settings), std::move (onlyDeviceType)),
       title (TEP_APP_NAME),
@@ -59,11 +66,15 @@ MainWindow::MainWindow (juce::PropertySet& settings, std::unique_ptr<juce::Audio
     // Clicks and drags on the title reach the window: it moves and maximises from there too.
     title.setInterceptsMouseClicks (false, false);
 
+    logo.onClick = [this] { tep::common::showAboutWindow (*this, logo); };
+
     // The window places its own children; the framework's window asserts on the usual calls.
     juce::Component::addAndMakeVisible (title);
     juce::Component::addAndMakeVisible (logo);
     juce::Component::addChildComponent (overlay);
 
+    // Before the content, so that the window fits the content below both bars.
+    setMenuBar (this, menuBarHeight);
     setContentOwned (new MainContentComponent (*this), true);
 
     // The title bar never leaves the top of the screen; 20 pixels stay on screen on the other sides.
@@ -77,6 +88,10 @@ MainWindow::MainWindow (juce::PropertySet& settings, std::unique_ptr<juce::Audio
 
     setApplicationCommandManagerToWatch (&commandManager);
     commandManager.registerAllCommandsForTarget (this);
+    // "Quit" is the application's own command: it closes open dialogs first, then asks this
+    // window to quit. Without an application (tests, tools) there is none.
+    if (auto* application = juce::JUCEApplication::getInstance())
+        commandManager.registerAllCommandsForTarget (application);
     commandManager.setFirstCommandTarget (this);
 
     getUndoManager().addChangeListener (this);
@@ -101,6 +116,7 @@ MainWindow::~MainWindow()
     // The content may show the processor: it goes before the processor and the device.
     clearContentComponent();
 
+    setMenuBar (nullptr);
     setApplicationCommandManagerToWatch (nullptr);
     removeKeyListener (commandManager.getKeyMappings());
     commandManager.setFirstCommandTarget (nullptr);
@@ -123,6 +139,11 @@ tep::common::FileManager& MainWindow::getFileManager()
 juce::UndoManager& MainWindow::getUndoManager()
 {
     return getProcessor().getGlobals().undoManager;
+}
+
+MainContentComponent& MainWindow::getMainContent()
+{
+    return *static_cast<MainContentComponent*> (getContentComponent());
 }
 
 void MainWindow::showUpdateDialog (const tep::common::UpdateQuery::Result& result)
@@ -252,6 +273,15 @@ juce::BorderSize<int> MainWindow::getBorderThickness()
     return {};
 }
 
+void MainWindow::childBoundsChanged (juce::Component* child)
+{
+    if (child != nullptr && child == getContentComponent() && child->getHeight() == 0
+        && getHeight() < getContentComponentBorder().getTopAndBottom())
+        return;
+
+    juce::DocumentWindow::childBoundsChanged (child);
+}
+
 void MainWindow::closeButtonPressed()
 {
     quit();
@@ -292,12 +322,56 @@ void MainWindow::filesDropped (const juce::StringArray& files, int, int)
 //==============================================================================
 juce::StringArray MainWindow::getMenuBarNames()
 {
-    return {};
+    return { "File", "Edit", "View", "Help" };
 }
 
-juce::PopupMenu MainWindow::getMenuForIndex (int, const juce::String&)
+juce::PopupMenu MainWindow::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
 {
-    return {};
+    juce::PopupMenu menu;
+    const auto add = [this, &menu] (juce::CommandID id) { menu.addCommandItem (&commandManager, id); };
+
+    switch (topLevelMenuIndex)
+    {
+        case 0:
+            add (commands::newPatch);
+            add (commands::open);
+            menu.addSubMenu ("Open Recent", getFileManager().makeRecentFilesMenu());
+            add (commands::save);
+            add (commands::saveAs);
+            menu.addSeparator();
+            add (commands::screenshot);
+            // Linux has no application menu to quit from.
+            if (commandManager.getCommandForID (juce::StandardApplicationCommandIDs::quit) != nullptr)
+            {
+                menu.addSeparator();
+                add (juce::StandardApplicationCommandIDs::quit);
+            }
+            break;
+
+        case 1:
+            add (commands::undo);
+            add (commands::redo);
+            menu.addSeparator();
+            add (commands::showSettings);
+            break;
+
+        case 2:
+            add (commands::zoomIn);
+            add (commands::zoomOut);
+            add (commands::resetZoom);
+            menu.addSeparator();
+            add (commands::showWires);
+            break;
+
+        case 3:
+            add (commands::about);
+            break;
+
+        default:
+            break;
+    }
+
+    return menu;
 }
 
 void MainWindow::menuItemSelected (int, int)
@@ -314,21 +388,167 @@ void MainWindow::recentFilesChanged()
     commandManager.commandStatusChanged();
 }
 
+//==============================================================================
 juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget()
 {
     return nullptr;
 }
 
-void MainWindow::getAllCommands (juce::Array<juce::CommandID>&)
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
+    for (const auto& command : commands::descriptions)
+        ids.add (command.id);
 }
 
-void MainWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+bool MainWindow::isBlockedByModalWindow()
 {
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (dynamic_cast<juce::CallOutBox*> (modal.getModalComponent (i)) == nullptr)
+            return true;
+    return false;
 }
 
-bool MainWindow::perform (const InvocationInfo&)
+void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
+    const auto* found = std::find_if (std::begin (commands::descriptions), std::end (commands::descriptions),
+                                      [commandID] (const auto& command) { return command.id == commandID; });
+
+    if (found != std::end (commands::descriptions))
+    {
+        juce::String name (found->shortName);
+        juce::String description (found->description);
+        bool disabled = false;
+        bool ticked = false;
+
+        switch (commandID)
+        {
+            case commands::zoomIn: disabled = ! tep::common::ScaleFactor::canZoomIn(); break;
+            case commands::zoomOut: disabled = ! tep::common::ScaleFactor::canZoomOut(); break;
+            case commands::resetZoom: disabled = ticked = scaleFactor.isDefault(); break;
+            case commands::about: name << TEP_APP_NAME; break;
+            case commands::save:
+            {
+                auto& files = getFileManager();
+                description << files.getCurrentFile().getFileName();
+                disabled = files.getCurrentFile().existsAsFile() && ! getProcessor().getDocument().isModified();
+                break;
+            }
+            case commands::undo:
+                name << getUndoManager().getUndoDescription();
+                description = name;
+                disabled = ! getUndoManager().canUndo();
+                break;
+            case commands::redo:
+                name << getUndoManager().getRedoDescription();
+                description = name;
+                disabled = ! getUndoManager().canRedo();
+                break;
+            case commands::showWires:
+                ticked = getProcessor().getWireViewManager().getShowWires();
+                result.flags |= juce::ApplicationCommandInfo::wantsKeyUpDownCallbacks;
+                break;
+            default: break;
+        }
+
+        result.setInfo (name, description, found->category, result.flags);
+        result.setActive (! disabled);
+        result.setTicked (ticked);
+        if (found->key != 0)
+            result.addDefaultKeypress ((int) found->key, juce::ModifierKeys (found->modifiers));
+    }
+
+    if (isBlockedByModalWindow())
+        result.setActive (false);
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case commands::zoomIn: tep::common::ScaleFactor::zoomIn(); return true;
+        case commands::zoomOut: tep::common::ScaleFactor::zoomOut(); return true;
+        case commands::resetZoom: scaleFactor.resetZoom(); return true;
+        case commands::newPatch: getFileManager().resetToInitialState(); return true;
+        case commands::about: tep::common::showAboutWindow (*this, logo); return true;
+        case commands::showSettings:
+            SettingsComponent::show (processorHolder, getMainContent().getStatusBar().settingsButton);
+            return true;
+        case commands::open: getFileManager().askUserToLoadState(); return true;
+        case commands::save: getFileManager().saveCurrentFile(); return true;
+        case commands::saveAs: getFileManager().askUserToSaveState(); return true;
+        case commands::undo:
+            // A value still on its way to the patch belongs to the transaction being undone.
+            getProcessor().flushAllParameterValues();
+            return getUndoManager().undo();
+        case commands::redo:
+            getProcessor().flushAllParameterValues();
+            return getUndoManager().redo();
+        case commands::screenshot: takeScreenshot(); return true;
+        case commands::showWires:
+        {
+            auto& wires = getProcessor().getWireViewManager();
+            // Held down, the key shows the wires until it is released, whatever they were before.
+            const auto fromKey = info.invocationMethod == InvocationInfo::fromKeyPress;
+            wires.setShowWires (fromKey ? info.isKeyDown : ! wires.getShowWires());
+            commandManager.commandStatusChanged();
+            return true;
+        }
+        case commands::randomColours:
+        {
+            for (auto* lookAndFeel : { &tep::common::getMainLookAndFeel(), &tep::common::getLookAndFeelInstance(),
+                                       &tep::common::getModulationLookAndFeel(), &tep::common::getUnitLookAndFeel() })
+                tep::common::randomizeColourScheme (*lookAndFeel);
+            sendLookAndFeelChange();
+            return true;
+        }
+        case commands::randomize:
+        {
+            // Only the innermost component under the pointer: a control's parents are no controls.
+            auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+            if (auto* control = dynamic_cast<tep::RandomizableControl*> (under))
+                control->randomize();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+//==============================================================================
+void MainWindow::takeScreenshot()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Save screenshot", juce::File(), "*.png", true, false, this);
+
+    using Flags = juce::FileBrowserComponent::FileChooserFlags;
+    fileChooser->launchAsync (Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting,
+                              [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::FileChooser& chooser) {
+                                  const auto file = chooser.getResult();
+                                  if (safe != nullptr && file != juce::File())
+                                      safe->saveScreenshot (file);
+                              });
+}
+
+bool MainWindow::saveScreenshot (const juce::File& file)
+{
+    const auto image = createComponentSnapshot (getLocalBounds(), true, 4.0f);
+
+    // Written beside the file, so that the final move stays within one file system; on leaving,
+    // whatever is left of it is deleted.
+    juce::TemporaryFile temporary (file);
+    auto written = false;
+    {
+        juce::FileOutputStream stream (temporary.getFile(), 16384);
+        juce::PNGImageFormat png;
+        written = stream.openedOk() && png.writeImageToStream (image, stream);
+        stream.flush();
+        written = written && stream.getStatus().wasOk();
+    }
+
+    if (written && temporary.overwriteTargetFileWithTemporary())
+        return true;
+
+    if (showError)
+        showError ("Saving error", "Could not write to the specified file.");
     return false;
 }
 

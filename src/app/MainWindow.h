@@ -18,13 +18,16 @@
 namespace app
 {
 
+class MainContentComponent;
 class Processor;
 
 // The program's one window. It owns the command manager, the device host with the processor, its
 // own title bar (the title and the logo, whose height follows the window's), the interface zoom
 // and the veil shown while a patch file is dragged over it. It restores its last position, shows
-// the main content below the title bar, opens a single dropped patch file, and quits only after
-// offering to save unsaved changes. Message thread only.
+// the main content below the title bar and its menu bar, opens a single dropped patch file, and
+// quits only after offering to save unsaved changes. It is the program's command target: fifteen
+// commands reached through the menus, their keys and the toolbar; while a modal window other
+// than a call-out box is open, every one of them is disabled. Message thread only.
 class MainWindow : public juce::DocumentWindow,
                    private juce::MenuBarModel,
                    public juce::FileDragAndDropTarget,
@@ -55,6 +58,24 @@ public:
     // What the quit sequence ends with: the application's quit. Tests put a probe in place.
     std::function<void()> quitApplication;
 
+    // A warning with one button, over the window; tests put a recorder in place.
+    std::function<void (const juce::String& title, const juce::String& text)> showError;
+
+    // Asks for a PNG file, then saves the screenshot there. The chooser is kept until the next.
+    void takeScreenshot();
+    // The window at four times its size, as a PNG written beside the file and then moved over
+    // it, so that a failed write leaves an existing file as it was. A failure shows "Saving
+    // error"; returns whether the file holds the picture.
+    bool saveScreenshot (const juce::File& file);
+
+    // The main content below the title bar and the menu bar.
+    MainContentComponent& getMainContent();
+    // The menus of the menu bar: the window is their model.
+    juce::MenuBarModel& getMenuBarModel() noexcept { return *this; }
+
+    // The menu bar's height, below the title bar.
+    static constexpr int menuBarHeight = 24;
+
     ProcessorHolder& getProcessorHolder() noexcept { return processorHolder; }
     Processor& getProcessor() noexcept;
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
@@ -84,6 +105,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void resized() override;
     juce::BorderSize<int> getBorderThickness() override;
+    // The window follows its content's size, except on a window too low for its bars, where the
+    // content has no height and would otherwise pull the window up to the bars' height.
+    void childBoundsChanged (juce::Component* child) override;
     void closeButtonPressed() override;
     void maximiseButtonPressed() override;
 
@@ -120,6 +144,8 @@ private:
 
     tep::common::FileManager& getFileManager();
     juce::UndoManager& getUndoManager();
+    // Whether a modal window other than a call-out box is open.
+    static bool isBlockedByModalWindow();
 
     juce::ResizableBorderComponent border;
     juce::ApplicationCommandManager commandManager;

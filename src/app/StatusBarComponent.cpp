@@ -1,7 +1,9 @@
 #include "app/StatusBarComponent.h"
 
+#include "app/Commands.h"
 #include "app/Processor.h"
 #include "app/ProcessorHolder.h"
+#include "app/SettingsComponent.h"
 #include "resources/Resources.h"
 
 #include <algorithm>
@@ -40,14 +42,16 @@ StatusBarComponent::StatusBarComponent (juce::UndoManager& undoManager, Processo
       showWiresButton (processorHolder.getCommandManager(), mainProcessorOf (processorHolder).getWireViewManager()),
       loadMeter (processorHolder.getLoadMeter())
 {
-    // The settings panel comes with its own step; the 'ShSe' command will open it too.
-    auto& commands = processorHolder.getCommandManager();
-    saveAsButton.setCommandToTrigger (&commands, saveAsCommand, false);
-    newButton.setCommandToTrigger (&commands, newCommand, false);
-    openButton.setCommandToTrigger (&commands, openCommand, false);
-    zoomButtons.getResetButton().setCommandToTrigger (&commands, resetZoomCommand, true);
-    zoomButtons.getZoomInButton().setCommandToTrigger (&commands, zoomInCommand, true);
-    zoomButtons.getZoomOutButton().setCommandToTrigger (&commands, zoomOutCommand, true);
+    // The 'ShSe' command opens the same panel at this button.
+    settingsButton.onClick = [this, &processorHolder] { SettingsComponent::show (processorHolder, settingsButton); };
+
+    auto& manager = processorHolder.getCommandManager();
+    saveAsButton.setCommandToTrigger (&manager, commands::saveAs, false);
+    newButton.setCommandToTrigger (&manager, commands::newPatch, false);
+    openButton.setCommandToTrigger (&manager, commands::open, false);
+    zoomButtons.getResetButton().setCommandToTrigger (&manager, commands::resetZoom, true);
+    zoomButtons.getZoomInButton().setCommandToTrigger (&manager, commands::zoomIn, true);
+    zoomButtons.getZoomOutButton().setCommandToTrigger (&manager, commands::zoomOut, true);
 
     for (auto* child : std::initializer_list<juce::Component*> { &undoRedoButtons, &openButton, &saveAsButton,
                                                                  &newButton, &patchBrowser, &showWiresButton,

@@ -38,14 +38,6 @@ public:
     tep::common::TooltipArea tooltipArea;
 
     static constexpr int height = 40;
-
-    // The window's commands that the toolbar triggers.
-    static constexpr juce::CommandID saveAsCommand = 0x53614173;    // 'SaAs'
-    static constexpr juce::CommandID newCommand = 0x52655374;       // 'ReSt'
-    static constexpr juce::CommandID openCommand = 0x4f70656e;      // 'Open'
-    static constexpr juce::CommandID resetZoomCommand = 0x52655a6f; // 'ReZo'
-    static constexpr juce::CommandID zoomInCommand = 0x5a6f496e;    // 'ZoIn'
-    static constexpr juce::CommandID zoomOutCommand = 0x5a6f4f75;   // 'ZoOu'
 };
 
 } // namespace app

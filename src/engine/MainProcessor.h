@@ -90,6 +90,11 @@ public:
     // modulation source by the random amount, over the morph time. Message thread.
     void randomizeAll();
 
+    // Copies the current values of every parameter of the patch into its node now, rather than
+    // on the documents' timers: before an undo, so that a value still on its way lands in the
+    // transaction it belongs to. Nothing while an undo or redo runs. Message thread.
+    void flushAllParameterValues();
+
     // Ends a section's failure text.
     static juce::String supportRequest();
 
@@ -117,9 +122,6 @@ private:
     std::optional<juce::String> installState (juce::ValueTree& newState);
     // Unwired modulation connections of the section's documents, as one text; empty when none.
     juce::String describeDroppedConnections (AudioProcessor& section);
-    // Copies the current values of every parameter of the patch into its node.
-    void flushAllParameterValues();
-
     juce::PropertySet& settings;
     Globals globals;
     ModulatedDocument document;

@@ -420,5 +420,48 @@ TEST_F (AppRun, QuitRequestClosesModalDialogsAndRetries)
     EXPECT_EQ (quits, 1);
 }
 
+// "Quit" is the application's own command, last in the File menu; Ctrl+Q with unsaved changes
+// asks first.
+TEST_F (AppRun, QuitKeyAsksAboutUnsavedChangesFirst)
+{
+    auto& window = start ("--no-load");
+    auto& manager = window.getCommandManager();
+
+    auto* model = &window.getMenuBarModel();
+    const auto fileMenu = model->getMenuForIndex (0, "File");
+    juce::PopupMenu::MenuItemIterator it (fileMenu);
+    juce::PopupMenu::Item last;
+    bool separatorBefore = false, separator = false;
+    while (it.next())
+    {
+        separatorBefore = separator;
+        separator = it.getItem().isSeparator;
+        last = it.getItem();
+    }
+    EXPECT_EQ (last.itemID, juce::StandardApplicationCommandIDs::quit);
+    EXPECT_EQ (last.text, "Quit");
+    EXPECT_TRUE (separatorBefore);
+
+    // The window still lists its own fifteen.
+    juce::Array<juce::CommandID> listed;
+    manager.getFirstCommandTarget (0)->getAllCommands (listed);
+    EXPECT_EQ (listed.size(), 15);
+
+    window.getProcessor().getDocument().setModified (true);
+    const juce::KeyPress ctrlQ ('q', juce::ModifierKeys::ctrlModifier, 0);
+    EXPECT_EQ (manager.getKeyMappings()->getKeyPressesAssignedToCommand (juce::StandardApplicationCommandIDs::quit),
+               juce::Array<juce::KeyPress> ({ ctrlQ }));
+    ASSERT_TRUE (manager.getKeyMappings()->keyPressed (ctrlQ, &window));
+    ASSERT_EQ (rig.questions.size(), 1u);
+    EXPECT_EQ (quits, 0);
+    rig.questions[0].answer (tep::common::FileManager::Dialogs::cancel);
+    EXPECT_EQ (quits, 0);
+
+    ASSERT_TRUE (manager.getKeyMappings()->keyPressed (ctrlQ, &window));
+    ASSERT_EQ (rig.questions.size(), 2u);
+    rig.questions[1].answer (tep::common::FileManager::Dialogs::no);
+    EXPECT_EQ (quits, 1);
+}
+
 } // namespace
 } // namespace app

@@ -65,11 +65,7 @@ struct WindowMouse
     ~WindowMouse() { juce::Desktop::setMousePosition ({ 1, 1 }); }
 };
 
-struct InFront
-{
-    InFront() { tep::common::CallOutBoxCallback::isProgramInFront = [] { return true; }; }
-    ~InFront() { tep::common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); }; }
-};
+using test::InFront;
 
 juce::CallOutBox* findCallOut (juce::Component& parent)
 {

@@ -104,9 +104,12 @@ TEST (MainWindow, TitleBarFollowsTheWindowHeight)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         window.setBounds (40, 40, c.width, c.height);
+        // Lower than its bars, the window keeps its height; its content has none.
+        const auto height = c.height;
+        EXPECT_EQ (window.getHeight(), height);
 
         const auto m = c.margin;
-        const auto t = std::min (c.height, c.titleBarHeight);
+        const auto t = std::min (height, c.titleBarHeight);
         const auto innerWidth = std::max (0, c.width - 2 * m);
         const auto innerHeight = std::max (0, t - 2 * m);
         const auto logoWidth = (int) ((float) innerHeight * logoBounds.getWidth() / logoBounds.getHeight());
@@ -115,8 +118,9 @@ TEST (MainWindow, TitleBarFollowsTheWindowHeight)
         {
             EXPECT_EQ (window.getTitleBarHeight(), c.titleBarHeight);
         }
-        EXPECT_EQ (window.getContentComponent()->getBounds(),
-                   juce::Rectangle<int> (0, c.titleBarHeight, c.width, c.height - c.titleBarHeight));
+        // The content below the title bar and the menu bar.
+        const auto top = c.titleBarHeight + MainWindow::menuBarHeight;
+        EXPECT_EQ (window.getContentComponent()->getBounds(), juce::Rectangle<int> (0, top, c.width, std::max (0, height - top)));
         EXPECT_EQ (window.getOverlay().getBounds(), window.getLocalBounds());
         EXPECT_EQ (window.getResizeBorder().getBounds(), window.getLocalBounds());
 

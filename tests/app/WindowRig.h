@@ -6,6 +6,7 @@
 #include "files/FileTestSupport.h"
 #include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
+#include "ui/CallOutBoxCallback.h"
 #include "units/band/BandDescription.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -122,6 +123,13 @@ struct WindowRig
             questions.push_back ({ text, std::move (answer) });
         };
     }
+};
+
+// Call-out boxes stay open while it lives, although the test program is not in front.
+struct InFront
+{
+    InFront() { tep::common::CallOutBoxCallback::isProgramInFront = [] { return true; }; }
+    ~InFront() { tep::common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); }; }
 };
 
 // The primary display's user area (the whole virtual screen under Xvfb).
