@@ -3,6 +3,7 @@
 #include "support/DesktopMouse.h"
 #include "support/MessageLoop.h"
 #include "ui/CursorTestSupport.h"
+#include "ui/ModulationHandle.h"
 #include "ui/ModuleAreaSeparator.h"
 #include "ui/Slider.h"
 
@@ -65,6 +66,90 @@ public:
     std::vector<std::unique_ptr<Slider>> sliders;
     // Puts the editor on the display: wires show only for showing components.
     DesktopMouse mouse { *editor };
+};
+
+// A modulatable control that counts what the handle tells it.
+class ProbeControl : public juce::Component,
+                     public ModulatableControl
+{
+public:
+    explicit ProbeControl (juce::Array<ModulatedParameter*> p) : parameters (std::move (p)) {}
+
+    MappableParameter* getParameter() const override { return nullptr; }
+    juce::Point<int> getAnchorPoint() const override { return { 3, 4 }; }
+    int getPriority() const override { return 0; }
+    juce::Array<ModulatedParameter*> getModulatedParameters() const override { return parameters; }
+    void connectionHover() override { ++hovers; }
+    void notifyConnected (ModulationSource&) override { ++connected; }
+
+    juce::Array<ModulatedParameter*> parameters;
+    int hovers = 0, connected = 0;
+};
+
+// The editor with the handles of two test sources (ids 1 and 2) in the modulation area.
+struct HandleBench : ModulationEditorBench
+{
+    HandleBench()
+    {
+        for (auto id : { 1, 2 })
+        {
+            auto& s = sources.add (id);
+            handles.add (new ModulationHandle (s));
+            modulationArea.addAndMakeVisible (handles.getLast());
+            handles.getLast()->setBounds (20, 20 + 40 * (id - 1), 16, 16);
+            handles.getLast()->showError = [this] (juce::Component*, const juce::String& title, const juce::String& message) {
+                errors.add (title + ": " + message);
+            };
+        }
+        globals.undoManager.clearUndoHistory();
+    }
+
+    ~HandleBench() override
+    {
+        handles.clear();
+        probes.clear();
+    }
+
+    ModulationSource& source (int i) { return *sources.sources[(size_t) i]; }
+    ModulationHandle& handle (int i) { return *handles[i]; }
+
+    juce::Point<int> inEditor (juce::Component& c, juce::Point<int> p) { return editor->getLocalPoint (&c, p); }
+    juce::Point<int> handleCentre (int i) { return inEditor (handle (i), handle (i).getLocalBounds().getCentre()); }
+    juce::Point<int> anchorOf (juce::Component& c) { return inEditor (c, dynamic_cast<ModulatableControl&> (c).getAnchorPoint()); }
+
+    // Drags from handle i over the points and releases at the last, Ctrl held at the release when asked.
+    void connect (int i, std::initializer_list<juce::Point<int>> path, bool ctrl = false)
+    {
+        mouse.press (handleCentre (i));
+        for (auto p : path)
+            mouse.dragTo (p);
+        if (ctrl)
+            mouse.setModifiers (juce::ModifierKeys::ctrlModifier);
+        mouse.release();
+        mouse.setModifiers ({});
+        runMessageLoop (10);
+    }
+
+    ProbeControl& addProbe (juce::Array<ModulatedParameter*> parameters, juce::Rectangle<int> bounds)
+    {
+        auto* probe = probes.add (new ProbeControl (std::move (parameters)));
+        unitArea.addAndMakeVisible (probe);
+        probe->setBounds (bounds);
+        return *probe;
+    }
+
+    // "source id -> scale" of the parameter's connections, in order.
+    juce::StringArray connectionsOf (ModulatedParameter& p)
+    {
+        juce::StringArray result;
+        for (auto& link : p.getLinks())
+            result.add (juce::String (link->source->getId()) + " -> " + juce::String ((float) link->scaleValue.getValue(), 2));
+        return result;
+    }
+
+    juce::OwnedArray<ModulationHandle> handles;
+    juce::OwnedArray<ProbeControl> probes;
+    juce::StringArray errors;
 };
 
 } // namespace tep::test
