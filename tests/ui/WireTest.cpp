@@ -15,12 +15,23 @@ namespace
 using test::ModulationEditorBench;
 using test::runMessageLoop;
 
+// A parent of the size with a source component at the bounds in it.
+struct Board
+{
+    Board (int width, int height, juce::Rectangle<int> sourceBounds)
+    {
+        parent.setSize (width, height);
+        parent.addAndMakeVisible (source);
+        source.setBounds (sourceBounds);
+    }
+
+    juce::Component parent, source;
+};
+
 TEST (Wire, SagsByTheNextDrawOfTheSharedSeed)
 {
-    juce::Component parent, source;
-    parent.setSize (300, 200);
-    parent.addAndMakeVisible (source);
-    source.setBounds (10, 20, 20, 10);
+    Board board (300, 200, { 10, 20, 20, 10 });
+    auto& [parent, source] = board;
 
     for (const uint32_t seed : { 0u, 12345u, 0xfffffff0u })
     {
@@ -41,11 +52,8 @@ TEST (Wire, SagsByTheNextDrawOfTheSharedSeed)
 
 TEST (Wire, TheCurveStaysOnTheParentAndTheBadgeFitsTheCount)
 {
-    juce::Component parent, source;
-    parent.setSize (300, 100);
-    parent.addAndMakeVisible (source);
-    source.setBounds (0, 0, 20, 20);
-    Wire wire (juce::Colours::red, &source, &parent, 1.0f);
+    Board board (300, 100, { 0, 0, 20, 20 });
+    Wire wire (juce::Colours::red, &board.source, &board.parent, 1.0f);
 
     // A long wire near the lower edge would sag below it.
     wire.setEnd ({ 290.0f, 90.0f });
@@ -80,11 +88,8 @@ TEST (Wire, TheCurveStaysOnTheParentAndTheBadgeFitsTheCount)
 
 TEST (Wire, PaintsTheCurveAndTheBadgeWithItsNumber)
 {
-    juce::Component parent, source;
-    parent.setSize (300, 200);
-    parent.addAndMakeVisible (source);
-    source.setBounds (0, 0, 20, 20);
-    Wire wire (juce::Colours::blue, &source, &parent, 1.0f);
+    Board board (300, 200, { 0, 0, 20, 20 });
+    Wire wire (juce::Colours::blue, &board.source, &board.parent, 1.0f);
     wire.setEnd ({ 280.0f, 30.0f });
 
     const auto plain = test::paintComponent (wire);
