@@ -45,8 +45,6 @@ void ModulationBubble::rebuildControls()
         if (link->source == nullptr)
             continue;
         auto* undo = undoManager != nullptr ? undoManager : link->undoManager;
-        // Without any undo manager the range edits go undone-less through a private one.
-        static juce::UndoManager unrecorded;
         addAndMakeVisible (controls.add (new ModulationControl (*link, undo != nullptr ? *undo : unrecorded)));
     }
     setVisible (! controls.isEmpty());

@@ -36,6 +36,8 @@ private:
     ModulatedParameter& parameter;
     juce::Component& bubbleTarget;
     juce::UndoManager* undoManager;
+    // The rows' slider needs one; used when neither the owner nor the connections have one.
+    juce::UndoManager unrecorded;
     juce::OwnedArray<ModulationControl> controls;
 };
 
