@@ -4,6 +4,7 @@
 #include "model/Document.h"
 #include "resources/Resources.h"
 #include "ui/ActiveModulations.h"
+#include "ui/ModulationBubble.h"
 #include "ui/ModulationsIndicator.h"
 
 #include <algorithm>
@@ -129,6 +130,7 @@ Button::Button (const juce::String& name, const juce::Drawable* icon)
 Button::~Button()
 {
     stopTimer();
+    bubble.reset();
     if (modulatedParameter != nullptr)
         modulatedParameter->removeListener (static_cast<ModulatedParameter::Listener*> (this));
     if (parameter != nullptr)
@@ -256,6 +258,25 @@ void Button::clicked (const juce::ModifierKeys&)
 {
     juce::Button::clicked();
     listeners.call ([this] (Listener& l) { l.buttonClicked (this); });
+}
+
+void Button::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Button::mouseEnter (e);
+    if (modulatedParameter != nullptr && showModulations)
+    {
+        bubble.reset();
+        bubble = std::make_unique<ModulationBubble> (*modulatedParameter, *this, undoManager);
+    }
+}
+
+void Button::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Button::mouseExit (e);
+    if (isMouseOver (true))
+        return;
+    if (bubble != nullptr && ! bubble->isMouseOver (true))
+        bubble.reset();
 }
 
 void Button::mouseDown (const juce::MouseEvent& e)

@@ -17,6 +17,7 @@ namespace tep
 
 class Document;
 class ModulationsIndicator;
+class ModulationBubble;
 
 // The parameter-bound button of every editor and the base of the program's other buttons. It
 // draws itself (an optional filled and outlined rounded rectangle, a text or a pair of tinted
@@ -152,6 +153,12 @@ public:
     StateIndicator* getStateIndicator() const noexcept { return stateIndicator.get(); }
     MappableParameter::MouseListener& getParameterMenu() noexcept { return mouseListener; }
 
+    // While the pointer is over the button (or the bubble), a bubble of the parameter's
+    // modulation rows, in the outermost editor; null otherwise.
+    ModulationBubble* getBubble() const noexcept { return bubble.get(); }
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void enablementChanged() override;
@@ -198,6 +205,7 @@ private:
     std::unique_ptr<StateIndicator> stateIndicator;
     std::unique_ptr<ModulationsIndicator> modulationsIndicator;
     std::unique_ptr<juce::Drawable> lockBadge;
+    std::unique_ptr<ModulationBubble> bubble;
     // The text colours (off, on) the images were tinted with.
     juce::Colour tintOff, tintOn;
 };

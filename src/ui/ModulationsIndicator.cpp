@@ -8,10 +8,7 @@
 
 namespace tep
 {
-namespace
-{
-// The parameter's links in the order of their sources in the modulation chain; links whose source
-// is gone come last.
+
 std::vector<ModulationSource::ParameterLink*> linksInChainOrder (const ModulatedParameter& parameter)
 {
     std::vector<ModulationSource::ParameterLink*> links;
@@ -25,8 +22,6 @@ std::vector<ModulationSource::ParameterLink*> linksInChainOrder (const Modulated
                       [&position] (const auto* a, const auto* b) { return position (a) < position (b); });
     return links;
 }
-} // namespace
-
 ModulationsIndicator::ModulationsIndicator (ModulatedParameter* parameterToShow, int orientationToUse,
                                             PositionFunction positionFunction)
     : parameter (parameterToShow), orientation (orientationToUse), positionOf (std::move (positionFunction))

@@ -12,6 +12,10 @@
 namespace tep
 {
 
+// The parameter's links in the order of their sources in the modulation chain (stable: links of
+// equal position keep the parameter's order); links whose source is gone come last.
+std::vector<ModulationSource::ParameterLink*> linksInChainOrder (const ModulatedParameter& parameter);
+
 // A strip of small dots, one per modulation connection of a parameter, in the colour of the
 // connected source and in the order of the sources in the modulation chain: horizontal strips
 // fill from the left, vertical ones from the bottom. One connection can be highlighted: its dot

@@ -1,5 +1,8 @@
 #include "ui/SliderValueDisplay.h"
 
+#include "ui/ModulationControl.h"
+#include "ui/ModulationsIndicator.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -96,6 +99,7 @@ Slider::Popup::Popup (Slider& owner) : ValueDisplay (owner, textLabel)
     if (auto* modulated = slider.modulatedParameter)
     {
         modulated->addListener (this);
+        rebuildRows();
         takeClicksWhileItHasRows();
         resized();
     }
@@ -108,7 +112,8 @@ Slider::Popup::~Popup()
     removeMouseListener (this);
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
-    rows.clear();
+    for (int i = rows.size(); --i >= 0;)
+        rows.remove (i);
     textLabel.removeListener (this);
 }
 
@@ -179,8 +184,7 @@ void Slider::Popup::stopShowingModulations()
 
 void Slider::Popup::modulationsChanged()
 {
-    // Rows for the connections come with the modulation range rows; until then there are none.
-    rows.clear();
+    rebuildRows();
 
     takeClicksWhileItHasRows();
     if (rows.isEmpty() && ! isMouseOver (true) && ! slider.isMouseOver (true))
@@ -191,6 +195,42 @@ void Slider::Popup::modulationsChanged()
 
     resized();
     slider.repaint();
+}
+
+void Slider::Popup::rebuildRows()
+{
+    for (int i = rows.size(); --i >= 0;)
+        rows.remove (i);
+
+    auto* modulated = slider.modulatedParameter;
+    if (modulated == nullptr)
+        return;
+    for (auto* link : linksInChainOrder (*modulated))
+    {
+        if (link->source == nullptr)
+            continue;
+        auto* row = rows.add (new ModulationControl (*link, *slider.undoManager));
+        row->addMouseListener (&rowsListener, true);
+        addAndMakeVisible (row);
+    }
+}
+
+void Slider::Popup::RowsListener::mouseEnter (const juce::MouseEvent&)
+{
+    for (auto* row : popup.rows)
+        if (row->isMouseOverOrDragging (true))
+        {
+            popup.slider.getModulationsIndicator().setHighlightedLink (&static_cast<ModulationControl*> (row)->getLink());
+            return;
+        }
+}
+
+void Slider::Popup::RowsListener::mouseExit (const juce::MouseEvent&)
+{
+    for (auto* row : popup.rows)
+        if (row->isMouseOver (true))
+            return;
+    popup.slider.getModulationsIndicator().setHighlightedLink (nullptr);
 }
 
 void Slider::Popup::takeClicksWhileItHasRows()

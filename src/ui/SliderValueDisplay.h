@@ -80,17 +80,30 @@ public:
 
     int getContentWidth() const noexcept { return contentWidth; }
     int getNumRows() const noexcept { return rows.size(); }
+    juce::Component* getRow (int index) const noexcept { return rows[index]; }
     const juce::Font& getFont() const noexcept { return font; }
 
 private:
+    // Highlights, in the slider's modulation indicator, the connection of the row under the mouse.
+    struct RowsListener : juce::MouseListener
+    {
+        explicit RowsListener (Popup& p) : popup (p) {}
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        Popup& popup;
+    };
+
     // Clicks reach the bubble only while it has rows.
     void takeClicksWhileItHasRows();
+    // One row per connection, in the order of the sources in the modulation chain.
+    void rebuildRows();
 
     juce::Label textLabel;
     juce::Font font { 14.0f };
     int contentWidth = 0;
-    // One editing row per modulation connection, above the value; none are made yet.
+    // One ModulationControl per modulation connection, above the value.
     juce::OwnedArray<juce::Component> rows;
+    RowsListener rowsListener { *this };
 };
 
 // Binds a slider to a plain value. Each gesture opens an undo transaction "move slider"; wheel
