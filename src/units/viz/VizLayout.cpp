@@ -14,4 +14,10 @@ juce::Point<int> fitKeepingProportion (int width, int height, int availableWidth
     return { availableWidth, std::min ((int) std::nearbyint (ratio * (float) availableWidth), availableHeight) };
 }
 
+void passWheelToParent (juce::Component& component, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (auto* parent = component.getParentComponent())
+        parent->mouseWheelMove (event.getEventRelativeTo (parent), wheel);
+}
+
 } // namespace tep::viz

@@ -11,4 +11,7 @@ namespace tep::viz
 // to the even one) and never beyond the area. The area must not be empty.
 juce::Point<int> fitKeepingProportion (int width, int height, int availableWidth, int availableHeight) noexcept;
 
+// Hands a wheel event to the component's parent, as the framework does with a wheel nobody takes.
+void passWheelToParent (juce::Component& component, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+
 } // namespace tep::viz
