@@ -6,6 +6,7 @@
 #include "model/Formatters.h"
 #include "model/PitchMath.h"
 #include "resources/Resources.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/viz/ViewParameters.h"
 #include "units/viz/VizDescription.h"
 #include "ui/ResponsiveDesign.h"

@@ -1,6 +1,7 @@
 #include "units/viz/VizEditor.h"
 
 #include "model/Document.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/viz/VizDescription.h"
 #include "ui/ResponsiveDesign.h"
 #include "units/viz/VizLayout.h"
