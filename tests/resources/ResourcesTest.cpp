@@ -94,6 +94,8 @@ TEST (Resources, IconsAreSharedBlackDrawingsInTheirViewBoxes)
         { "viz", Resources::vizIcon, { 0.0f, 0.0f, 601.0f, 600.0f } },
         { "gain stage", Resources::gainStageIcon, { 0.0f, -960.0f, 960.0f, 960.0f } },
         { "padlock", Resources::padlockIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
+        { "close", Resources::closeIcon, { 0.0f, 0.0f, 48.0f, 48.0f } },
+        { "dice", Resources::diceIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
     };
 
     for (const auto& c : cases)
