@@ -178,7 +178,7 @@ TEST (UnitEditorWrapper, WidthFollowsTheAspectRatioWithinTheTypesLimits)
     }
 }
 
-TEST (UnitEditorWrapper, TheCornerStoresTheDraggedRatioAndADoubleClickRestoresTheTypes)
+TEST (UnitEditorWrapperWithPointer, TheCornerStoresTheDraggedRatioAndADoubleClickRestoresTheTypes)
 {
     PanelRig rig (band::description);
     auto& panel = *rig.panel;
@@ -209,7 +209,7 @@ TEST (UnitEditorWrapper, TheCornerStoresTheDraggedRatioAndADoubleClickRestoresTh
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 360, 400));
 }
 
-TEST (UnitEditorWrapper, TheLockShowsInTheBannerAndTheMenuWhileTheUnitIsLocked)
+TEST (UnitEditorWrapperWithPointer, TheLockShowsInTheBannerAndTheMenuWhileTheUnitIsLocked)
 {
     PanelRig rig (band::description);
     auto& panel = *rig.panel;
@@ -267,7 +267,7 @@ TEST (UnitEditorWrapper, TheLockShowsInTheBannerAndTheMenuWhileTheUnitIsLocked)
     EXPECT_TRUE (test::runMessageLoopUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
 }
 
-TEST (UnitEditorWrapper, CloseAndMaximiseReachTheListeners)
+TEST (UnitEditorWrapperWithPointer, CloseAndMaximiseReachTheListeners)
 {
     PanelRig rig (band::description);
     auto& panel = *rig.panel;
@@ -358,7 +358,7 @@ TEST (UnitEditorWrapper, ResetToInitialStateClearsParametersMappingsConnectionsA
     EXPECT_EQ (second->getLinks().size(), 1u);
 }
 
-TEST (UnitEditorWrapper, TheOverlayDimsThePanelWhileTheOnlyBypassModulationIsOn)
+TEST (UnitEditorWrapperWithPointer, TheOverlayDimsThePanelWhileTheOnlyBypassModulationIsOn)
 {
     PanelRig rig (band::description);
     auto& processor = *rig.chain.processor;

@@ -84,7 +84,7 @@ int redPixels (const juce::Image& image, juce::Rectangle<int> area)
     return test::countPixels (image, area, [] (juce::Colour c) { return c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60; });
 }
 
-TEST (UnitPresetArea, ClicksLoadStoreAndClearSnapshots)
+TEST (UnitPresetAreaWithPointer, ClicksLoadStoreAndClearSnapshots)
 {
     AreaRig rig;
     test::DesktopMouse mouse (*rig.area);
@@ -288,7 +288,7 @@ TEST (UnitPresetArea, AWriteFlashesTheCurrentSnapshotRedForOneTick)
     EXPECT_EQ (area.getBlinkCount(), 0);
 }
 
-TEST (UnitPresetArea, TheCurrentDotBlinksEvery100MsWhileAMorphRuns)
+TEST (UnitPresetAreaWithPointer, TheCurrentDotBlinksEvery100MsWhileAMorphRuns)
 {
     AreaRig rig;
     auto& area = *rig.area;
