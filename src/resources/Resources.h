@@ -59,6 +59,11 @@ const juce::Drawable& saveAsIcon();
 const juce::Drawable& newPageIcon();
 const juce::Drawable& hubIcon();
 const juce::Drawable& infoIcon();
+// Display icons, black: three stacked wavy lines (the spectrogram, 24 x 24), two vertical bars
+// (pause) and a right-pointing triangle (play), 48 x 48.
+const juce::Drawable& spectrogramIcon();
+const juce::Drawable& pauseIcon();
+const juce::Drawable& playTriangleIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 
