@@ -35,16 +35,13 @@ const juce::Drawable& gainStageIcon();
 const juce::Drawable& logo();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
-<<<<<<< HEAD
 // A cross (48 x 48), black: removes a modulation connection.
 const juce::Drawable& crossIcon();
-=======
 // A cross (48 x 48), three dots in a row and a die showing five (24 x 24), black: the close,
 // "more" and randomize buttons of the unit panels.
 const juce::Drawable& closeIcon();
 const juce::Drawable& dotsIcon();
 const juce::Drawable& diceIcon();
->>>>>>> s3-i59
 // Small button icons, black: a power symbol and arrows curving back to the left (undo) and to the
 // right (redo), 48 x 48; a magnifier showing a "1" (48 x 48); triangles pointing up and down
 // (24 x 24).
