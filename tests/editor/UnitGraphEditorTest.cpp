@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include "editor/MainEditorUnitsArea.h"
+#include "editor/SplashScreen.h"
+#include "editor/UnitGraphEditor.h"
+#include "editor/UnitSelector.h"
+#include "engine/MainProcessor.h"
+#include "engine/ModuleDescription.h"
+#include "engine/ModuleRegistry.h"
+#include "engine/UnitProcessorWrapper.h"
+#include "support/DesktopMouse.h"
+#include "support/MessageLoop.h"
+#include "ui/LookAndFeel.h"
+
+#include <memory>
+#include <vector>
+
+namespace tep
+{
+namespace
+{
+
+using common::MainEditor;
+using common::UnitGraphEditor;
+
+// The unit row of a real main processor inside its units area, on the desktop.
+struct Row
+{
+    Row()
+    {
+        processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                                              std::map<juce::Identifier, juce::var>(), nullptr);
+    }
+
+    ~Row()
+    {
+        mouse.reset();
+        area.reset();
+        processor.reset();
+    }
+
+    void show (int width = 1200, int height = 600)
+    {
+        area = std::make_unique<MainEditor::UnitsArea> (chain());
+        area->setLookAndFeel (&common::getLookAndFeelInstance());
+        area->setSize (width, height);
+        mouse = std::make_unique<test::DesktopMouse> (*area);
+    }
+
+    common::UnitGraphProcessor& chain() { return processor->getUnitChain(); }
+    UnitGraphEditor& editor() { return area->getEditor(); }
+    common::GraphDocument::Modules& modules() { return chain().getDocument().getModules(); }
+    juce::UndoManager& undo() { return *processor->getDocument().undoManager; }
+    void insert (int index, const char* type) { modules().insertModule (index, type, {}); }
+    juce::String lastUndo() { return undo().getUndoDescriptions()[0]; }
+
+    juce::StringArray types()
+    {
+        juce::StringArray result;
+        for (auto& m : chain().getModules())
+            result.add (m->getDescription().id.toString());
+        return result;
+    }
+
+    // Panel order as the editor shows it, by unit type.
+    juce::StringArray panelTypes()
+    {
+        juce::StringArray result;
+        for (int i = 0; i < editor().getNumPanels(); ++i)
+            result.add (editor().getPanel (i).getUnit().getDescription().id.toString());
+        return result;
+    }
+
+    juce::Point<int> inArea (juce::Component& c, juce::Point<int> p) { return area->getLocalPoint (&c, p); }
+
+    juce::PropertySet settings;
+    std::unique_ptr<common::MainProcessor> processor;
+    std::unique_ptr<MainEditor::UnitsArea> area;
+    std::unique_ptr<test::DesktopMouse> mouse;
+};
+
+TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
+{
+    Row row;
+    row.insert (-1, "TEPGain");
+    row.insert (-1, "TEPViz");
+    row.show();
+    auto& editor = row.editor();
+
+    EXPECT_EQ (editor.getNumPanels(), 2);
+    EXPECT_EQ (editor.getNumAddButtons(), 3);
+    EXPECT_FALSE (editor.getSplashScreen().isVisible());
+
+    // Leading slot 40, gaps 40, buttons 20 x 20 centred in their slots.
+    const auto h = editor.getHeight();
+    EXPECT_EQ (editor.getAddButton (0).getBounds(), juce::Rectangle<int> (10, (h - 20) / 2, 20, 20));
+    EXPECT_EQ (editor.getPanel (0).getX(), 40);
+    EXPECT_EQ (editor.getPanel (1).getX(), editor.getPanel (0).getRight() + 40);
+    EXPECT_EQ (editor.getAddButton (1).getX(), editor.getPanel (0).getRight() + 10);
+    EXPECT_EQ (editor.getWidth(), editor.getPanel (1).getRight() + 40);
+
+    // Removal through the chain document; the remaining buttons still insert at their own index.
+    row.modules().removeModule (0);
+    EXPECT_EQ (row.panelTypes(), juce::StringArray ("TEPViz"));
+    EXPECT_EQ (editor.getNumAddButtons(), 2);
+    row.undo().undo();
+    EXPECT_EQ (row.panelTypes(), juce::StringArray ("TEPGain", "TEPViz"));
+    EXPECT_EQ (editor.getNumAddButtons(), 3);
+
+    // Moves: (0, 99) puts the first last; (5, 0) only lays out.
+    row.insert (-1, "TEPGen");
+    editor.moduleMoved (5, 0);
+    EXPECT_EQ (row.panelTypes(), juce::StringArray ("TEPGain", "TEPViz", "TEPGen"));
+    row.modules().moveModule (0, 99);
+    EXPECT_EQ (row.panelTypes(), row.types());
+    EXPECT_EQ (row.panelTypes(), juce::StringArray ("TEPViz", "TEPGen", "TEPGain"));
+
+    // Close from a panel of the row; a panel outside it changes nothing.
+    editor.closeRequested (editor.getPanel (1));
+    EXPECT_EQ (row.lastUndo(), "remove module TEPGen");
+    EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
+    auto outside = std::unique_ptr<common::UnitEditorWrapper> (
+        dynamic_cast<common::UnitEditorWrapper*> (editor.getPanel (0).getUnit().createEditor()));
+    editor.closeRequested (*outside);
+    EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
+}
+
+TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
+{
+    Row row;
+    row.insert (-1, "TEPGain");
+    row.insert (-1, "TEPViz");
+    row.show();
+    auto& editor = row.editor();
+
+    const struct
+    {
+        int button;
+        int pick;
+        juce::StringArray expected;
+    } cases[] {
+        { 1, 6, { "TEPGain", "TEPGain", "TEPViz" } },
+        { 0, 5, { "TEPTime", "TEPGain", "TEPGain", "TEPViz" } },
+        { 4, 1, { "TEPTime", "TEPGain", "TEPGain", "TEPViz", "TEPGen" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        editor.getAddButton (c.button).onClick();
+        test::runMessageLoop (50);
+        auto picker = editor.getOpenPicker();
+        ASSERT_NE (picker, nullptr);
+        EXPECT_EQ (picker->getBounds().getWidth(), 330);
+        EXPECT_EQ (picker->getHeight(), 380);
+        EXPECT_EQ (picker->getContent().getBounds(), juce::Rectangle<int> (25, 25, 280, 330));
+
+        picker->getContent().getButton (c.pick).triggerClick();
+        test::runMessageLoop (50);
+        EXPECT_EQ (row.types(), c.expected);
+        EXPECT_EQ (row.panelTypes(), c.expected);
+        EXPECT_EQ (row.lastUndo(), "insert module " + c.expected[c.button]);
+    }
+
+    row.undo().undo();
+    EXPECT_EQ (editor.getNumPanels(), 4);
+    row.undo().redo();
+    EXPECT_EQ (editor.getNumPanels(), 5);
+    EXPECT_EQ (editor.getNumAddButtons(), 6);
+}
+
+TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
+{
+    Row row;
+    row.show (1200, 600);
+    auto& editor = row.editor();
+    EXPECT_EQ (editor.getNumPanels(), 0);
+    EXPECT_TRUE (editor.getSplashScreen().isVisible());
+    EXPECT_FALSE (editor.getAddButton (0).isVisible());
+    EXPECT_EQ (editor.getSplashScreen().getWidth(), (int) (0.75f * (float) editor.getHeight()));
+    EXPECT_EQ (editor.getWidth(), editor.getSplashScreen().getWidth());
+
+    // The splash's picker inserts at 0.
+    editor.getSplashScreen().getUnitSelector().getButton (0).triggerClick();
+    test::runMessageLoop (20);
+    EXPECT_EQ (row.types(), juce::StringArray ("TEPPlay"));
+    EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
+    EXPECT_FALSE (editor.getSplashScreen().isVisible());
+    EXPECT_TRUE (editor.getAddButton (0).isVisible());
+}
+
+TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
+{
+    Row row;
+    row.insert (-1, "TEPGain");
+    row.insert (-1, "TEPViz");
+    row.chain().getModules()[1]->getDocument().getValueById ("editorMaximized").setValue (true);
+    row.show (900, 600);
+    auto& editor = row.editor();
+
+    ASSERT_EQ (editor.getMaximizedPanel(), &editor.getPanel (1));
+    auto& panel = editor.getPanel (1);
+    const auto maximum = panel.getConstrainer()->getMaximumWidth();
+    EXPECT_EQ (panel.getWidth(), std::min (maximum, 900 - 50));
+    EXPECT_FALSE (editor.getPanel (0).isVisible());
+    for (int i = 0; i < editor.getNumAddButtons(); ++i)
+        EXPECT_FALSE (editor.getAddButton (i).isVisible());
+
+    panel.getUnit().getDocument().getValueById ("editorMaximized").setValue (false);
+    EXPECT_EQ (editor.getMaximizedPanel(), nullptr);
+    EXPECT_TRUE (editor.getPanel (0).isVisible());
+    EXPECT_TRUE (editor.getAddButton (2).isVisible());
+}
+
+TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
+{
+    common::UnitSelector selector;
+    selector.setSize (600, 700);
+    const auto& types = common::getUnitDescriptions();
+    ASSERT_EQ (types.size(), 8u);
+    EXPECT_EQ (selector.getNumRows(), 3);
+
+    juce::Identifier chosen;
+    selector.getButton (5).triggerClick();  // never set: nothing happens
+    selector.onClick = [&] (const juce::Identifier& id) { chosen = id; };
+    for (int i = 0; i < 8; ++i)
+    {
+        auto& button = selector.getButton (i);
+        EXPECT_EQ (button.getTooltip(), "*" + types[(size_t) i]->name + "*    " + types[(size_t) i]->description);
+        button.triggerClick();
+        test::runMessageLoop (5);
+        EXPECT_EQ (chosen, types[(size_t) i]->id);
+    }
+    EXPECT_EQ (chosen.toString(), "TEPViz");
+    selector.getButton (5).triggerClick();
+    test::runMessageLoop (5);
+    EXPECT_EQ (chosen.toString(), "TEPTime");
+}
+
+TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
+{
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    Row row;
+    auto& files = row.processor->getFileManager();
+
+    const struct
+    {
+        int count;
+        int splashHeight;
+        int listHeight;
+        bool listShown;
+    } cases[] {
+        { 0, 800, 0, true },
+        { 5, 800, 100, true },
+        { 1, 800, 68, true },
+        // The picker would keep less than 280 pixels: no list.
+        { 5, 420, 100, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.count);
+        files.clearRecentFiles();
+        for (int i = 0; i < c.count; ++i)
+        {
+            const auto file = folder.getFile().getChildFile ("patch" + juce::String (i) + ".tep");
+            file.replaceWithText ("x");
+            files.addToRecentFiles (file);
+        }
+        common::SplashScreen splash (files, {});
+        splash.setSize (600, c.splashHeight);
+        auto& list = splash.getRecentFilesSelector();
+        EXPECT_EQ (list.getNumButtons(), c.count);
+        EXPECT_EQ (list.getHeight(), c.listHeight);
+        EXPECT_EQ (list.isVisible(), c.listShown);
+        if (c.count == 0)
+        {
+            EXPECT_EQ (splash.getUnitSelector().getBounds(), juce::Rectangle<int> (30, 30, 540, c.splashHeight - 90));
+        }
+        if (c.count == 5)
+        {
+            EXPECT_EQ (list.getLabel().getText(), "Recent patches");
+            auto& fifth = list.getButton (4);
+            EXPECT_EQ (fifth.getX(), 0);
+            EXPECT_GT (fifth.getY(), list.getButton (3).getY());
+            EXPECT_EQ (list.getButton (0).getTooltip(),
+                       "*File*    _`" + files.getRecentFiles().getFile (0).getFullPathName() + "`_");
+        }
+    }
+}
+
+TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
+{
+    const struct
+    {
+        int source;
+        int gap;  // drop near the left edge of this panel (3: after the last)
+        int expectedFrom, expectedTo;
+    } cases[] {
+        { 0, 3, 0, 2 },
+        { 2, 0, 2, 0 },
+        { 1, 1, -1, -1 },
+        { 1, 2, -1, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source * 10 + c.gap);
+        Row row;
+        for (auto* type : { "TEPGain", "TEPViz", "TEPGen" })
+            row.insert (-1, type);
+        row.show (3000, 600);
+        auto& editor = row.editor();
+        const auto before = row.types();
+        std::vector<bool> states;
+        editor.getDragHandler().onDragStateChange = [&] (bool s) { states.push_back (s); };
+
+        auto& drag = editor.getPanel (c.source).getBanner().getDragArea();
+        const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+        const auto x = c.gap < 3 ? editor.getPanel (c.gap).getX() - 20 : editor.getPanel (2).getRight() + 20;
+        row.mouse->press (start);
+        row.mouse->dragTo (start + juce::Point<int> (5, 0));
+        row.mouse->dragTo (row.inArea (editor, { x, start.y }));
+        EXPECT_EQ (editor.getDragHandler().moveTargetBar.isVisible(), c.expectedFrom >= 0);
+        row.mouse->release();
+
+        auto expected = before;
+        if (c.expectedFrom >= 0)
+        {
+            expected.move (c.expectedFrom, c.expectedTo);
+            EXPECT_TRUE (row.lastUndo().startsWith ("move module "));
+        }
+        EXPECT_EQ (row.types(), expected);
+        EXPECT_EQ (row.panelTypes(), expected);
+        EXPECT_EQ (states, (std::vector<bool> { true, false }));
+    }
+}
+
+TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
+{
+    Row row;
+    for (auto* type : { "TEPGain", "TEPViz", "TEPGen" })
+        row.insert (-1, type);
+    row.show (3000, 600);
+    auto& editor = row.editor();
+    auto& handler = editor.getDragHandler();
+    const auto before = row.types();
+    std::vector<bool> states;
+    handler.onDragStateChange = [&] (bool s) { states.push_back (s); };
+
+    auto& drag = editor.getPanel (0).getBanner().getDragArea();
+    const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+    row.mouse->click (start);
+    EXPECT_EQ (states, (std::vector<bool> { false }));
+
+    const auto end = row.inArea (editor, { editor.getPanel (2).getRight() + 20, start.y });
+    for (int modifiers : std::vector<int> { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier, 0 })
+    {
+        states.clear();
+        row.mouse->press (start);
+        row.mouse->dragTo (start + juce::Point<int> (5, 0));
+        row.mouse->dragTo (end);
+        const bool used = handler.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, modifiers, 0), &editor);
+        EXPECT_EQ (used, modifiers == 0);
+        if (modifiers != 0)
+            handler.endDrag();
+        row.mouse->release();
+        EXPECT_EQ (row.types(), before);
+        EXPECT_EQ (states.back(), false);
+    }
+}
+
+TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
+{
+    Row row;
+    row.insert (-1, "TEPGain");
+    row.insert (-1, "TEPViz");
+    row.show (3000, 600);
+    auto& area = *row.area;
+    auto& editor = row.editor();
+
+    const struct
+    {
+        juce::StringArray files;
+        bool interested;
+    } filters[] {
+        { { "/x/SONG.WAV" }, true },
+        { { "/x/a.txt", "/x/b.flac" }, true },
+        { { "/x/a.txt" }, false },
+        { {}, false },
+    };
+    for (const auto& f : filters)
+        EXPECT_EQ (area.isInterestedInFileDrag (f.files), f.interested) << f.files.joinIntoString (",");
+
+    const juce::StringArray paths { "/x/one.wav", "/x/two.ogg", "/x/three.txt" };
+    const auto gap = area.getLocalPoint (&editor, juce::Point<int> (editor.getPanel (1).getX() - 20, 100));
+    area.fileDragEnter (paths, gap.x, gap.y);
+    EXPECT_TRUE (editor.getDragHandler().moveTargetBar.isVisible());
+    area.fileDragExit (paths);
+    EXPECT_EQ (row.types(), juce::StringArray ("TEPGain", "TEPViz"));
+
+    area.fileDragEnter (paths, gap.x, gap.y);
+    area.fileDragMove (paths, gap.x, gap.y);
+    area.filesDropped (paths, gap.x, gap.y);
+    EXPECT_EQ (row.types(), juce::StringArray ("TEPGain", "TEPPlay", "TEPPlay", "TEPPlay", "TEPViz"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (row.chain().getModules()[(size_t) i + 1]->getDocument().getValueById ("source").getValue().toString(),
+                   paths[i]);
+}
+
+TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
+{
+    Row row;
+    row.show (3000, 600);
+    auto& area = *row.area;
+    auto& editor = row.editor();
+    EXPECT_EQ (area.getViewport().getX(), (3000 - editor.getWidth() - area.getViewport().getScrollBarThickness()) / 2);
+
+    const juce::StringArray paths { "/x/a.wav" };
+    area.fileDragEnter (paths, 1500, 100);
+    EXPECT_EQ (editor.getDragHandler().moveTargetBar.getBounds(), editor.getLocalBounds());
+    area.filesDropped (paths, 1500, 100);
+    EXPECT_EQ (row.types(), juce::StringArray ("TEPPlay"));
+    EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
+}
+
+} // namespace
+} // namespace tep
