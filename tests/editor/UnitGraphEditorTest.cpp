@@ -213,6 +213,8 @@ TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
 
 TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
 {
+    // Alone in a process nothing has filled the registry yet.
+    common::registerModuleTypes();
     common::UnitSelector selector;
     selector.setSize (600, 700);
     const auto& types = common::getUnitDescriptions();
