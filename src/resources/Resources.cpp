@@ -136,6 +136,8 @@ TEP_DRAWING (saveAsIcon, saveas_svg)
 TEP_DRAWING (newPageIcon, newpage_svg)
 TEP_DRAWING (hubIcon, hub_svg)
 TEP_DRAWING (infoIcon, info_svg)
+TEP_DRAWING (dotsIcon, dots_svg)
+TEP_DRAWING (diceIcon, dice_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

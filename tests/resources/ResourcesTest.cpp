@@ -95,6 +95,7 @@ TEST (Resources, IconsAreSharedBlackDrawingsInTheirViewBoxes)
         { "gain stage", Resources::gainStageIcon, { 0.0f, -960.0f, 960.0f, 960.0f } },
         { "padlock", Resources::padlockIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
         { "grid", Resources::gridIcon, { 0.0f, 0.0f, 48.0f, 48.0f } },
+        { "dice", Resources::diceIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
     };
 
     for (const auto& c : cases)
