@@ -128,6 +128,13 @@ TEP_DRAWING (saveAsIcon, saveas_svg)
 TEP_DRAWING (newPageIcon, newpage_svg)
 TEP_DRAWING (hubIcon, hub_svg)
 TEP_DRAWING (infoIcon, info_svg)
+TEP_DRAWING (playSignIcon, playsign_svg)
+TEP_DRAWING (pauseSignIcon, pausesign_svg)
+TEP_DRAWING (waveIcon, wave_svg)
+TEP_DRAWING (wavesIcon, waves_svg)
+TEP_DRAWING (stopwatchIcon, stopwatch_svg)
+TEP_DRAWING (loopIcon, loop_svg)
+TEP_DRAWING (dieIcon, die_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

@@ -54,6 +54,16 @@ const juce::Drawable& saveAsIcon();
 const juce::Drawable& newPageIcon();
 const juce::Drawable& hubIcon();
 const juce::Drawable& infoIcon();
+// The modulation sources' icons, black: a play triangle and a pause sign (two upright bars),
+// 48 x 48; one wave line and three stacked wave lines; a stopwatch, two arrows forming a loop and
+// a die showing five (24 x 24).
+const juce::Drawable& playSignIcon();
+const juce::Drawable& pauseSignIcon();
+const juce::Drawable& waveIcon();
+const juce::Drawable& wavesIcon();
+const juce::Drawable& stopwatchIcon();
+const juce::Drawable& loopIcon();
+const juce::Drawable& dieIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 
