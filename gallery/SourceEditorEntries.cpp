@@ -7,6 +7,7 @@
 #include "engine/ChannelInfos.h"
 #include "engine/ModulationTestSupport.h"
 #include "modulations/agitation/AgitationDescription.h"
+#include "modulations/control/ControlDescription.h"
 
 #include <utility>
 #include <vector>
@@ -54,6 +55,11 @@ const Entries entries {
       common::getModulationLookAndFeel },
     { "source-agitation-unison", { 150, 150 },
       [] (Scene& s) { return sourceEditor (s, agitation::description, { { "multiplicity", 0.0f } }); },
+      common::getModulationLookAndFeel },
+    { "source-control", { 120, 150 }, [] (Scene& s) { return sourceEditor (s, control::description, {}); },
+      common::getModulationLookAndFeel },
+    { "source-control-delay-loop", { 120, 150 },
+      [] (Scene& s) { return sourceEditor (s, control::description, { { "delay", 1.0f }, { "loop", 1.0f } }); },
       common::getModulationLookAndFeel },
 };
 
