@@ -8,6 +8,7 @@
 #include "engine/ModulationTestSupport.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
+#include "modulations/peak/PeakDescription.h"
 
 #include <utility>
 #include <vector>
@@ -60,6 +61,11 @@ const Entries entries {
       common::getModulationLookAndFeel },
     { "source-control-delay-loop", { 120, 150 },
       [] (Scene& s) { return sourceEditor (s, control::description, { { "delay", 1.0f }, { "loop", 1.0f } }); },
+      common::getModulationLookAndFeel },
+    { "source-peak", { 180, 150 }, [] (Scene& s) { return sourceEditor (s, peak::description, {}); },
+      common::getModulationLookAndFeel },
+    { "source-peak-hold", { 180, 150 },
+      [] (Scene& s) { return sourceEditor (s, peak::description, { { "hold", 1.0f } }); },
       common::getModulationLookAndFeel },
 };
 
