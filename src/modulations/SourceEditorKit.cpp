@@ -35,6 +35,19 @@ GraduationComponent::Settings previewScaleSettings (std::vector<int> divisors, b
     return s;
 }
 
+juce::Path previewPath (const std::vector<float>& y, float offset)
+{
+    juce::Path path;
+    if (y.empty())
+        return path;
+
+    path.preallocateSpace ((int) (3 * y.size()));
+    path.startNewSubPath (0.0f, y[0] + offset);
+    for (size_t i = 1; i < y.size(); ++i)
+        path.lineTo ((float) i, y[i] + offset);
+    return path;
+}
+
 PreviewScales::PreviewScales (GraduationComponent::Settings valueSettings, GraduationComponent::Settings timeSettings)
     : valueAxis (std::move (valueSettings)),
       timeAxis (std::move (timeSettings))

@@ -27,6 +27,10 @@ GraduationComponent::Settings previewScaleSettings (std::vector<int> divisors, b
                                                     std::function<juce::String (float)> toText,
                                                     juce::NormalisableRange<float> range);
 
+// A line from (0, y[0] + offset) through (i, y[i] + offset) for every further point; empty for no
+// points.
+juce::Path previewPath (const std::vector<float>& y, float offset = 0.0f);
+
 // A value axis and a time axis over the whole component, cached as an image and transparent to
 // the mouse.
 class PreviewScales : public juce::Component

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 namespace tep::test
 {
@@ -69,6 +71,35 @@ public:
     std::unique_ptr<juce::Component> component;
     Editor* editor = nullptr;
 };
+
+// The parent's children are these, in this order (the later ones on top).
+inline void expectChildren (juce::Component& parent, const std::vector<juce::Component*>& order)
+{
+    ASSERT_EQ (parent.getNumChildComponents(), (int) order.size());
+    for (int i = 0; i < (int) order.size(); ++i)
+        EXPECT_EQ (parent.getChildComponent (i), order[(size_t) i]) << i;
+}
+
+// The type's factory refuses the processor of a source of another type.
+inline void expectBadCast (const ModuleDescription& type, const ModuleDescription& otherType)
+{
+    SourceFixture other (otherType);
+    ChannelInfos infos (1);
+    EXPECT_THROW (type.createEditor (*other.source.getProcessor(), infos), std::bad_cast);
+}
+
+// The component's bounds; an empty expectation asks only for empty bounds.
+inline void expectBounds (const juce::Component& component, juce::Rectangle<int> expected)
+{
+    if (expected.isEmpty())
+    {
+        EXPECT_TRUE (component.getBounds().isEmpty()) << component.getBounds().toString();
+    }
+    else
+    {
+        EXPECT_EQ (component.getBounds(), expected);
+    }
+}
 
 // The highest alpha in a row of the image, over the columns given.
 inline int rowAlpha (const juce::Image& image, int y, int x0, int x1)

@@ -98,19 +98,10 @@ void Waveform::paint (juce::Graphics& g)
 
     for (size_t k = 0; k < curves.size(); ++k)
     {
-        const auto& y = curves[polyadic ? k : 0];
-        if (y.empty())
-            continue;
-
         // Unison: one curve with a fading trail below it.
-        const auto offset = polyadic ? 0.0f : 10.0f * (float) k;
-        juce::Path path;
-        path.startNewSubPath (0.0f, y[0] + offset);
-        for (size_t i = 1; i < y.size(); ++i)
-            path.lineTo ((float) i, y[i] + offset);
-
+        const auto& y = curves[polyadic ? k : 0];
         g.setOpacity (std::pow (polyadic ? 0.5f : 0.3f, (float) k));
-        g.strokePath (path, stroke);
+        g.strokePath (previewPath (y, polyadic ? 0.0f : 10.0f * (float) k), stroke);
     }
 }
 
@@ -198,6 +189,8 @@ void Editor::resized()
         amplitude.setBounds (juce::RectanglePlacement (juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid
                                                        | juce::RectanglePlacement::onlyReduceInSize)
                                  .appliedTo (juce::Rectangle<int> (0, 0, 26, remaining), { 0, 0, w, remaining }));
+    else
+        amplitude.setBounds ({});
 
     const auto side = remaining >= 56 ? juce::Point<int> (std::min (std::max (w - 14, 0), 20),
                                                           std::min (20, std::max (remaining - 10, 0)))

@@ -39,18 +39,6 @@ inline float positionOf (float value, float height) noexcept
 {
     return height - valueScale * height * (value + valueOffset);
 }
-
-juce::Path pathThrough (const std::vector<float>& y)
-{
-    juce::Path path;
-    if (y.empty())
-        return path;
-
-    path.startNewSubPath (0.0f, y[0]);
-    for (size_t i = 1; i < y.size(); ++i)
-        path.lineTo ((float) i, y[i]);
-    return path;
-}
 } // namespace
 
 float previewTimeSpan (const PreviewValues& v) noexcept
@@ -136,12 +124,12 @@ void Waveform::paint (juce::Graphics& g)
     // The test movement: 2 px dashes on screen, faint.
     juce::Path dashed;
     const float dashes[] { 2.0f * scale, 2.0f * scale };
-    stroke.createDashedStroke (dashed, pathThrough (inputCurve), dashes, 2);
+    stroke.createDashedStroke (dashed, previewPath (inputCurve), dashes, 2);
     g.setOpacity (0.25f);
     g.fillPath (dashed);
 
     g.setOpacity (1.0f);
-    g.strokePath (pathThrough (outputCurve), stroke);
+    g.strokePath (previewPath (outputCurve), stroke);
 }
 
 //==============================================================================

@@ -33,18 +33,6 @@ GraduationComponent::Settings timeAxisSettings()
                                  [] (float seconds) { return formatTime (seconds, 0.0001f); }, { 0.0f, 1.0f });
 }
 
-juce::Path pathThrough (const std::vector<float>& y)
-{
-    juce::Path path;
-    if (y.empty())
-        return path;
-
-    path.startNewSubPath (0.0f, y[0]);
-    for (size_t i = 1; i < y.size(); ++i)
-        path.lineTo ((float) i, y[i]);
-    return path;
-}
-
 void fillContour (EnvelopeSettings settings, uint32_t seed, float height,
                   const PreviewMarks& marks, std::vector<float>& y)
 {
@@ -127,9 +115,9 @@ void Waveform::paint (juce::Graphics& g)
 
     const juce::PathStrokeType stroke (4.0f);
     g.setColour (juce::Colours::white.withAlpha (0.2f));
-    g.strokePath (pathThrough (ghostCurve), stroke);
+    g.strokePath (previewPath (ghostCurve), stroke);
     g.setColour (juce::Colours::white);
-    g.strokePath (pathThrough (curve), stroke);
+    g.strokePath (previewPath (curve), stroke);
 }
 
 //==============================================================================
@@ -282,6 +270,8 @@ void Editor::resized()
 
     if (w >= 1 && y >= 1)
         amplitude.setBounds (w - 26, 0, 26, y);
+    else
+        amplitude.setBounds ({});
 
     // The two switches stacked at the bottom of the zone left of the preview's top.
     const auto f = std::max (y - 10, 0);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
 namespace tep::agitation
@@ -32,13 +31,9 @@ TEST (AgitationEditor, FactoryBuildsTheEditorOnAnAgitationProcessorOnly)
     Host host (description, 150, 150);
     ASSERT_NE (host.editor, nullptr);
     EXPECT_EQ (&host.editor->processor, &host.fixture.processor<Processor>());
-    // Children in their order, the later ones on top.
-    const std::vector<juce::Component*> order { &host.editor->area,      &host.editor->frequency, &host.editor->amplitude,
-                                                &host.editor->ease,      &host.editor->cyclicity, &host.editor->slant,
-                                                &host.editor->jitter,    &host.editor->running,   &host.editor->polyadic };
-    ASSERT_EQ (host.editor->getNumChildComponents(), (int) order.size());
-    for (int i = 0; i < (int) order.size(); ++i)
-        EXPECT_EQ (host.editor->getChildComponent (i), order[(size_t) i]);
+    test::expectChildren (*host.editor, { &host.editor->area, &host.editor->frequency, &host.editor->amplitude,
+                                          &host.editor->ease, &host.editor->cyclicity, &host.editor->slant,
+                                          &host.editor->jitter, &host.editor->running, &host.editor->polyadic });
 
     // Labels and names.
     EXPECT_EQ (host.editor->frequency.getLabel().getText(), "Freq");
@@ -52,9 +47,7 @@ TEST (AgitationEditor, FactoryBuildsTheEditorOnAnAgitationProcessorOnly)
     EXPECT_EQ (host.editor->running.getFloatParameter(), &host.fixture.parameter (ids::run));
     EXPECT_EQ (host.editor->polyadic.getFloatParameter(), &host.fixture.parameter (ids::multiplicity));
 
-    test::SourceFixture other (control::description);
-    ChannelInfos infos (1);
-    EXPECT_THROW (description.createEditor (*other.source.getProcessor(), infos), std::bad_cast);
+    test::expectBadCast (description, control::description);
 }
 
 TEST (AgitationEditor, TimeSpanFollowsTheFrequency)
@@ -244,31 +237,25 @@ TEST (AgitationEditor, LayoutFollowsTheSize)
           R (7, 96, 90, 18), false, R (73, 0, 26, 96), R (7, 71, 20, 20), R (7, 46, 20, 20) },
         // Narrower than the slider: it shrinks in proportion, centred.
         { 20, 50, R(), R(), R(), R(), false, false, R(), false, R (0, 5, 20, 38), R (7, 25, 0, 0), R (7, 0, 0, 0) },
+        // No room at all: nothing shows, the amplitude slider included.
+        { 0, 0, R(), R(), R(), R(), false, false, R(), false, R(), R (7, -25, 0, 0), R (7, -50, 0, 0) },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
-        Host host (description, c.w, c.h);
+        // Laid out at the gallery's size first: nothing of that layout may stay behind.
+        Host host (description, 150, 150);
+        host.resize (c.w, c.h);
         auto& e = *host.editor;
-        const auto expectBounds = [] (juce::Component& component, R expected) {
-            if (expected.isEmpty())
-            {
-                EXPECT_TRUE (component.getBounds().isEmpty()) << component.getBounds().toString();
-            }
-            else
-            {
-                EXPECT_EQ (component.getBounds(), expected);
-            }
-        };
-        expectBounds (e.ease, c.ease);
-        expectBounds (e.cyclicity, c.cyclicity);
-        expectBounds (e.slant, c.slant);
-        expectBounds (e.jitter, c.jitter);
+        test::expectBounds (e.ease, c.ease);
+        test::expectBounds (e.cyclicity, c.cyclicity);
+        test::expectBounds (e.slant, c.slant);
+        test::expectBounds (e.jitter, c.jitter);
         EXPECT_EQ (e.ease.getLabel().isVisible(), c.easeLabel);
         EXPECT_EQ (e.cyclicity.getLabel().isVisible(), c.easeLabel);
         EXPECT_EQ (e.slant.getLabel().isVisible(), c.slantLabel);
         EXPECT_EQ (e.jitter.getLabel().isVisible(), c.slantLabel);
-        expectBounds (e.frequency, c.frequency);
+        test::expectBounds (e.frequency, c.frequency);
         EXPECT_EQ (e.frequency.getLabel().isVisible(), c.frequencyLabel);
         EXPECT_EQ (e.amplitude.getBounds(), c.amplitude);
         EXPECT_EQ (e.running.getBounds(), c.running);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
 namespace tep::control
@@ -66,11 +65,8 @@ TEST (ControlEditor, FactoryBuildsTheEditorOnAControlProcessorOnly)
     Host host (description, 120, 150);
     ASSERT_NE (host.editor, nullptr);
     EXPECT_EQ (&host.editor->processor, &host.fixture.processor<Processor>());
-    const std::vector<juce::Component*> order { &host.editor->area,      &host.editor->value, &host.editor->delay,
-                                                &host.editor->smoothing, &host.editor->slant, &host.editor->loop };
-    ASSERT_EQ (host.editor->getNumChildComponents(), (int) order.size());
-    for (int i = 0; i < (int) order.size(); ++i)
-        EXPECT_EQ (host.editor->getChildComponent (i), order[(size_t) i]);
+    test::expectChildren (*host.editor, { &host.editor->area, &host.editor->value, &host.editor->delay,
+                                          &host.editor->smoothing, &host.editor->slant, &host.editor->loop });
 
     EXPECT_EQ (host.editor->value.getName(), "Value");
     EXPECT_EQ (host.editor->value.getSettings().vertical, 1);
@@ -84,9 +80,7 @@ TEST (ControlEditor, FactoryBuildsTheEditorOnAControlProcessorOnly)
     // The graduations lie over the waveform.
     EXPECT_EQ (host.editor->area.getIndexOfChildComponent (&host.editor->area.graduations), 1);
 
-    test::SourceFixture other (agitation::description);
-    ChannelInfos infos (1);
-    EXPECT_THROW (description.createEditor (*other.source.getProcessor(), infos), std::bad_cast);
+    test::expectBadCast (description, agitation::description);
 }
 
 TEST (ControlEditor, TimeSpanAndPulseFollowSmoothingDelayAndLoop)
@@ -270,14 +264,7 @@ TEST (ControlEditor, LayoutFollowsTheSize)
         for (const auto& [slider, expected] : { std::pair { &e.smoothing, c.smoothing }, std::pair { &e.slant, c.slant },
                                                 std::pair { &e.delay, c.delay }, std::pair { &e.loop, c.loop } })
         {
-            if (expected.isEmpty())
-            {
-                EXPECT_TRUE (slider->getBounds().isEmpty()) << slider->getBounds().toString();
-            }
-            else
-            {
-                EXPECT_EQ (slider->getBounds(), expected);
-            }
+            test::expectBounds (*slider, expected);
             EXPECT_EQ (slider->getLabel().isVisible(), c.labels);
             EXPECT_EQ (slider->getContent().getX(), c.labels ? 41 : 0);
         }

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
 namespace tep::peak
@@ -58,11 +57,8 @@ TEST (PeakEditor, FactoryBuildsTheEditorOnAPeakProcessorOnly)
     ASSERT_NE (host.editor, nullptr);
     auto& e = *host.editor;
     EXPECT_EQ (&e.processor, &host.fixture.processor<Processor>());
-    const std::vector<juce::Component*> order { &e.area,    &e.slant, &e.time, &e.trigger, &e.amplitude,     &e.delay,
-                                                &e.repeats, &e.ease,  &e.hold, &e.chance,  &e.infiniteRepeat };
-    ASSERT_EQ (e.getNumChildComponents(), (int) order.size());
-    for (int i = 0; i < (int) order.size(); ++i)
-        EXPECT_EQ (e.getChildComponent (i), order[(size_t) i]);
+    test::expectChildren (e, { &e.area, &e.slant, &e.time, &e.trigger, &e.amplitude, &e.delay, &e.repeats, &e.ease,
+                               &e.hold, &e.chance, &e.infiniteRepeat });
     // The waveform in front of its scales.
     EXPECT_EQ (e.area.getIndexOfChildComponent (&e.area.waveform), 1);
 
@@ -78,9 +74,7 @@ TEST (PeakEditor, FactoryBuildsTheEditorOnAPeakProcessorOnly)
     EXPECT_EQ (e.infiniteRepeat.getFloatParameter(), &host.fixture.parameter (ids::infRepeat));
     EXPECT_EQ (e.chance.getContent().getFloatParameter(), &host.fixture.parameter (ids::chance));
 
-    test::SourceFixture other (agitation::description);
-    ChannelInfos infos (1);
-    EXPECT_THROW (description.createEditor (*other.source.getProcessor(), infos), std::bad_cast);
+    test::expectBadCast (description, agitation::description);
 }
 
 TEST (PeakEditor, TimeFrameFollowsTimeDelayAmplitudeAndHold)
@@ -291,22 +285,19 @@ TEST (PeakEditor, LayoutFollowsTheSize)
         { 180, 110, R (7, 77, 36, 29), R (50, 74, 128, 18), R (50, 92, 64, 18), R (114, 92, 64, 18), R (8, 56, 56, 16),
           R (64, 56, 56, 16), R (120, 56, 56, 16), R (154, 0, 26, 56), R (7, 6, 20, 20), R (7, 31, 20, 20),
           R (0, 0, 180, 72), false, true },
+        // No room at all: nothing shows, the amplitude slider included.
+        { 0, 0, R(), R(), R(), R(), R(), R(), R(), R(), R(), R(), R(), false, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
-        Host host (description, c.w, c.h);
+        // Laid out at the gallery's size first: nothing of that layout may stay behind.
+        Host host (description, 180, 150);
+        host.resize (c.w, c.h);
         auto& e = *host.editor;
-        const auto expectBounds = [] (juce::Component& component, R expected, const char* name) {
+        const auto expectBounds = [] (const juce::Component& component, R expected, const char* name) {
             SCOPED_TRACE (name);
-            if (expected.isEmpty())
-            {
-                EXPECT_TRUE (component.getBounds().isEmpty()) << component.getBounds().toString();
-            }
-            else
-            {
-                EXPECT_EQ (component.getBounds(), expected);
-            }
+            test::expectBounds (component, expected);
         };
         expectBounds (e.trigger, c.trigger, "trigger");
         expectBounds (e.time, c.time, "time");
