@@ -1,5 +1,6 @@
 // The viz unit's views on a real unit fed with known signals: the oscilloscope in each trigger
-// mode and the correlation meter with a correlated and an antiphase pair.
+// mode, the correlation meter with a correlated and an antiphase pair, and the whole panel in
+// spectrum and in spectrogram mode.
 
 #include "Gallery.h"
 #include "Scene.h"
@@ -7,6 +8,7 @@
 #include "units/viz/ChannelInfosWithSum.h"
 #include "units/viz/CorrelationMeterComponent.h"
 #include "units/viz/OscilloscopeComponent.h"
+#include "units/viz/VizEditor.h"
 #include "units/viz/VizHost.h"
 
 #include <cmath>
@@ -106,12 +108,78 @@ std::unique_ptr<juce::Component> correlationMeter (Scene& scene, float sign)
     return std::make_unique<Holder> (scene, sign);
 }
 
+// The whole panel of a stereo unit: a 1 kHz sine on the first channel, noise on the second. A
+// registered placeholder keeps the views from starting the spectrum thread, so every queued
+// analysis runs at once on the gallery's thread.
+std::unique_ptr<juce::Component> editor (Scene& scene, bool spectrogram)
+{
+    struct Placeholder : SpectrumsProcessor::Renderer
+    {
+        void render() override {}
+    };
+
+    struct Holder : juce::Component
+    {
+        Holder (Scene& scene, bool spectrogram) : unit (scene)
+        {
+            unit.host.set ("spectrogram_toggle", spectrogram ? 1.0f : 0.0f);
+            unit.host.set ("scope_vrange", 0.5f);
+            auto& processor = unit.host.make (48000.0f, 2);
+            processor.spectrum.flush();
+            processor.spectrum.renderers.add (&placeholder);
+            processor.spectrum.stopped.store (false);
+            view = std::make_unique<viz::Editor> (processor, unit.unitInfos);
+            addAndMakeVisible (*view);
+        }
+
+        ~Holder() override
+        {
+            view.reset();
+            unit.host.processor->spectrum.renderers.remove (&placeholder);
+        }
+
+        void resized() override
+        {
+            view->setBounds (getLocalBounds());
+            if (fed || getWidth() == 0)
+                return;
+            fed = true;
+
+            juce::Random random (5);
+            auto& spectrum = unit.host.processor->spectrum;
+            for (int b = 0; b < 750; ++b)
+            {
+                unit.host.render (1, [&random] (int c, int64_t n) {
+                    return c == 0 ? 0.5f * (float) std::sin (twoPi * 1000.0 * (double) n / 48000.0)
+                                  : 0.2f * (random.nextFloat() - 0.5f);
+                });
+                spectrum.processQueuedUpdates();
+            }
+            view->spectrum.spectrumView.refreshPaths();
+            view->oscilloscope.waveform.rebuild();
+            for (int frame = 0; frame < 6; ++frame)
+            {
+                unit.host.processor->correlation.newData.store (true);
+                view->correlation.update();
+            }
+        }
+
+        VizUnit unit;
+        Placeholder placeholder;
+        std::unique_ptr<viz::Editor> view;
+        bool fed = false;
+    };
+    return std::make_unique<Holder> (scene, spectrogram);
+}
+
 const Entries entries {
     { "viz-oscilloscope-autocorrelation", { 400, 250 }, [] (Scene& s) { return oscilloscope (s, 0); } },
     { "viz-oscilloscope-frequency", { 400, 250 }, [] (Scene& s) { return oscilloscope (s, 1); } },
     { "viz-oscilloscope-rising-edge", { 400, 250 }, [] (Scene& s) { return oscilloscope (s, 2); } },
     { "viz-correlation-correlated", { 400, 250 }, [] (Scene& s) { return correlationMeter (s, 1.0f); } },
     { "viz-correlation-antiphase", { 400, 250 }, [] (Scene& s) { return correlationMeter (s, -1.0f); } },
+    { "viz-editor-spectrum", { 600, 600 }, [] (Scene& s) { return editor (s, false); } },
+    { "viz-editor-spectrogram", { 600, 600 }, [] (Scene& s) { return editor (s, true); } },
 };
 
 } // namespace

@@ -15,8 +15,8 @@ UpdateDialog::UpdateDialog (juce::PropertySet& settingsToUse, const UpdateQuery:
       result (offered),
       linkHosts (hosts),
       icon (Resources::updateIcon().createCopy()),
-      downloadButton ("Download"),
-      skipButton ("Skip this version")
+      downloadButton ("Download", tep::Button::framedSettings, {}),
+      skipButton ("Skip this version", tep::Button::framedSettings, {})
 {
     message.setText (TRANS ("An update is available:\n v%1\n").replace ("%1", result.version.toString()),
                      juce::dontSendNotification);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UpdateQuery.h"
+#include "ui/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,8 +40,8 @@ private:
 
     juce::Label message;
     std::unique_ptr<juce::Drawable> icon;
-    juce::TextButton downloadButton;
-    juce::TextButton skipButton;
+    tep::Button downloadButton;
+    tep::Button skipButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateDialog)
 };

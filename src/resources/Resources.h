@@ -54,13 +54,14 @@ const juce::Drawable& saveAsIcon();
 const juce::Drawable& newPageIcon();
 const juce::Drawable& hubIcon();
 const juce::Drawable& infoIcon();
-// The modulation sources' icons, black: a play triangle and a pause sign (two upright bars),
-// 48 x 48; one wave line and three stacked wave lines; a stopwatch, two arrows forming a loop and
-// a die showing five (24 x 24).
-const juce::Drawable& playSignIcon();
-const juce::Drawable& pauseSignIcon();
+// Display icons, black: three stacked wavy lines (the spectrogram, 24 x 24), two vertical bars
+// (pause) and a right-pointing triangle (play), 48 x 48.
+const juce::Drawable& spectrogramIcon();
+const juce::Drawable& pauseIcon();
+const juce::Drawable& playTriangleIcon();
+// The modulation sources' icons, black, 24 x 24: one wave line (view box 0 -960 960 960), a
+// stopwatch, two arrows forming a loop and a die showing five.
 const juce::Drawable& waveIcon();
-const juce::Drawable& wavesIcon();
 const juce::Drawable& stopwatchIcon();
 const juce::Drawable& loopIcon();
 const juce::Drawable& dieIcon();

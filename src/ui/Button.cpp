@@ -457,7 +457,8 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
         }
         g.setColour (text);
         g.setFont (juce::Font (14.0f));
-        g.drawText (getButtonText(), getLocalBounds().reduced (margin), juce::Justification::centred, true);
+        // A text a little too long is narrowed rather than cut.
+        g.drawFittedText (getButtonText(), getLocalBounds().reduced (margin), juce::Justification::centred, 1, 0.8f);
     }
 
     if (parameter != nullptr)

@@ -9,6 +9,7 @@
 #include "ui/Elastic.h"
 #include "ui/HapticFeedback.h"
 #include "ui/ModulationsIndicator.h"
+#include "ui/OutermostEditor.h"
 #include "ui/SliderParameterAttachment.h"
 #include "ui/SliderValueDisplay.h"
 #include "ui/StrokedLine.h"
@@ -43,16 +44,6 @@ std::vector<float> normalisedSnapPositions (const std::set<float>& snapValues, c
 juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 {
     return r.toNearestInt();
-}
-
-// The outermost processor editor among the component's ancestors.
-juce::Component* findEditorHost (juce::Component& component)
-{
-    juce::Component* host = nullptr;
-    for (auto* c = component.getParentComponent(); c != nullptr; c = c->getParentComponent())
-        if (dynamic_cast<juce::AudioProcessorEditor*> (c) != nullptr)
-            host = c;
-    return host;
 }
 
 // The slider's own item above the parameter's entries.
@@ -456,7 +447,7 @@ void Slider::updateThumb()
 
 void Slider::parentHierarchyChanged()
 {
-    auto* host = findEditorHost (*this);
+    auto* host = findOutermostEditor (*this);
     editorHost = host;
 
     if (popup == nullptr)

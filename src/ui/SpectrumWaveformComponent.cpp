@@ -47,8 +47,14 @@ void SpectrumWaveformComponent::resized()
     width.store (getWidth());
     height.store (getHeight());
 
-    // At once, so that the shapes fit the new size; the processor's lock first, as on the
-    // spectrum thread, so that no size change frees the spectra meanwhile.
+    // At once, so that the shapes fit the new size.
+    refreshPaths();
+}
+
+void SpectrumWaveformComponent::refreshPaths()
+{
+    // The processor's lock first, as on the spectrum thread, so that no size change frees the
+    // spectra meanwhile.
     const juce::ScopedReadLock pl (processor->processingLock);
     render();
 }

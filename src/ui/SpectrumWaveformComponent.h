@@ -64,6 +64,10 @@ public:
     // Spectrum thread (or resized): recomputes the shapes while the view is shown.
     void render() override;
 
+    // Message thread: recomputes the shapes at once (while shown) and flags a repaint, after a
+    // change of the levels, the pitch window or the enabled channels.
+    void refreshPaths();
+
     int getNumItems() const override;
     bool isItemVisible (int item) const override;
     juce::Colour getItemColour (int item) const override;

@@ -130,17 +130,17 @@ TEST (Resources, SourceIconsAreSharedBlackDrawings)
         const char* name;
         std::function<const juce::Drawable&()> getter;
         juce::Rectangle<float> viewBox;
-        // The play triangle and the single wave are narrow or flat by nature.
+        // The play and pause signs are narrow and the single wave flat by nature.
         int extent;
     };
     const juce::Rectangle<float> large (0.0f, 0.0f, 48.0f, 48.0f);
     const juce::Rectangle<float> small (0.0f, 0.0f, 24.0f, 24.0f);
     const juce::Rectangle<float> waves (0.0f, -960.0f, 960.0f, 960.0f);
     const std::vector<Case> cases {
-        { "play sign", Resources::playSignIcon, large, 20 },
-        { "pause sign", Resources::pauseSignIcon, large, 24 },
-        { "wave", Resources::waveIcon, waves, 24 },
-        { "waves", Resources::wavesIcon, waves, 24 },
+        { "play triangle", Resources::playTriangleIcon, large, 20 },
+        { "pause", Resources::pauseIcon, large, 20 },
+        { "wave", Resources::waveIcon, waves, 8 },
+        { "three waves", Resources::spectrogramIcon, waves, 24 },
         { "stopwatch", Resources::stopwatchIcon, small, 24 },
         { "loop", Resources::loopIcon, small, 24 },
         { "die", Resources::dieIcon, small, 24 },

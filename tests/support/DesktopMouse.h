@@ -80,11 +80,11 @@ public:
         release();
     }
 
-    void turnWheel (juce::Point<int> position, float deltaY)
+    void turnWheel (juce::Point<int> position, float deltaY, float deltaX = 0.0f)
     {
         send (position);
         juce::MouseWheelDetails wheel;
-        wheel.deltaX = 0.0f;
+        wheel.deltaX = deltaX;
         wheel.deltaY = deltaY;
         wheel.isReversed = false;
         wheel.isSmooth = false;

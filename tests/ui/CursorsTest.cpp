@@ -39,6 +39,7 @@ struct Surface : CombCursors
         frame.setBounds (0, 0, 400, frameHeight);
         frame.addAndMakeVisible (*surface);
         surface->setBounds (frame.getLocalBounds());
+        document.flushParameterValues();
         globals.undoManager.clearUndoHistory();
         settle();
     }
@@ -291,6 +292,8 @@ TEST (Cursors, DoubleClicksRemoveWhatIsSelectedAfterTheSecondRelease)
         Surface s;
         DesktopMouse mouse (*s.editor);
         s.showThreeSelected (mouse);
+        // Values still on their way to the document would otherwise land after the clear.
+        s.document.flushParameterValues();
         s.globals.undoManager.clearUndoHistory();
 
         mouse.setModifiers (c.modifiers);

@@ -137,9 +137,9 @@ Editor::Editor (Processor& processorToUse)
       cyclicity (32, processorToUse.document, ids::periodicity, "Cyclic"),
       slant (29, processorToUse.document, ids::slant),
       jitter (29, processorToUse.document, ids::jitter),
-      running (processorToUse.document, ids::run, runningSettings, Resources::playSignIcon(), &Resources::pauseSignIcon()),
+      running (processorToUse.document, ids::run, runningSettings, Resources::playTriangleIcon(), &Resources::pauseIcon()),
       polyadic (processorToUse.document, ids::multiplicity, polyadicSettings, Resources::waveIcon(),
-                &Resources::wavesIcon())
+                &Resources::spectrogramIcon())
 {
     for (auto* child : std::initializer_list<juce::Component*> { &area, &frequency, &amplitude, &ease, &cyclicity, &slant,
                                                                  &jitter, &running, &polyadic })

@@ -5,6 +5,7 @@
 #include "model/Formatters.h"
 #include "ui/ScopesProcessor.h"
 #include "units/viz/VizDescription.h"
+#include "units/viz/ViewParameters.h"
 #include "units/viz/VizLayout.h"
 
 #include <algorithm>
@@ -60,32 +61,6 @@ ScopeWaveformComponent::Settings waveformSettings()
     return settings;
 }
 
-// Sets a parameter's normalised value as a complete change, when it differs.
-void setNormalised (FloatParameter& parameter, float normalised)
-{
-    if (normalised != parameter.getValue())
-    {
-        parameter.setValue (normalised);
-        parameter.sendValueChangedMessageToListeners (normalised);
-    }
-}
-
-float plainValue (const FloatParameter& parameter)
-{
-    return parameter.convertFrom0to1 (parameter.getValue());
-}
-
-FloatParameter& floatParameter (Document& document, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<FloatParameter*> (document.getParameter (id.toString()));
-    jassert (parameter != nullptr);
-    return *parameter;
-}
-
-juce::Value documentValue (Document& document, const juce::Identifier& id)
-{
-    return juce::Value (new Document::ValueSource (document, id.toString()));
-}
 } // namespace
 
 //==============================================================================
@@ -342,8 +317,7 @@ void OscilloscopeComponent::mouseWheelMove (const juce::MouseEvent& event, const
 {
     if (! event.mods.isAltDown())
     {
-        if (auto* parent = getParentComponent())
-            parent->mouseWheelMove (event.getEventRelativeTo (parent), wheel);
+        passWheelToParent (*this, event, wheel);
         return;
     }
 

@@ -14,6 +14,7 @@
 #include "ui/Transparent.h"
 #include "ui/ZoomAndPanDragger.h"
 #include "units/viz/AutocorrelationComponent.h"
+#include "units/viz/WheelToListenersOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -102,14 +103,7 @@ public:
     ScopeWaveformComponent waveform;
     AutocorrelationComponent autocorrelation;
     MeasureHudModelConcatenate hudModel;
-    // Hands the wheel to nobody: the oscilloscope hears of it once, as its mouse listener.
-    class Hud : public MeasureHud
-    {
-    public:
-        using MeasureHud::MeasureHud;
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
-    };
-    Hud hud;
+    WheelToListenersOnly<MeasureHud> hud;
     Graduations grid;
     Transparent<Slider> amplitudeSlider;
     Transparent<ComboBox> triggerModeBox;

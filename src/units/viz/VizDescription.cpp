@@ -4,6 +4,7 @@
 #include "model/ChoiceParameter.h"
 #include "model/ValueTraits.h"
 #include "units/ChannelLayoutRule.h"
+#include "units/viz/VizEditor.h"
 #include "units/viz/VizProcessor.h"
 
 #include <optional>
@@ -130,10 +131,9 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
-    d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
+    d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos& channelInfos) -> std::unique_ptr<juce::Component> {
         // Throws std::bad_cast when handed another unit's processor.
-        juce::ignoreUnused (dynamic_cast<Processor&> (processor));
-        return nullptr; // the viz editor is not built yet
+        return std::make_unique<Editor> (dynamic_cast<Processor&> (processor), channelInfos);
     };
     d.outputRange = { 0.0f, 0.0f };
     return d;

@@ -26,4 +26,10 @@ std::optional<int> unitPanelHeight (juce::Component& component)
     return container->getHeight();
 }
 
+void passWheelToParent (juce::Component& component, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (auto* parent = component.getParentComponent())
+        parent->mouseWheelMove (event.getEventRelativeTo (parent), wheel);
+}
+
 } // namespace tep::viz

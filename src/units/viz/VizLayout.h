@@ -17,4 +17,7 @@ juce::Point<int> fitKeepingProportion (int width, int height, int availableWidth
 // and its ancestors); nothing outside any panel.
 std::optional<int> unitPanelHeight (juce::Component& component);
 
+// Hands a wheel event to the component's parent, as the framework does with a wheel nobody takes.
+void passWheelToParent (juce::Component& component, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+
 } // namespace tep::viz

@@ -7,6 +7,7 @@
 #include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchShifter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -589,13 +590,13 @@ TEST_F (PitchShifterTest, SwitchedOffAShifterFinishesItsGrainThenLeavesTheBlocks
     EXPECT_EQ (s.pitchReader.getLastValue(), -std::numeric_limits<float>::infinity());
     EXPECT_EQ (host.modulated ("pitch_0").getNumActiveReaders(), 0);
 
-    // The grain plays on over the lines; then the shifter is out.
+    // The grain plays on over the lines (it may end within this first block); then the shifter is out.
+    const auto anySound = [this] { return std::any_of (output.begin(), output.end(), [] (float x) { return x != 0.0f; }); };
+    bool sounded = anySound();
     int windingDown = 1;
-    bool sounded = false;
     while (block (silence))
     {
-        for (const auto x : output)
-            sounded = sounded || x != 0.0f;
+        sounded = sounded || anySound();
         ASSERT_LE (++windingDown, 2 * 1200 / 64 + 2);
     }
     EXPECT_TRUE (sounded);

@@ -18,14 +18,6 @@ namespace
 using test::VizHost;
 using viz::OscilloscopeComponent;
 
-// A unit panel that counts the wheel events handed up to it.
-class Panel : public ResponsiveDesign::ContainerComponent
-{
-public:
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
-    int wheels = 0;
-};
-
 // A real stereo viz unit with its oscilloscope (three display channels, the sum first) at the
 // top left of a unit panel.
 class Scope
@@ -58,7 +50,7 @@ public:
     Globals globals;
     ChannelInfos unitInfos;
     viz::ChannelInfosWithSum withSum;
-    Panel panel;
+    test::WheelCountingPanel panel;
     std::unique_ptr<OscilloscopeComponent> view;
 };
 

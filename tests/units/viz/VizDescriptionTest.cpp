@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/Globals.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/BoolParameter.h"
 #include "model/ChoiceParameter.h"
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/viz/ChannelInfosWithSum.h"
+#include "units/viz/VizEditor.h"
 #include "units/viz/VizHost.h"
 
 #include <functional>
@@ -56,9 +58,15 @@ TEST (VizDescription, Record)
 TEST (VizDescription, EditorFactoryTakesOnlyAVizProcessor)
 {
     VizHost host;
-    auto& processor = host.make (48000.0f, 2);
-    const ChannelInfos channels (2);
-    EXPECT_TRUE (viz::description.createEditor (processor, channels) == nullptr) << "no editor yet";
+    Globals globals;
+    host.document.setGlobals (globals);
+    auto& processor = host.make (44100.0f, 3);
+    const ChannelInfos channels (3);
+    const auto editor = viz::description.createEditor (processor, channels);
+    const auto* panel = dynamic_cast<viz::Editor*> (editor.get());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->controlsAndMeters.meters.getNumMeters(), 4) << "the sum and three channels";
+    EXPECT_EQ (panel->controlsAndMeters.globalControls.channelSelector.getNumChannels(), 3);
 
     ModuleProcessor other;
     EXPECT_THROW (viz::description.createEditor (other, channels), std::bad_cast);

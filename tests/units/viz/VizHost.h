@@ -3,6 +3,7 @@
 #include "model/FloatParameter.h"
 #include "model/ModuleDocument.h"
 #include "support/ParameterHost.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/viz/VizDescription.h"
 #include "units/viz/VizProcessor.h"
 
@@ -89,6 +90,14 @@ public:
     IOBuffers<Float, 64> block;
     juce::MidiBuffer midi;
     int64_t next = 0;
+};
+
+// A unit panel that counts the wheel events handed up to it.
+class WheelCountingPanel : public ResponsiveDesign::ContainerComponent
+{
+public:
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
+    int wheels = 0;
 };
 
 } // namespace tep::test
