@@ -73,6 +73,11 @@ const juce::Drawable& infoIcon();
 const juce::Drawable& spectrogramIcon();
 const juce::Drawable& pauseIcon();
 const juce::Drawable& playTriangleIcon();
+// The modulation sources' icons, black, 24 x 24: one wave line (view box 0 -960 960 960), a
+// stopwatch and two arrows forming a loop (the die is diceIcon).
+const juce::Drawable& waveIcon();
+const juce::Drawable& stopwatchIcon();
+const juce::Drawable& loopIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 
