@@ -7,6 +7,7 @@
 #include "ui/CursorColours.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/UnitParameters.h"
 #include "units/time/TimeProcessor.h"
 
 #include <algorithm>
@@ -37,17 +38,6 @@ juce::OwnedArray<Cursor> makeLayer (Document& document, bool gainLayer)
         cursor->setName ("Tap " + juce::String ((int) i + 1));
     }
     return cursors;
-}
-
-const juce::NormalisableRange<float>& rangeOf (Document& document, const juce::Identifier& id)
-{
-    return document.getParameter (id.toString())->getNormalisableRange();
-}
-
-float currentValue (Document& document, const juce::Identifier& id)
-{
-    const auto* p = document.getParameter (id.toString());
-    return p->convertFrom0to1 (p->getValue());
 }
 
 // A circular arrow crossed out by a bar: the tape is wiped.
@@ -121,7 +111,7 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
             { ids::delayScale.toString(), [this] (float) { updateTimeRange(); } },
             { ids::transposition.toString(),
               [this] (float t) {
-                  auto range = rangeOf (*processor.document, ids::cutoff[0]);
+                  auto range = findFloatParameter (*processor.document, ids::cutoff[0]).getNormalisableRange();
                   range.start += t;
                   range.end += t;
                   graduations.cutoffScale.setRange (range);
@@ -130,7 +120,7 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
               } },
             { ids::globalGain.toString(),
               [this] (float g) {
-                  auto range = rangeOf (*processor.document, ids::gain[0]);
+                  auto range = findFloatParameter (*processor.document, ids::gain[0]).getNormalisableRange();
                   range.start += g;
                   range.end += g;
                   // Scales lower than this would label only silence.
@@ -173,8 +163,8 @@ CursorArea::~CursorArea()
 void CursorArea::updateTimeRange()
 {
     auto& document = *processor.document;
-    const auto s = currentValue (document, ids::delayScale);
-    const auto ts = currentValue (document, ids::transportSpeed);
+    const auto s = plainValue (findFloatParameter (document, ids::delayScale));
+    const auto ts = plainValue (findFloatParameter (document, ids::transportSpeed));
     // At a standstill (or a scale of nothing) no span is finite: no time to label, no echoes.
     const auto span = shownTimeSpan (s, ts);
     graduations.timeScale.setVisible (span.has_value());
@@ -183,7 +173,7 @@ void CursorArea::updateTimeRange()
     if (! span.has_value())
         return;
 
-    auto range = rangeOf (document, ids::delay[0]);
+    auto range = findFloatParameter (document, ids::delay[0]).getNormalisableRange();
     range.end *= s / ts;
     graduations.timeScale.setRange (range);
     for (auto& v : feedbackVisualizers)
@@ -208,7 +198,7 @@ void CursorArea::updateTapColours (float spread)
 
 void CursorArea::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    updateTapColours (currentValue (*processor.document, ids::spread));
+    updateTapColours (plainValue (findFloatParameter (*processor.document, ids::spread)));
 }
 
 void CursorArea::mouseDown (const juce::MouseEvent& e)

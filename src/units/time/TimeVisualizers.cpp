@@ -5,6 +5,7 @@
 #include "model/FloatParameter.h"
 #include "model/Formatters.h"
 #include "ui/UnitEditorAxis.h"
+#include "units/UnitParameters.h"
 #include "units/time/TimeProcessor.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ namespace
 const float silence = std::exp2 (-19.0f);
 
 float decibelsToGain (float db) { return std::exp2 (0.1660964f * db); }
-
-const juce::NormalisableRange<float>& rangeOf (Document& document, const juce::Identifier& id)
-{
-    return document.getParameter (id.toString())->getNormalisableRange();
-}
-
-float currentValue (Document& document, const juce::Identifier& id)
-{
-    const auto* p = document.getParameter (id.toString());
-    return p->convertFrom0to1 (p->getValue());
-}
 
 bool isOn (Document& document, const juce::Identifier& id) { return document.getParameter (id.toString())->getValue() > 0.0f; }
 
@@ -134,7 +124,7 @@ ImpulseResponseVisualizer::ImpulseResponseVisualizer (Processor& processorToShow
     : GraphicalListener (this, 30, {}),
       processor (processorToShow),
       channelInfos (infos),
-      gainRange (rangeOf (*processor.document, ids::gain[0]))
+      gainRange (findFloatParameter (*processor.document, ids::gain[0]).getNormalisableRange())
 {
     setInterceptsMouseClicks (false, false);
     auto& document = *processor.document;
@@ -240,7 +230,7 @@ WaveformArea::~WaveformArea() { listener.reset(); }
 void WaveformArea::updateSpans()
 {
     auto& document = *processor.document;
-    const auto s = currentValue (document, ids::delayScale);
+    const auto s = plainValue (findFloatParameter (document, ids::delayScale));
     const auto tape = 1.5f * s;
     if (std::isfinite (tape) && tape > 0.0f)
     {
@@ -250,7 +240,7 @@ void WaveformArea::updateSpans()
     }
 
     // A speed too slow for a finite span has no time to label.
-    const auto span = shownTimeSpan (s, currentValue (document, ids::transportSpeed));
+    const auto span = shownTimeSpan (s, plainValue (findFloatParameter (document, ids::transportSpeed)));
     timeScale.setVisible (span.has_value());
     if (span.has_value())
         timeScale.setRange (juce::NormalisableRange<float> (0.0f, *span));
@@ -265,9 +255,9 @@ void WaveformArea::resized()
 //==============================================================================
 FeedbackVisualizer::FeedbackVisualizer (Processor& processorToShow, int tapIndex)
     : GraphicalListener (this, 60, {}),
-      delayRange (rangeOf (*processorToShow.document, ids::delay[(size_t) tapIndex])),
-      gainRange (rangeOf (*processorToShow.document, ids::gain[(size_t) tapIndex])),
-      cutoffRange (rangeOf (*processorToShow.document, ids::cutoff[(size_t) tapIndex])),
+      delayRange (findFloatParameter (*processorToShow.document, ids::delay[(size_t) tapIndex]).getNormalisableRange()),
+      gainRange (findFloatParameter (*processorToShow.document, ids::gain[(size_t) tapIndex]).getNormalisableRange()),
+      cutoffRange (findFloatParameter (*processorToShow.document, ids::cutoff[(size_t) tapIndex]).getNormalisableRange()),
       processor (processorToShow),
       tap (processorToShow.taps[(size_t) tapIndex])
 {
@@ -320,8 +310,8 @@ void FeedbackVisualizer::paint (juce::Graphics& g)
 FilterVisualizer::FilterVisualizer (Processor& processorToShow)
     : GraphicalListener (this, 30, {}),
       processor (processorToShow),
-      cutoffRange (rangeOf (*processorToShow.document, ids::cutoff[0])),
-      resonanceRange (rangeOf (*processorToShow.document, ids::filterResonance))
+      cutoffRange (findFloatParameter (*processorToShow.document, ids::cutoff[0]).getNormalisableRange()),
+      resonanceRange (findFloatParameter (*processorToShow.document, ids::filterResonance).getNormalisableRange())
 {
     colours.fill (juce::Colour (0u));
     setInterceptsMouseClicks (false, false);
@@ -339,7 +329,7 @@ std::optional<Lobe> FilterVisualizer::currentLobe (int i) const
         return std::nullopt;
     const auto& tap = processor.taps[(size_t) i];
     const auto p = tap.cutoffReader.getLastValue() + tap.transpositionReader.getLastValue()
-                   - currentValue (document, ids::transposition);
+                   - plainValue (findFloatParameter (document, ids::transposition));
     const auto q = tap.resonanceReader.getLastValue();
     if (! std::isfinite (p + q))
         return std::nullopt;
