@@ -10,6 +10,7 @@
 #include "ui/PitchQuantizer.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/UnitParameters.h"
 #include "units/pitch/PitchProcessor.h"
 
 #include <algorithm>
@@ -27,18 +28,12 @@ constexpr float fadeFloor = 0.0005f;
 
 const juce::NormalisableRange<float>& rangeOf (Document& document, const juce::Identifier& id)
 {
-    return document.getParameter (id.toString())->getNormalisableRange();
+    return findFloatParameter (document, id).getNormalisableRange();
 }
 
 float plainValue (Document& document, const juce::Identifier& id)
 {
-    const auto* p = document.getParameter (id.toString());
-    return p->convertFrom0to1 (p->getValue());
-}
-
-ModulatedParameter& modulated (Document& document, const juce::Identifier& id)
-{
-    return dynamic_cast<ModulatedParameter&> (*document.getParameter (id.toString()));
+    return tep::plainValue (findFloatParameter (document, id));
 }
 
 // Unclamped, so that echoes past either end of the axis can be told apart from the ends.
@@ -194,12 +189,12 @@ std::vector<TrailDot> feedbackTrail (const TrailValues& v, const juce::Normalisa
 //==============================================================================
 FeedbackVisualizer::FeedbackVisualizer (Processor& processorToShow, int shifterIndex, int margin)
     : Notifier::GraphicalListener (this, 60,
-                                   { &modulated (processorToShow.getDocument(), ids::feedback),
-                                     &modulated (processorToShow.getDocument(), ids::delayRatio),
-                                     &modulated (processorToShow.getDocument(), ids::rate),
-                                     &modulated (processorToShow.getDocument(), ids::window),
-                                     &modulated (processorToShow.getDocument(), ids::pitch[(size_t) shifterIndex]),
-                                     &modulated (processorToShow.getDocument(), ids::delay[(size_t) shifterIndex]) }),
+                                   { &findModulatableParameter (processorToShow.getDocument(), ids::feedback),
+                                     &findModulatableParameter (processorToShow.getDocument(), ids::delayRatio),
+                                     &findModulatableParameter (processorToShow.getDocument(), ids::rate),
+                                     &findModulatableParameter (processorToShow.getDocument(), ids::window),
+                                     &findModulatableParameter (processorToShow.getDocument(), ids::pitch[(size_t) shifterIndex]),
+                                     &findModulatableParameter (processorToShow.getDocument(), ids::delay[(size_t) shifterIndex]) }),
       AsyncParameterListener (processorToShow.getDocument(),
                               { { ids::active[(size_t) shifterIndex].toString(), [this] (float) { repaint(); } } }),
       processor (processorToShow),
@@ -222,7 +217,7 @@ std::vector<TrailDot> FeedbackVisualizer::currentTrail() const
     if (! (plainValue (document, ids::active[(size_t) index]) > 0.0f))
         return {};
 
-    const auto& ratio = modulated (document, ids::delayRatio);
+    const auto& ratio = findModulatableParameter (document, ids::delayRatio);
     TrailValues values;
     values.smoothedDelayRatio = ratio.convertFrom0to1 (ratio.getSmoothedValue());
     values.feedback = shifter.feedbackReader.getLastValue();
@@ -295,9 +290,9 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
       clearButton ("Clear all buffers: click to silence all pitch shifter buffers", &clearIcon)
 {
     auto& document = processor.getDocument();
-    subscribe (modulated (document, ids::globalGain), true);
+    subscribe (findModulatableParameter (document, ids::globalGain), true);
     for (const auto& id : ids::gain)
-        subscribe (modulated (document, id), true);
+        subscribe (findModulatableParameter (document, id), true);
 
     for (int i = 0; i < numShifters; ++i)
         trails[(size_t) i] = std::make_unique<FeedbackVisualizer> (processor, i, leftInset);
@@ -364,10 +359,7 @@ void CursorArea::recolour (float spread)
 void CursorArea::quantize()
 {
     auto& document = processor.getDocument();
-    std::vector<FloatParameter*> pitches;
-    for (const auto& id : ids::pitch)
-        pitches.push_back (dynamic_cast<FloatParameter*> (document.getParameter (id.toString())));
-    PitchQuantizer::quantizeAll (document, pitches, plainValue (document, ids::rate));
+    PitchQuantizer::quantizeAll (document, ids::pitch, plainValue (document, ids::rate));
 }
 
 void CursorArea::clearAll()
