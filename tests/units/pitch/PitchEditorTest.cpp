@@ -250,7 +250,15 @@ TEST (PitchEditor, HidingAShifterClosesUpTheColoursAndDelayRatioZeroHidesTrails)
     h.set ("feedback", 0.8f);
     h.set ("delay_0", 0.3f);
     h.publish();
-    EXPECT_FALSE (a.getTrail (0).currentTrail().empty());
+    auto& trail = a.getTrail (0);
+    const auto dots = trail.currentTrail();
+    ASSERT_GE (dots.size(), 2u);
+    // The echo past the cursor is painted in the trail's colour; far from it the trail is clear.
+    const auto image = trail.createComponentSnapshot (trail.getLocalBounds(), false, 1.0f);
+    const auto onDot = image.getPixelAt ((int) dots[1].x, (int) dots[1].y);
+    EXPECT_GT (onDot.getAlpha(), 100) << dots[1].x << " " << dots[1].y;
+    EXPECT_NEAR (onDot.getHue(), trail.colour.getHue(), 0.05f);
+    EXPECT_EQ (image.getPixelAt (trail.getWidth() - 2, 2).getAlpha(), 0);
     h.set ("delay_ratio", 0.0f);
     h.publish();
     EXPECT_TRUE (a.getTrail (0).currentTrail().empty());
