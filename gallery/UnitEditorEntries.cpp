@@ -7,6 +7,7 @@
 #include "model/FloatParameter.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/pitch/PitchDescription.h"
 
 #include <array>
 
@@ -83,11 +84,20 @@ std::unique_ptr<juce::Component> combEditor (Scene& scene)
     return std::make_unique<UnitWithEditor> (scene, comb::description, "decay_", combVoices);
 }
 
+const std::array<Voice, 4> pitchVoices { { { -12.0f, 0.25f }, { 0.0f, 0.4f }, { 7.0f, 0.55f }, { 12.0f, 0.7f } } };
+
+std::unique_ptr<juce::Component> pitchEditor (Scene& scene)
+{
+    return std::make_unique<UnitWithEditor> (scene, pitch::description, "delay_", pitchVoices);
+}
+
 const Entries entries {
     { "unit-editor-band", { 540, 600 }, bandEditor, common::getUnitLookAndFeel },
     { "unit-editor-band-short", { 540, 280 }, bandEditor, common::getUnitLookAndFeel },
     { "unit-editor-comb", { 540, 600 }, combEditor, common::getUnitLookAndFeel },
     { "unit-editor-comb-short", { 540, 280 }, combEditor, common::getUnitLookAndFeel },
+    { "unit-editor-pitch", { 540, 600 }, pitchEditor, common::getUnitLookAndFeel },
+    { "unit-editor-pitch-short", { 540, 280 }, pitchEditor, common::getUnitLookAndFeel },
 };
 
 } // namespace

@@ -156,11 +156,7 @@ void CursorArea::recolour (float spread)
 
 void CursorArea::quantize()
 {
-    auto& document = processor.getDocument();
-    std::vector<FloatParameter*> pitches;
-    for (const auto& id : ids::pitch)
-        pitches.push_back (dynamic_cast<FloatParameter*> (document.getParameter (id.toString())));
-    PitchQuantizer::quantizeAll (document, pitches);
+    PitchQuantizer::quantizeAll (processor.getDocument(), ids::pitch);
 }
 
 void CursorArea::changeListenerCallback (juce::ChangeBroadcaster*)
