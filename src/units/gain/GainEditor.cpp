@@ -4,6 +4,7 @@
 #include "model/Document.h"
 #include "model/ModulatedParameter.h"
 #include "ui/ActiveModulations.h"
+#include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/gain/GainDescription.h"
 #include "units/gain/GainProcessor.h"
@@ -19,26 +20,16 @@ namespace
 // The longest direct delay, in seconds, that full distance gives.
 constexpr float maximumDelaySeconds = 0.05f;
 
+// The unit editors' axis, here unlabelled with short ticks that halve per level: the scales only
+// hint at the picture's units behind the slider.
 GraduationComponent::Settings scaleSettings (std::vector<int> divisors, bool horizontal, float density, float tickLength)
 {
-    GraduationComponent::Settings s;
-    s.divisors = std::move (divisors);
-    s.origin = 0;
-    s.horizontal = horizontal;
-    s.flip = ! horizontal;
-    s.startEdge = false;
-    s.endEdge = false;
-    s.density = density;
+    auto s = unitEditorAxis (std::move (divisors), 0, horizontal, ! horizontal, density, 0.5f, 1,
+                             GraduationComponent::Settings().toText);
     s.tickLength = tickLength;
     s.tickLengthFactor = 0.5f;
-    s.tickThickness = 0.5f;
-    s.tickThicknessFactor = 0.5f;
     s.labels = false;
-    s.labelAtTickOrigin = false;
-    s.maxLabelLevel = 1;
-    s.fontHeight = 10.0f;
     s.labelPaddingX = 2.0f;
-    s.labelPaddingY = 2.0f;
     return s;
 }
 
