@@ -14,6 +14,7 @@
 namespace tep
 {
 class ChannelInfos;
+class Document;
 class ModuleProcessor;
 class ModulatedParameter;
 } // namespace tep
