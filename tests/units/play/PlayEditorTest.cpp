@@ -223,6 +223,49 @@ TEST (PlayEditor, ARecordingSavesAsFloatWavThatReadsBackExactlyAndFailuresChange
     EXPECT_EQ (h.unit().getRequestedFile(), target) << "the unit plays the saved file";
 }
 
+TEST (PlayEditor, TheJoinerHidesWhileRecordingAndFollowsTheOverviewsZoom)
+{
+    PlayEditorHost h;
+    auto& e = h.ed();
+    e.filesDropped ({ h.writeFile ("ten.wav", 10.0).getFullPathName() }, 0, 0);
+    h.waitForLoad();
+    h.set (ids::regionPosition.toString(), 0.5f);
+    h.set (ids::regionDuration.toString(), 0.2f);
+    h.document().flushParameterValues();
+    e.joiner.getParameterListener().flush();
+    h.settle (100);
+    const auto paint = [&e] { return e.joiner.createComponentSnapshot (e.joiner.getLocalBounds(), true, 1.0f); };
+    const auto drawnAcross = [] (const juce::Image& image) {
+        std::vector<int> xs;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, 1).getAlpha() > 0)
+                xs.push_back (x);
+        return xs;
+    };
+
+    const auto whole = drawnAcross (paint());
+    ASSERT_FALSE (whole.empty()) << "the lines start at the overview's region edges";
+    // The lines slant out to the live view's edges, so the top row holds a short run at each.
+    EXPECT_NEAR (whole.front(), 235, 25);
+    EXPECT_NEAR (whole.back(), 365, 25);
+
+    // Zooming the overview moves the upper ends.
+    h.document().getValueById (ids::regionHrange.toString()) = 5.0;
+    h.document().getValueById (ids::regionHoffset.toString()) = 2.5;
+    h.settle (100);
+    const auto zoomed = drawnAcross (paint());
+    ASSERT_FALSE (zoomed.empty());
+    EXPECT_NE (zoomed, whole);
+
+    for (const auto record : { 1.0f, 0.0f })
+    {
+        h.set (ids::record.toString(), record);
+        e.joiner.getParameterListener().flush();
+        h.settle();
+        EXPECT_EQ (e.joiner.isVisible(), record == 0.0f);
+    }
+}
+
 TEST (PlayEditor, TheRelocationNoticeShowsOnceAndNeverWhenSilenced)
 {
     for (const auto silenced : { false, true })
