@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tep::pitch
 {
@@ -294,10 +295,33 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
     for (const auto& id : ids::gain)
         subscribe (findModulatableParameter (document, id), true);
 
+    ScopeWaveformComponent::Settings scopeSettings;
+    scopeSettings.refreshHz = 60;
+    scopeSettings.skew = 1.0f / delayRange.skew;
+    scopeSettings.colour = juce::Colours::white;
+    scopeSettings.lineThickness = 1.0f;
+    scopeSettings.lineOpacity = 0.7f;
+    scopeSettings.fill = 0.5f;
+    scopeSettings.dotOpacity = 0.7f;
+    scopeSettings.dotSpacing = std::numeric_limits<float>::infinity(); // no per-sample squares
+    // The delay axis grows to the right, so the newest sample sits at its start: each cursor
+    // lies over the part of the history its shifter reads.
+    scopeSettings.newestAtRight = false;
+    scopeContainer.setInterceptsMouseClicks (false, false);
+    for (int i = 0; i < numShifters; ++i)
+    {
+        auto& shifter = processor.getShifter (i);
+        scopes[(size_t) i] = std::make_unique<ScopeWaveformComponent> (
+            shifter.displayRing, shifter.displayLock, shifter.displayNotifier, (float) shifter.settings.sampleRate,
+            scopeSettings);
+        scopeContainer.addAndMakeVisible (*scopes[(size_t) i]);
+    }
+
     for (int i = 0; i < numShifters; ++i)
         trails[(size_t) i] = std::make_unique<FeedbackVisualizer> (processor, i, leftInset);
 
     addAndMakeVisible (graduations);
+    addAndMakeVisible (scopeContainer);
     for (auto& trail : trails)
         addAndMakeVisible (*trail);
     addAndMakeVisible (cursors);
@@ -316,6 +340,11 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
                             r.end = r.end * ratio;
                             graduations.delayAxis.setRange (r);
                             graduations.delayAxis.repaint();
+                            for (int i = 0; i < numShifters; ++i)
+                            {
+                                scopes[(size_t) i]->timeRange = r.end;
+                                processor.getShifter (i).displayNotifier.notify();
+                            }
                             for (auto& trail : trails)
                                 trail->repaint();
                         } },
@@ -344,7 +373,39 @@ CursorArea::~CursorArea()
 void CursorArea::updateScopeAmplitudes()
 {
     for (int i = 0; i < numShifters; ++i)
-        scopeAmplitudes[(size_t) i] = scopeAmplitude (processor.getShifter (i).outputGain.load());
+    {
+        auto& shifter = processor.getShifter (i);
+        scopeAmplitudes[(size_t) i] = scopeAmplitude (shifter.outputGain.load());
+        // The strip's half height in signal units is the inverse of its scale.
+        scopes[(size_t) i]->amplitudeRange = 1.0f / scopeAmplitudes[(size_t) i];
+        shifter.displayNotifier.notify();
+    }
+}
+
+void CursorArea::layoutScopes()
+{
+    if (cursors.size() == 0)
+        return;
+
+    const auto usable = UnitEditorLayout::cursorValueArea (cursors);
+    for (int i = 0; i < numShifters && i < cursors.size(); ++i)
+    {
+        auto& scope = *scopes[(size_t) i];
+        auto& cursor = *cursors[i];
+        const auto shown = cursor.isVisible();
+        scope.setVisible (shown);
+        scope.channelSettings.front().shown = shown;
+        if (! shown)
+            continue;
+
+        // The container spans the full rectangle, the usable one grown left by the inset.
+        const auto centre = getLocalPoint (&cursor, cursor.getThumb().getCentre());
+        const auto uh = (float) usable.getHeight();
+        const auto top = (int) std::nearbyint (centre.y - 0.35f * uh);
+        scope.setBounds (scopeContainer.getLocalArea (this, juce::Rectangle<int> (
+                                                                 usable.getX(), top, usable.getWidth(),
+                                                                 (int) std::nearbyint (std::max (0.0f, 0.7f * uh)))));
+    }
 }
 
 void CursorArea::recolour (float spread)
@@ -353,6 +414,8 @@ void CursorArea::recolour (float spread)
         auto& trail = *trails[(size_t) i];
         trail.colour = colour;
         trail.repaint();
+        scopes[(size_t) i]->channelSettings.front().colour = colour;
+        scopes[(size_t) i]->repaint();
     });
 }
 
@@ -389,8 +452,10 @@ void CursorArea::resized()
 
     const auto full = UnitEditorLayout::cursorValueArea (cursors).withTrimmedLeft (-leftInset);
     graduations.setBounds (full);
+    scopeContainer.setBounds (full);
     for (auto& trail : trails)
         trail->setBounds (full);
+    layoutScopes();
 
     std::array<juce::Component*, 5> overlays { &quantizeButton, &freezeButton, &clearButton, &rateSlider,
                                                &delayRatioSlider };

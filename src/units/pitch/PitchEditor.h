@@ -8,6 +8,7 @@
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
 #include "ui/Opaque.h"
+#include "ui/ScopeWaveformComponent.h"
 #include "ui/Slider.h"
 #include "ui/Transparent.h"
 #include "ui/WithLabel.h"
@@ -131,6 +132,7 @@ public:
     Cursors& getCursors() noexcept { return cursors; }
     Graduations& getGraduations() noexcept { return graduations; }
     FeedbackVisualizer& getTrail (int i) noexcept { return *trails[(size_t) i]; }
+    ScopeWaveformComponent& getScope (int i) noexcept { return *scopes[(size_t) i]; }
     Slider& getRateSlider() noexcept { return rateSlider; }
     Slider& getDelayRatioSlider() noexcept { return delayRatioSlider; }
     Button& getQuantizeButton() noexcept { return quantizeButton; }
@@ -138,20 +140,27 @@ public:
     Button& getClearButton() noexcept { return clearButton; }
     AsyncParameterListener& getParameterListener() noexcept { return *parameterListener; }
 
-    // Reads every shifter's output gain into its strip's vertical scale; also on the gains'
-    // notifiers.
+    // Reads every shifter's output gain into its strip's vertical scale and redraws the strips;
+    // also on the gains' notifiers.
     void updateScopeAmplitudes();
+    // Each shown shifter's waveform strip: a band 70 % of the usable height centred on its
+    // cursor's row; a hidden cursor hides its strip.
+    void layoutScopes();
     // The vertical scale each shifter's waveform strip gets, from its output gain.
     std::array<float, numShifters> scopeAmplitudes {};
 
 private:
     void notifierCallback() override { updateScopeAmplitudes(); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void cursorMoved (Cursor&, float, float) override { layoutScopes(); }
+    void cursorVisibilityChanged (Cursor&, bool) override { layoutScopes(); }
 
     Processor& processor;
     const ChannelInfos& channelInfos;
     const juce::NormalisableRange<float> pitchRange, delayRange;
     Graduations graduations;
+    juce::Component scopeContainer;
+    std::array<std::unique_ptr<ScopeWaveformComponent>, numShifters> scopes;
     std::array<std::unique_ptr<FeedbackVisualizer>, numShifters> trails;
     // Before the cursors, whose satellites refer to them.
     juce::DrawablePath satelliteOffIcon, satelliteOnIcon, snowflakeIcon, resumeIcon, clearIcon;

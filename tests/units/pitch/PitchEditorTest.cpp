@@ -241,11 +241,64 @@ TEST (PitchEditor, HidingAShifterClosesUpTheColoursAndDelayRatioZeroHidesTrails)
     EXPECT_EQ (a.getCursors()[2]->getSettings().colour, infos.blendedColour (1, 2, 1.0f));
     EXPECT_EQ (a.getTrail (2).colour, infos.blendedColour (1, 2, 1.0f));
 
-    // Scope amplitudes follow the shifters' output gains.
+    // Each shown shifter's strip is a band 70 % of the usable height centred on its cursor's row,
+    // in the cursor's colour; a hidden shifter's strip goes with it.
+    const auto usable = a.getLocalArea (&a.getCursors(), a.getCursors()[0]->getValueArea().toNearestInt()
+                                                             + a.getCursors()[0]->getPosition());
+    for (int i = 0; i < numShifters; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& cursor = *a.getCursors()[i];
+        auto& scope = a.getScope (i);
+        const auto shown = i == 0 || i == 2;
+        EXPECT_EQ (scope.isVisible(), shown);
+        EXPECT_EQ (scope.channelSettings.front().shown, shown);
+        if (! shown)
+            continue;
+        EXPECT_EQ (scope.channelSettings.front().colour, cursor.getSettings().colour);
+        const auto bounds = a.getLocalArea (scope.getParentComponent(), scope.getBounds());
+        const auto centre = a.getLocalPoint (&cursor, cursor.getThumb().getCentre());
+        EXPECT_EQ (bounds.getX(), usable.getX());
+        EXPECT_EQ (bounds.getWidth(), usable.getWidth());
+        EXPECT_EQ (bounds.getHeight(), (int) std::nearbyint (0.7f * (float) usable.getHeight()));
+        EXPECT_NEAR ((float) bounds.getCentreY(), centre.y, 1.0f);
+    }
+    // A moved cursor takes its strip along.
+    h.set ("pitch_2", 12.0f);
+    h.publish();
+    {
+        auto& cursor = *a.getCursors()[2];
+        const auto bounds = a.getLocalArea (a.getScope (2).getParentComponent(), a.getScope (2).getBounds());
+        EXPECT_NEAR ((float) bounds.getCentreY(), a.getLocalPoint (&cursor, cursor.getThumb().getCentre()).y, 1.0f);
+    }
+
+    // The strip draws the shifter's input history, newest at the start of the delay axis: the
+    // few blocks of noise run so far cover its left end, the older part is still empty.
+    {
+        auto& scope = a.getScope (0);
+        scope.rebuild();
+        const auto image = scope.createComponentSnapshot (scope.getLocalBounds(), false, 1.0f);
+        const auto colouredColumns = [&image] (int from, int to) {
+            int n = 0;
+            for (int x = from; x < to; ++x)
+                n += image.getPixelAt (x, image.getHeight() / 2 + 2).getAlpha() > 0 ? 1 : 0;
+            return n;
+        };
+        const auto w = image.getWidth();
+        EXPECT_GT (colouredColumns (0, w / 20), w / 40);
+        EXPECT_EQ (colouredColumns (w / 2, w), 0);
+    }
+
+    // Scope amplitudes follow the shifters' output gains; a strip's half height is their inverse.
     a.updateScopeAmplitudes();
     for (int i = 0; i < numShifters; ++i)
+    {
         EXPECT_FLOAT_EQ (a.scopeAmplitudes[(size_t) i], scopeAmplitude (h.proc().getShifter (i).outputGain.load())) << i;
+        EXPECT_FLOAT_EQ (a.getScope (i).amplitudeRange, 1.0f / a.scopeAmplitudes[(size_t) i]) << i;
+    }
     EXPECT_FLOAT_EQ (a.scopeAmplitudes[7], 400000.0f);
+    // The strips span the delay axis.
+    EXPECT_FLOAT_EQ (a.getScope (3).timeRange, a.getGraduations().delayAxis.getSettings().range.end);
 
     h.set ("feedback", 0.8f);
     h.set ("delay_0", 0.3f);
@@ -263,6 +316,11 @@ TEST (PitchEditor, HidingAShifterClosesUpTheColoursAndDelayRatioZeroHidesTrails)
     h.publish();
     EXPECT_TRUE (a.getTrail (0).currentTrail().empty());
     EXPECT_EQ (a.getGraduations().delayAxis.getSettings().range.end, 0.0f);
+    for (int i = 0; i < numShifters; ++i)
+        EXPECT_EQ (a.getScope (i).timeRange, 0.0f) << i;
+    // A strip with no span draws no waveform and does not fail.
+    a.getScope (0).rebuild();
+    EXPECT_TRUE (a.getScope (0).points.empty());
 }
 
 } // namespace
