@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "ui/CursorColours.h"
 #include "ui/PitchQuantizer.h"
+#include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/UnitParameters.h"
@@ -31,9 +32,6 @@ constexpr int cornerControlsHeightNeeded = 226;
 // Below this |rate| no pitch sounds and the pitch axis goes.
 constexpr float smallestRate = 0.0001f;
 
-const Cursor::Settings cursorSettings { 0, false, true, juce::Colours::white, 12.0f, 4.0f, {} };
-const Cursors::Settings surfaceSettings { 1, 25.0f, 39.0f };
-
 juce::OwnedArray<Cursor> makeCursors (Processor& processor)
 {
     auto& document = processor.getDocument();
@@ -45,7 +43,7 @@ juce::OwnedArray<Cursor> makeCursors (Processor& processor)
         const SatelliteButton::Description play { document, ids::play[k], &playhead.getPlayState(),
                                                   &playhead.getStateNotifier(), &Resources::playTriangleIcon(),
                                                   &Resources::pauseIcon() };
-        auto* cursor = cursors.add (std::make_unique<Cursor> (cursorSettings, document, ids::start[k], ids::pitch[k],
+        auto* cursor = cursors.add (std::make_unique<Cursor> (unitCursorSettings, document, ids::start[k], ids::pitch[k],
                                                               std::optional<juce::Identifier> (ids::gain[k]),
                                                               std::optional<juce::Identifier> (ids::active[k]), play));
         cursor->setName ("Playhead " + juce::String (i + 1));
@@ -167,7 +165,7 @@ void CursorArea::Visualization::paint (juce::Graphics& g)
 CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelInfosToUse)
     : processor (processorToEdit),
       channelInfos (channelInfosToUse),
-      cursors (processor.getDocument(), makeCursors (processor), true, &channelInfos, surfaceSettings),
+      cursors (processor.getDocument(), makeCursors (processor), true, &channelInfos, unitSurfaceSettings),
       pitchRange (findFloatParameter (processor.getDocument(), ids::pitch[0]).getNormalisableRange()),
       pitchAxis (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 35.0f, 0.125f, 1, pitchText)),
       quantizeButton ("Quantize all pitches to closest semitone", &Resources::gridIcon()),

@@ -5,6 +5,7 @@
 #include "model/FloatParameter.h"
 #include "model/Formatters.h"
 #include "ui/CursorColours.h"
+#include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/UnitParameters.h"
@@ -21,23 +22,10 @@ namespace
 // Below this container height the overlay controls go.
 constexpr int overlayHeightNeeded = 226;
 
-const Cursor::Settings cursorSettings { 0, false, true, juce::Colours::white, 12.0f, 4.0f, {} };
-const Cursors::Settings surfaceSettings { 1, 25.0f, 39.0f };
-
 juce::OwnedArray<Cursor> makeLayer (Document& document, bool gainLayer)
 {
-    juce::OwnedArray<Cursor> cursors;
-    for (size_t i = 0; i < (size_t) numTaps; ++i)
-    {
-        const auto& y = gainLayer ? ids::gain[i] : ids::cutoff[i];
-        const auto& third = gainLayer ? ids::cutoff[i] : ids::gain[i];
-        auto* cursor = cursors.add (std::make_unique<Cursor> (cursorSettings, document, ids::delay[i], y,
-                                                              std::optional<juce::Identifier> (third),
-                                                              std::optional<juce::Identifier> (ids::active[i]),
-                                                              std::nullopt));
-        cursor->setName ("Tap " + juce::String ((int) i + 1));
-    }
-    return cursors;
+    return gainLayer ? makeUnitCursors (document, "Tap", ids::delay, ids::gain, ids::cutoff, ids::active)
+                     : makeUnitCursors (document, "Tap", ids::delay, ids::cutoff, ids::gain, ids::active);
 }
 
 // A circular arrow crossed out by a bar: the tape is wiped.
@@ -94,8 +82,8 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
       channelInfos (channelInfosToUse),
       filterVisualizer (processor),
       yAxis (processor.document->getValueById (ids::yAxis.toString())),
-      cutoffCursors (*processor.document, makeLayer (*processor.document, false), true, &channelInfos, surfaceSettings),
-      gainCursors (*processor.document, makeLayer (*processor.document, true), true, &channelInfos, surfaceSettings),
+      cutoffCursors (*processor.document, makeLayer (*processor.document, false), true, &channelInfos, unitSurfaceSettings),
+      gainCursors (*processor.document, makeLayer (*processor.document, true), true, &channelInfos, unitSurfaceSettings),
       delayScaleSlider (Slider::horizontalSettings, *processor.document, ids::delayScale),
       transpositionSlider (Slider::verticalSettings, *processor.document, ids::transposition),
       clearButton ("Clear audio buffer", &clearIcon())
