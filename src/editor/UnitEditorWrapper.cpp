@@ -220,7 +220,7 @@ void UnitEditorWrapper::resetToInitialState()
 UnitEditorWrapper::Banner::Banner (UnitProcessorWrapper& unitToShow, UnitEditorWrapper& panel)
     : unit (unitToShow),
       title (unitToShow.getDescription().name),
-      closeButton ("Close", Button::actionSettings, &Resources::closeIcon(), nullptr, false, nullptr, nullptr, {},
+      closeButton ("Close", Button::actionSettings, &Resources::crossIcon(), nullptr, false, nullptr, nullptr, {},
                    nullptr),
       maximizeButton ("Maximize", Button::actionSettings, &maximizeDrawable(), &restoreDrawable(), true, nullptr, nullptr, {}, nullptr),
       bypassButton (unitToShow.getDocument()),

@@ -3,6 +3,7 @@
 #include "files/UnitPresetController.h"
 #include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
+#include "ui/ModulationBubble.h"
 
 #include <algorithm>
 
@@ -71,6 +72,8 @@ UnitPresetArea::UnitPresetArea (UnitPresetController& controllerToUse)
     addAndMakeVisible (moreButton);
     addAndMakeVisible (randomizeButton);
     addAndMakeVisible (modulationsIndicator);
+    for (auto* child : getChildren())
+        child->addMouseListener (this, false);
 
     controller.getDocument().addListener (static_cast<UnitDocument::Listener*> (this));
     presetsChanged();
@@ -78,10 +81,25 @@ UnitPresetArea::UnitPresetArea (UnitPresetController& controllerToUse)
 
 UnitPresetArea::~UnitPresetArea()
 {
+    bubble.reset();
     stopTimer();
     presetParameter.removeListener (static_cast<MappableParameter::Listener*> (this));
     controller.getDocument().removeListener (static_cast<UnitDocument::Listener*> (this));
     presetListener.reset();
+}
+
+void UnitPresetArea::mouseEnter (const juce::MouseEvent&)
+{
+    bubble.reset();
+    bubble = std::make_unique<ModulationBubble> (presetParameter, *this, controller.getDocument().undoManager);
+}
+
+void UnitPresetArea::mouseExit (const juce::MouseEvent&)
+{
+    if (isMouseOver (true))
+        return;
+    if (bubble != nullptr && ! bubble->isMouseOver (true))
+        bubble.reset();
 }
 
 MappableParameter* UnitPresetArea::getParameter() const

@@ -6,6 +6,7 @@
 #include "model/ParameterListener.h"
 #include "ui/Button.h"
 #include "ui/ModulatableControl.h"
+#include "ui/ModulationBubble.h"
 #include "ui/ModulationsIndicator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,11 @@ public:
 
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    // Over the area or any of its buttons: a bubble of the "preset" parameter's connections,
+    // kept while the pointer moves on to the bubble itself.
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    ModulationBubble* getBubble() const noexcept { return bubble.get(); }
 
     // ModulatableControl: the area is the "preset" parameter's control.
     int getPriority() const override { return 0; }
@@ -107,6 +113,7 @@ private:
     int lastLoadedNumber = 0;
     int numShown = 0;
     std::unique_ptr<AsyncParameterListener> presetListener;
+    std::unique_ptr<ModulationBubble> bubble;
 };
 
 } // namespace tep::common

@@ -328,6 +328,24 @@ TEST (UnitPresetAreaWithPointer, TheCurrentDotBlinksEvery100MsWhileAMorphRuns)
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return dotPixels() > 0; }));
 }
 
+TEST (UnitPresetAreaWithPointer, ABubbleOfThePresetConnectionsShowsWhileThePointerIsOverTheArea)
+{
+    AreaRig rig;
+    auto& area = *rig.area;
+    test::DesktopMouse mouse (area);
+
+    // Onto a snapshot button, across to another one: the bubble stays for the whole area.
+    mouse.moveTo (rig.centreOf (1));
+    ASSERT_NE (area.getBubble(), nullptr);
+    EXPECT_EQ (area.getBubble()->getControls().size(), 0);
+    mouse.moveTo (rig.centreOf (5));
+    EXPECT_NE (area.getBubble(), nullptr);
+
+    // Out of the area: gone.
+    mouse.moveTo ({ area.getWidth() / 2, area.getHeight() + 40 });
+    EXPECT_EQ (area.getBubble(), nullptr);
+}
+
 TEST (UnitPresetArea, StandsForThePresetParameter)
 {
     AreaRig rig;
