@@ -10,6 +10,7 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "support/DesktopMouse.h"
 #include "support/MessageLoop.h"
+#include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
 
 #include <memory>
@@ -127,45 +128,79 @@ TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
 
 TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
 {
+    // The call-out would close as soon as another window on the display takes the front.
+    common::CallOutBoxCallback::isProgramInFront = [] { return true; };
     Row row;
     row.insert (-1, "TEPGain");
     row.insert (-1, "TEPViz");
-    row.show();
+    row.show (3000, 600);
     auto& editor = row.editor();
+    const auto click = [&] (juce::Component& c) { row.mouse->click (row.inArea (c, c.getLocalBounds().getCentre())); };
 
     const struct
     {
+        int removeFirst; // a unit removed before the click, or -1
         int button;
         int pick;
         juce::StringArray expected;
     } cases[] {
-        { 1, 6, { "TEPGain", "TEPGain", "TEPViz" } },
-        { 0, 5, { "TEPTime", "TEPGain", "TEPGain", "TEPViz" } },
-        { 4, 1, { "TEPTime", "TEPGain", "TEPGain", "TEPViz", "TEPGen" } },
+        { -1, 1, 6, { "TEPGain", "TEPGain", "TEPViz" } },
+        { -1, 0, 5, { "TEPTime", "TEPGain", "TEPGain", "TEPViz" } },
+        { -1, 4, 1, { "TEPTime", "TEPGain", "TEPGain", "TEPViz", "TEPGen" } },
+        // After a removal the last button went: button 2 still inserts at 2.
+        { 0, 2, 3, { "TEPGain", "TEPGain", "TEPBand", "TEPViz", "TEPGen" } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.button);
-        editor.getAddButton (c.button).onClick();
-        test::runMessageLoop (50);
+        if (c.removeFirst >= 0)
+            row.modules().removeModule (c.removeFirst);
+        click (editor.getAddButton (c.button));
+        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return editor.getOpenPicker() != nullptr; }));
         auto picker = editor.getOpenPicker();
-        ASSERT_NE (picker, nullptr);
         EXPECT_EQ (picker->getBounds().getWidth(), 330);
         EXPECT_EQ (picker->getHeight(), 380);
         EXPECT_EQ (picker->getContent().getBounds(), juce::Rectangle<int> (25, 25, 280, 330));
+        auto* box = picker->findParentComponentOfClass<juce::CallOutBox>();
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isShowing());
 
-        picker->getContent().getButton (c.pick).triggerClick();
-        test::runMessageLoop (50);
+        click (picker->getContent().getButton (c.pick));
+        picker.reset();
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return editor.getOpenPicker() == nullptr; }));
         EXPECT_EQ (row.types(), c.expected);
         EXPECT_EQ (row.panelTypes(), c.expected);
         EXPECT_EQ (row.lastUndo(), "insert module " + c.expected[c.button]);
+        EXPECT_TRUE (editor.getPanel (c.button).isVisible());
     }
 
     row.undo().undo();
     EXPECT_EQ (editor.getNumPanels(), 4);
+    EXPECT_EQ (editor.getNumAddButtons(), 5);
     row.undo().redo();
     EXPECT_EQ (editor.getNumPanels(), 5);
     EXPECT_EQ (editor.getNumAddButtons(), 6);
+    common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); };
+}
+
+TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
+{
+    Row row;
+    for (auto* type : { "TEPComb", "TEPComb", "TEPComb" })
+        row.insert (-1, type);
+    row.show (700, 600);
+    auto& editor = row.editor();
+    auto& viewport = row.area->getViewport();
+    ASSERT_GT (editor.getWidth(), viewport.getWidth());
+    EXPECT_EQ (viewport.getViewPositionX(), 0);
+
+    // A new last panel lies right of the view: the row scrolls until it is in view.
+    editor.insertUnit (3, "TEPGain");
+    EXPECT_TRUE (viewport.getViewArea().contains (editor.getPanel (3).getBounds()));
+    EXPECT_GT (viewport.getViewPositionX(), 0);
+    // And back to the first.
+    editor.insertUnit (0, "TEPGain");
+    EXPECT_EQ (viewport.getViewPositionX(), editor.getPanel (0).getX());
 }
 
 TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
