@@ -327,20 +327,31 @@ TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
 
 TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
 {
+    // Drop places in editor x, from the panels A, B, C.
+    const auto gapBefore = [] (int i) { return [i] (UnitGraphEditor& e) { return e.getPanel (i).getX() - 20; }; };
+    const auto afterLast = [] (UnitGraphEditor& e) { return e.getPanel (2).getRight() + 20; };
+    const auto pastCentre = [] (int i, int by) {
+        return [i, by] (UnitGraphEditor& e) { return e.getPanel (i).getBounds().getCentreX() + by; };
+    };
     const struct
     {
+        const char* what;
         int source;
-        int gap;  // drop near the left edge of this panel (3: after the last)
+        std::function<int (UnitGraphEditor&)> x;
         int expectedFrom, expectedTo;
     } cases[] {
-        { 0, 3, 0, 2 },
-        { 2, 0, 2, 0 },
-        { 1, 1, -1, -1 },
-        { 1, 2, -1, -1 },
+        { "A after C", 0, afterLast, 0, 2 },
+        { "C before A", 2, gapBefore (0), 2, 0 },
+        { "A on the gap right after itself", 0, gapBefore (1), -1, -1 },
+        { "A on its own left half", 0, pastCentre (0, -10), -1, -1 },
+        { "B on the gap before it", 1, gapBefore (1), -1, -1 },
+        { "B on the gap after it", 1, gapBefore (2), -1, -1 },
+        { "B just short of C's centre", 1, pastCentre (2, -2), -1, -1 },
+        { "B past C's centre", 1, pastCentre (2, 2), 1, 2 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.source * 10 + c.gap);
+        SCOPED_TRACE (c.what);
         Row row;
         for (auto* type : { "TEPGain", "TEPViz", "TEPGen" })
             row.insert (-1, type);
@@ -352,18 +363,21 @@ TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
 
         auto& drag = editor.getPanel (c.source).getBanner().getDragArea();
         const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
-        const auto x = c.gap < 3 ? editor.getPanel (c.gap).getX() - 20 : editor.getPanel (2).getRight() + 20;
         row.mouse->press (start);
         row.mouse->dragTo (start + juce::Point<int> (5, 0));
-        row.mouse->dragTo (row.inArea (editor, { x, start.y }));
+        row.mouse->dragTo (row.inArea (editor, { c.x (editor), start.y }));
         EXPECT_EQ (editor.getDragHandler().moveTargetBar.isVisible(), c.expectedFrom >= 0);
+        EXPECT_TRUE (editor.getDragHandler().sourceOverlay.isVisible());
+        EXPECT_EQ (editor.getDragHandler().sourceOverlay.getBounds(), editor.getPanel (c.source).getBounds());
         row.mouse->release();
+        EXPECT_FALSE (editor.getDragHandler().moveTargetBar.isVisible());
+        EXPECT_FALSE (editor.getDragHandler().sourceOverlay.isVisible());
 
         auto expected = before;
         if (c.expectedFrom >= 0)
         {
             expected.move (c.expectedFrom, c.expectedTo);
-            EXPECT_TRUE (row.lastUndo().startsWith ("move module "));
+            EXPECT_EQ (row.lastUndo(), "move module " + before[c.expectedFrom]);
         }
         EXPECT_EQ (row.types(), expected);
         EXPECT_EQ (row.panelTypes(), expected);
@@ -403,6 +417,132 @@ TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
         EXPECT_EQ (row.types(), before);
         EXPECT_EQ (states.back(), false);
     }
+}
+
+TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    const auto alphas = [] (const std::vector<juce::Component*>& faded) {
+        std::vector<float> result;
+        for (auto* c : faded)
+            result.push_back (c->getAlpha());
+        return result;
+    };
+
+    // A drag of a banner fades every add button; a file drag onto an empty row fades the splash.
+    for (const bool emptyRow : { false, true })
+    {
+        SCOPED_TRACE (emptyRow ? "splash" : "add buttons");
+        Row row;
+        if (! emptyRow)
+            for (auto* type : { "TEPGain", "TEPViz" })
+                row.insert (-1, type);
+        row.show (3000, 600);
+        auto& editor = row.editor();
+        std::vector<juce::Component*> faded;
+        if (emptyRow)
+            faded.push_back (&editor.getSplashScreen());
+        else
+            for (int i = 0; i < editor.getNumAddButtons(); ++i)
+                faded.push_back (&editor.getAddButton (i));
+
+        const auto started = juce::Time::getMillisecondCounter();
+        const juce::StringArray files { "/x/a.wav" };
+        if (emptyRow)
+        {
+            row.area->fileDragEnter (files, 100, 100);
+        }
+        else
+        {
+            auto& drag = editor.getPanel (0).getBanner().getDragArea();
+            const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+            row.mouse->press (start);
+            row.mouse->dragTo (start + juce::Point<int> (5, 0));
+            row.mouse->dragTo (start + juce::Point<int> (200, 0));
+        }
+
+        for (auto* c : faded)
+        {
+            EXPECT_TRUE (animator.isAnimating (c));
+            EXPECT_GT (c->getAlpha(), 0.5f);
+        }
+        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return alphas (faded) == std::vector<float> (faded.size(), 0.0f); }));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - started, (juce::uint32) UnitGraphEditor::fadeMilliseconds);
+
+        if (emptyRow)
+            row.area->fileDragExit (files);
+        else
+            row.mouse->release();
+        EXPECT_EQ (alphas (faded), std::vector<float> (faded.size(), 1.0f));
+        for (auto* c : faded)
+            EXPECT_FALSE (animator.isAnimating (c));
+    }
+}
+
+TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
+{
+    Row row;
+    for (auto* type : { "TEPComb", "TEPComb", "TEPComb", "TEPComb" })
+        row.insert (-1, type);
+    row.show (900, 600);
+    auto& editor = row.editor();
+    auto& viewport = row.area->getViewport();
+    ASSERT_EQ (viewport.getX(), 0);
+    ASSERT_GT (editor.getWidth(), viewport.getWidth() + 200);
+
+    auto& drag = editor.getPanel (0).getBanner().getDragArea();
+    const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+    row.mouse->press (start);
+    row.mouse->dragTo (start + juce::Point<int> (5, 0));
+
+    // While the button is held and the mouse stands still, the framework repeats the drag every
+    // 40 ms. It asks the display whether the button is down, which no test presses: the repeats
+    // are given here as the framework gives them, a drag at the same place.
+    auto mouseSource = juce::Desktop::getInstance().getMainMouseSource();
+    const auto holdAt = [&] (int x, int repeats) {
+        std::vector<int> positions;
+        row.mouse->dragTo ({ x, start.y });
+        positions.push_back (viewport.getViewPositionX());
+        for (int i = 0; i < repeats; ++i)
+        {
+            mouseSource.triggerFakeMove();
+            test::runMessageLoop (40);
+            positions.push_back (viewport.getViewPositionX());
+        }
+        return positions;
+    };
+
+    // Within 50 pixels of the right edge: 10 pixels further right per repeat.
+    EXPECT_EQ (holdAt (viewport.getRight() - 5, 3), (std::vector<int> { 10, 20, 30, 40 }));
+    // In the middle: no scroll.
+    EXPECT_EQ (holdAt (viewport.getBounds().getCentreX(), 2), (std::vector<int> { 40, 40, 40 }));
+    // Near the left edge: back again.
+    EXPECT_EQ (holdAt (5, 2), (std::vector<int> { 30, 20, 10 }));
+
+    editor.getDragHandler().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &editor);
+    row.mouse->release();
+}
+
+TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
+{
+    // Wide comb panels (6000 pixels at most): sixteen fit the 100000-pixel budget with their gaps,
+    // the seventeenth gets what is left, the eighteenth nothing.
+    Row row;
+    for (int i = 0; i < 18; ++i)
+    {
+        row.insert (-1, "TEPComb");
+        row.chain().getModules().back()->getDocument().getValueById ("editorAspectRatio").setValue (20.0);
+    }
+    row.show (1200, 600);
+    auto& editor = row.editor();
+    ASSERT_EQ (editor.getPanel (0).getWidth(), 6000);
+
+    EXPECT_EQ (editor.getWidth(), UnitGraphEditor::widthBudget);
+    EXPECT_EQ (editor.getPanel (15).getRight(), 40 + 16 * 6040 - 40);
+    EXPECT_EQ (editor.getPanel (16).getX(), 40 + 16 * 6040);
+    // The last panel and the last button start where the budget ends.
+    EXPECT_EQ (editor.getPanel (17).getX(), UnitGraphEditor::widthBudget);
+    EXPECT_EQ (editor.getAddButton (18).getX(), UnitGraphEditor::widthBudget - 10);
 }
 
 TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
@@ -457,6 +597,32 @@ TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
     area.filesDropped (paths, 1500, 100);
     EXPECT_EQ (row.types(), juce::StringArray ("TEPPlay"));
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
+}
+
+TEST (UnitsArea, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
+{
+    Row row;
+    for (auto* type : { "TEPComb", "TEPGain", "TEPComb", "TEPComb" })
+        row.insert (-1, type);
+    row.show (600, 500);
+    auto& area = *row.area;
+    auto& editor = row.editor();
+    auto& viewport = area.getViewport();
+    EXPECT_EQ (viewport.getBounds(), juce::Rectangle<int> (0, 0, 600, 500));
+    ASSERT_GT (editor.getWidth(), 2 * viewport.getWidth());
+
+    viewport.setViewPosition (editor.getWidth() / 4, 0);
+    const auto ratio = (float) viewport.getViewPositionX() / (float) editor.getWidth();
+    const auto widthBefore = editor.getWidth();
+
+    // A taller area makes every panel wider; the view stays at the same fraction of the row.
+    area.setSize (600, 650);
+    EXPECT_GT (editor.getWidth(), widthBefore);
+    EXPECT_EQ (viewport.getViewPositionX(), (int) (ratio * (float) editor.getWidth()));
+    // Panels and gaps still follow one another.
+    for (int i = 1; i < editor.getNumPanels(); ++i)
+        EXPECT_EQ (editor.getPanel (i).getX(), editor.getPanel (i - 1).getRight() + 40) << i;
+    EXPECT_EQ (editor.getWidth(), editor.getPanel (3).getRight() + 40);
 }
 
 } // namespace
