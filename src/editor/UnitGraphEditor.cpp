@@ -54,7 +54,11 @@ UnitGraphEditor::~UnitGraphEditor()
 {
     processor.removeListener (static_cast<ModuleGraphProcessor::Listener*> (this));
     dragHandler.onDragStateChange = nullptr;
-    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+    // Only this row's fades: other components' animations go on.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAnimation (&splashScreen, false);
+    for (auto* button : addButtons)
+        animator.cancelAnimation (button, false);
     for (auto it = addButtons.rbegin(); it != addButtons.rend(); ++it)
         delete *it;
     addButtons.clear();

@@ -13,6 +13,7 @@
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -271,6 +272,29 @@ TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
     selector.getButton (5).triggerClick();
     test::runMessageLoop (5);
     EXPECT_EQ (chosen.toString(), "TEPTime");
+
+    // Every type shows its own drawing; at a 100-pixel square the icon is drawn at a quarter of its
+    // 400-unit size and its strokes are 1.5 pixels wide.
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE (types[(size_t) i]->name);
+        EXPECT_FALSE (types[(size_t) i]->icon().getDrawableBounds().isEmpty());
+        auto& button = selector.getButton (i);
+        button.setBounds (0, 0, 100, 119);
+        ASSERT_EQ (button.getIconArea(), juce::Rectangle<int> (0, 0, 100, 100));
+        int strokes = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+            if (auto* path = dynamic_cast<juce::DrawablePath*> (&c); path != nullptr && path->getStrokeType().getStrokeThickness() > 0.0f)
+            {
+                EXPECT_NEAR (path->getStrokeType().getStrokeThickness() * 0.25f, 1.5f, 1.0e-3f);
+                ++strokes;
+            }
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (button);
+        EXPECT_GT (strokes, 0);
+    }
 }
 
 TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
