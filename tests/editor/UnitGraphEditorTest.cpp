@@ -14,6 +14,7 @@
 #include "ui/LookAndFeel.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -28,10 +29,13 @@ using common::UnitGraphEditor;
 // The unit row of a real main processor inside its units area, on the desktop.
 struct Row
 {
-    Row()
+    // The chain starts with units of these types.
+    explicit Row (std::initializer_list<const char*> types = {})
     {
         processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
                                                               std::map<juce::Identifier, juce::var>(), nullptr);
+        for (auto* type : types)
+            insert (-1, type);
     }
 
     ~Row()
@@ -74,6 +78,12 @@ struct Row
     }
 
     juce::Point<int> inArea (juce::Component& c, juce::Point<int> p) { return area->getLocalPoint (&c, p); }
+    // The middle of a panel's banner, where a drag takes it.
+    juce::Point<int> banner (int panel)
+    {
+        auto& drag = editor().getPanel (panel).getBanner().getDragArea();
+        return inArea (drag, drag.getLocalBounds().getCentre());
+    }
 
     juce::PropertySet settings;
     std::unique_ptr<common::MainProcessor> processor;
@@ -83,9 +93,7 @@ struct Row
 
 TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
 {
-    Row row;
-    row.insert (-1, "TEPGain");
-    row.insert (-1, "TEPViz");
+    Row row { "TEPGain", "TEPViz" };
     row.show();
     auto& editor = row.editor();
 
@@ -131,9 +139,7 @@ TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
 {
     // The call-out would close as soon as another window on the display takes the front.
     common::CallOutBoxCallback::isProgramInFront = [] { return true; };
-    Row row;
-    row.insert (-1, "TEPGain");
-    row.insert (-1, "TEPViz");
+    Row row { "TEPGain", "TEPViz" };
     row.show (3000, 600);
     auto& editor = row.editor();
     const auto click = [&] (juce::Component& c) { row.mouse->click (row.inArea (c, c.getLocalBounds().getCentre())); };
@@ -186,9 +192,7 @@ TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
 
 TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
 {
-    Row row;
-    for (auto* type : { "TEPComb", "TEPComb", "TEPComb" })
-        row.insert (-1, type);
+    Row row { "TEPComb", "TEPComb", "TEPComb" };
     row.show (700, 600);
     auto& editor = row.editor();
     auto& viewport = row.area->getViewport();
@@ -226,9 +230,7 @@ TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
 
 TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
 {
-    Row row;
-    row.insert (-1, "TEPGain");
-    row.insert (-1, "TEPViz");
+    Row row { "TEPGain", "TEPViz" };
     row.chain().getModules()[1]->getDocument().getValueById ("editorMaximized").setValue (true);
     row.show (900, 600);
     auto& editor = row.editor();
@@ -376,17 +378,14 @@ TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Row row;
-        for (auto* type : { "TEPGain", "TEPViz", "TEPGen" })
-            row.insert (-1, type);
+        Row row { "TEPGain", "TEPViz", "TEPGen" };
         row.show (3000, 600);
         auto& editor = row.editor();
         const auto before = row.types();
         std::vector<bool> states;
         editor.getDragHandler().onDragStateChange = [&] (bool s) { states.push_back (s); };
 
-        auto& drag = editor.getPanel (c.source).getBanner().getDragArea();
-        const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+        const auto start = row.banner (c.source);
         row.mouse->press (start);
         row.mouse->dragTo (start + juce::Point<int> (5, 0));
         row.mouse->dragTo (row.inArea (editor, { c.x (editor), start.y }));
@@ -411,9 +410,7 @@ TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
 
 TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
 {
-    Row row;
-    for (auto* type : { "TEPGain", "TEPViz", "TEPGen" })
-        row.insert (-1, type);
+    Row row { "TEPGain", "TEPViz", "TEPGen" };
     row.show (3000, 600);
     auto& editor = row.editor();
     auto& handler = editor.getDragHandler();
@@ -421,8 +418,7 @@ TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
     std::vector<bool> states;
     handler.onDragStateChange = [&] (bool s) { states.push_back (s); };
 
-    auto& drag = editor.getPanel (0).getBanner().getDragArea();
-    const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+    const auto start = row.banner (0);
     row.mouse->click (start);
     EXPECT_EQ (states, (std::vector<bool> { false }));
 
@@ -478,8 +474,7 @@ TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOn
         }
         else
         {
-            auto& drag = editor.getPanel (0).getBanner().getDragArea();
-            const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+            const auto start = row.banner (0);
             row.mouse->press (start);
             row.mouse->dragTo (start + juce::Point<int> (5, 0));
             row.mouse->dragTo (start + juce::Point<int> (200, 0));
@@ -505,17 +500,14 @@ TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOn
 
 TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
 {
-    Row row;
-    for (auto* type : { "TEPComb", "TEPComb", "TEPComb", "TEPComb" })
-        row.insert (-1, type);
+    Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
     row.show (900, 600);
     auto& editor = row.editor();
     auto& viewport = row.area->getViewport();
     ASSERT_EQ (viewport.getX(), 0);
     ASSERT_GT (editor.getWidth(), viewport.getWidth() + 200);
 
-    auto& drag = editor.getPanel (0).getBanner().getDragArea();
-    const auto start = row.inArea (drag, drag.getLocalBounds().getCentre());
+    const auto start = row.banner (0);
     row.mouse->press (start);
     row.mouse->dragTo (start + juce::Point<int> (5, 0));
 
@@ -571,9 +563,7 @@ TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
 
 TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
 {
-    Row row;
-    row.insert (-1, "TEPGain");
-    row.insert (-1, "TEPViz");
+    Row row { "TEPGain", "TEPViz" };
     row.show (3000, 600);
     auto& area = *row.area;
     auto& editor = row.editor();
@@ -625,9 +615,7 @@ TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
 
 TEST (UnitsArea, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
 {
-    Row row;
-    for (auto* type : { "TEPComb", "TEPGain", "TEPComb", "TEPComb" })
-        row.insert (-1, type);
+    Row row { "TEPComb", "TEPGain", "TEPComb", "TEPComb" };
     row.show (600, 500);
     auto& area = *row.area;
     auto& editor = row.editor();
