@@ -351,6 +351,50 @@ TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
     }
 }
 
+TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
+{
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    Row row { "TEPGain" };
+    auto& files = row.processor->getFileManager();
+    files.clearRecentFiles();
+    common::SplashScreen splash (files, {});
+    splash.setSize (600, 800);
+    auto& list = splash.getRecentFilesSelector();
+    EXPECT_EQ (list.getHeight(), 0);
+
+    // A patch saved while the splash shows: the list appears with its button.
+    const auto patch = folder.getFile().getChildFile ("One gain.teptools");
+    ASSERT_TRUE (files.saveStateToFile (patch));
+    files.addToRecentFiles (patch);
+    ASSERT_EQ (list.getNumButtons(), 1);
+    EXPECT_TRUE (list.isVisible());
+    EXPECT_EQ (list.getHeight(), 68);
+    EXPECT_TRUE (list.getLabel().isVisible());
+    EXPECT_EQ (list.getButton (0).getName(), "One gain");
+
+    // With unsaved changes the click asks first; "no" loads the patch as it was saved.
+    row.modules().removeModule (0);
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return row.processor->getDocument().isModified(); }));
+    juce::StringArray questions;
+    files.getDialogs().askToSave = [&] (const juce::String& text, std::function<void (common::FileManager::Dialogs::Answer)> answer) {
+        questions.add (text);
+        answer (common::FileManager::Dialogs::no);
+    };
+    row.mouse.reset();
+    test::DesktopMouse mouse (splash);
+    mouse.click (splash.getLocalPoint (&list.getButton (0), list.getButton (0).getLocalBounds().getCentre()));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return row.types() == juce::StringArray ("TEPGain"); }));
+    EXPECT_EQ (questions.size(), 1);
+    EXPECT_EQ (files.getCurrentFile(), patch);
+
+    // Clearing the list takes every button and the label away at once.
+    files.clearRecentFiles();
+    EXPECT_EQ (list.getNumButtons(), 0);
+    EXPECT_EQ (list.getHeight(), 0);
+    EXPECT_FALSE (list.getLabel().isVisible());
+}
+
 TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
 {
     // Drop places in editor x, from the panels A, B, C.
