@@ -100,6 +100,7 @@ TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
     EXPECT_EQ (editor.getNumPanels(), 2);
     EXPECT_EQ (editor.getNumAddButtons(), 3);
     EXPECT_FALSE (editor.getSplashScreen().isVisible());
+    EXPECT_EQ (editor.getAddButton (1).getTooltip(), "Insert module here");
 
     // Leading slot 40, gaps 40, buttons 20 x 20 centred in their slots.
     const auto h = editor.getHeight();
@@ -247,6 +248,21 @@ TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
     EXPECT_EQ (editor.getMaximizedPanel(), nullptr);
     EXPECT_TRUE (editor.getPanel (0).isVisible());
     EXPECT_TRUE (editor.getAddButton (2).isVisible());
+    // Back in the row at the width its own rule gives.
+    EXPECT_GT (panel.getWidth(), 0);
+    EXPECT_LT (panel.getWidth(), std::min (maximum, 900 - 50));
+    EXPECT_EQ (panel.getX(), editor.getPanel (0).getRight() + 40);
+    EXPECT_EQ (editor.getWidth(), panel.getRight() + 40);
+
+    // A unit that comes back maximised (here by undoing its removal) is shown maximised.
+    editor.getPanel (0).getUnit().getDocument().getValueById ("editorMaximized").setValue (true);
+    ASSERT_EQ (editor.getMaximizedPanel(), &editor.getPanel (0));
+    row.modules().removeModule (0);
+    EXPECT_EQ (editor.getMaximizedPanel(), nullptr);
+    row.undo().undo();
+    ASSERT_EQ (row.panelTypes(), juce::StringArray ("TEPGain", "TEPViz"));
+    EXPECT_EQ (editor.getMaximizedPanel(), &editor.getPanel (0));
+    EXPECT_FALSE (editor.getPanel (1).isVisible());
 }
 
 TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
@@ -619,7 +635,12 @@ TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
     } filters[] {
         { { "/x/SONG.WAV" }, true },
         { { "/x/a.txt", "/x/b.flac" }, true },
+        { { "/x/a.aiff" }, true },
+        { { "/x/a.ogg" }, true },
+        { { "/x/a.mp3" }, true },
         { { "/x/a.txt" }, false },
+        // Formats the player cannot read here.
+        { { "/x/a.m4a", "/x/b.aac", "/x/c.caf" }, false },
         { {}, false },
     };
     for (const auto& f : filters)
