@@ -78,7 +78,7 @@ const Entries entries {
       } },
     { "unit-row-three", { 1500, 440 },
       [] (Scene&) {
-          return std::make_unique<UnitRowView> (std::initializer_list<const char*> { "TEPGen", "TEPComb", "TEPGain" },
+          return std::make_unique<UnitRowView> (std::initializer_list<const char*> { "TEPBand", "TEPTime", "TEPGain" },
                                                 std::initializer_list<const char*> {});
       } },
     { "unit-picker", pickerSize, [] (Scene&) { return picker(); } },
