@@ -203,6 +203,58 @@ TEST (GenEditor, ControlsAreBoundToTheirParameters)
     EXPECT_TRUE (a.getLevelVisualizer (3).isVisible());
 }
 
+TEST (GenEditor, EachDragIsOneUndoStep)
+{
+    GenEditorHost h (360, 1000);
+    // Every slider's thumb at its middle, where the drags start (a press beside the thumb would
+    // first jump the value, a step of its own).
+    for (const auto* id : { "gain_sine", "morph_sine" })
+        h.param (id).setValueNotifyingHost (0.5f);
+    h.publish();
+    auto& e = h.ed();
+    auto& cursor = *h.area().getCursors()[0];
+    ASSERT_TRUE (cursor.isVisible());
+
+    struct Case
+    {
+        const char* id;
+        juce::Component& target;
+        juce::Point<int> step;
+        float direction; // of the value's change
+        const char* undoName;
+    };
+    for (const auto& c : {
+             Case { "freq_0", cursor.getThumb(), { 8, 0 }, 1.0f, "drag Pitch/Spread cursor" },
+             Case { "spread_0", cursor.getThumb(), { 0, 8 }, -1.0f, "drag Pitch/Spread cursor" },
+             Case { "gain_sine", e.sections[0]->gain, { 0, 6 }, -1.0f, "move Sine gain slider" },
+             Case { "morph_sine", e.sections[0]->timbre, { 0, -6 }, 1.0f, "move Sine timbre slider" },
+             Case { "ratio", h.area().getRatioSlider(), { 6, 0 }, 1.0f, "move Ratio slider" },
+             Case { "envelope_follow", e.follow.getContent().getContent(), { 6, 0 }, 1.0f, "move Follow slider" },
+         })
+    {
+        SCOPED_TRACE (c.id);
+        h.document().flushParameterValues();
+        h.globals.undoManager.clearUndoHistory();
+        const auto before = h.plain (c.id);
+        {
+            test::DesktopMouse mouse (*h.frame);
+            // The thumb spans the surface; its dot is where the values put it.
+            const auto at = &c.target == &cursor.getThumb() ? cursor.getThumb().getCentre().roundToInt()
+                                                            : c.target.getLocalBounds().getCentre();
+            const auto start = h.frame->getLocalPoint (&c.target, at);
+            mouse.press (start);
+            for (int i = 1; i <= 5; ++i)
+                mouse.dragTo (start + c.step * i);
+            mouse.release();
+        }
+        h.document().flushParameterValues();
+        EXPECT_GT ((h.plain (c.id) - before) * c.direction, 0.0f) << before << " -> " << h.plain (c.id);
+        EXPECT_EQ (h.undoNames(), juce::StringArray (c.undoName));
+        h.globals.undoManager.undo();
+        EXPECT_NEAR (h.plain (c.id), before, 1e-4f);
+    }
+}
+
 TEST (GenEditor, AxesFollowRatioAndGlobalSpread)
 {
     const juce::NormalisableRange<float> pitch (24.0f, 132.0f);
