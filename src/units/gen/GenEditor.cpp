@@ -90,9 +90,6 @@ GraduationComponent::Settings spreadAxisSettings()
     s.maximum = 1.0f;
     return s;
 }
-
-// The icon buttons of the waveform sections: a bare icon, no action.
-const Button::Settings iconSettings = Button::actionSettings;
 } // namespace
 
 //==============================================================================
@@ -180,9 +177,12 @@ void LevelVisualizer::paint (juce::Graphics& g)
         return;
 
     const auto& c = glow->centre;
-    g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 0x66), c.x, c.y,
-                                             colour.withAlpha ((juce::uint8) 0), c.x, c.y + 0.5f * glow->bar.getHeight(), true));
-    g.fillRect (glow->bar);
+    if (glow->bar.getHeight() > 0.0f)
+    {
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 0x66), c.x, c.y, colour.withAlpha ((juce::uint8) 0),
+                                                 c.x, c.y + 0.5f * glow->bar.getHeight(), true));
+        g.fillRect (glow->bar);
+    }
     g.setColour (colour);
     g.fillEllipse (c.x - 2.0f, c.y - 2.0f, 4.0f, 4.0f);
 }
@@ -308,7 +308,8 @@ void CursorArea::resized()
 WaveformSection::WaveformSection (Document& document, size_t waveform)
     : gain (Slider::verticalSettings, document, ids::waveformGain[waveform]),
       timbre (Slider::verticalSettings, document, ids::waveformMorph[waveform]),
-      icon ({}, iconSettings, &waveformIcon (waveform), nullptr, false, nullptr, nullptr, {}, nullptr)
+      // A bare icon: no frame, no parameter, no action.
+      icon ({}, Button::actionSettings, &waveformIcon (waveform), nullptr, false, nullptr, nullptr, {}, nullptr)
 {
 }
 

@@ -4,6 +4,8 @@
 #include "model/FloatParameter.h"
 #include "support/DesktopMouse.h"
 #include "support/UnitEditorHost.h"
+#include "units/gain/GainDescription.h"
+#include "units/gain/GainProcessor.h"
 #include "units/gen/GenDescription.h"
 #include "units/gen/GenEditor.h"
 #include "units/gen/GenProcessor.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 namespace tep::gen
@@ -52,6 +55,15 @@ void expectNear (const juce::Rectangle<float>& actual, const juce::Rectangle<flo
     EXPECT_NEAR (actual.getY(), expected.getY(), 1e-3f);
     EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 1e-3f);
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 1e-3f);
+}
+
+TEST (GenEditor, TheDescriptionMakesItForAGenProcessorOnly)
+{
+    GenEditorHost h;
+    const auto made = description.createEditor (h.proc(), ChannelInfos (2));
+    EXPECT_NE (dynamic_cast<Editor*> (made.get()), nullptr);
+    test::UnitEditorHost gain (gain::description);
+    EXPECT_THROW (description.createEditor (gain.processor<gain::Processor>(), ChannelInfos (2)), std::bad_cast);
 }
 
 TEST (GenEditor, TopPanelHeight)
