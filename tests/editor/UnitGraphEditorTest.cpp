@@ -647,9 +647,25 @@ TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
         EXPECT_EQ (area.isInterestedInFileDrag (f.files), f.interested) << f.files.joinIntoString (",");
 
     const juce::StringArray paths { "/x/one.wav", "/x/two.ogg", "/x/three.txt" };
+    auto& handler = editor.getDragHandler();
+    // Every gap is a drop place for files, the panels' own included; no panel is marked.
+    const int gapXs[] { 20, editor.getPanel (1).getX() - 20, editor.getPanel (1).getRight() + 20 };
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto at = area.getLocalPoint (&editor, juce::Point<int> (gapXs[k], 100));
+        area.fileDragMove (paths, at.x, at.y);
+        EXPECT_EQ (handler.targetIndex, k);
+        EXPECT_TRUE (handler.moveTargetBar.isVisible());
+        EXPECT_FALSE (handler.sourceOverlay.isVisible());
+    }
+    area.fileDragExit (paths);
+    EXPECT_FALSE (handler.moveTargetBar.isVisible());
+    for (int i = 0; i < editor.getNumAddButtons(); ++i)
+        EXPECT_EQ (editor.getAddButton (i).getAlpha(), 1.0f);
+
     const auto gap = area.getLocalPoint (&editor, juce::Point<int> (editor.getPanel (1).getX() - 20, 100));
     area.fileDragEnter (paths, gap.x, gap.y);
-    EXPECT_TRUE (editor.getDragHandler().moveTargetBar.isVisible());
+    EXPECT_TRUE (handler.moveTargetBar.isVisible());
     area.fileDragExit (paths);
     EXPECT_EQ (row.types(), juce::StringArray ("TEPGain", "TEPViz"));
 
