@@ -646,7 +646,8 @@ TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
     for (const auto& f : filters)
         EXPECT_EQ (area.isInterestedInFileDrag (f.files), f.interested) << f.files.joinIntoString (",");
 
-    const juce::StringArray paths { "/x/one.wav", "/x/two.ogg", "/x/three.txt" };
+    // A decomposed accent is kept as it is: names here are bytes, and the file is found by them.
+    const juce::StringArray paths { "/x/one.wav", juce::String (juce::CharPointer_UTF8 ("/x/cafe\xcc\x81.ogg")), "/x/three.txt" };
     auto& handler = editor.getDragHandler();
     // Every gap is a drop place for files, the panels' own included; no panel is marked.
     const int gapXs[] { 20, editor.getPanel (1).getX() - 20, editor.getPanel (1).getRight() + 20 };
