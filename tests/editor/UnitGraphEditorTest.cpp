@@ -482,20 +482,35 @@ TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
     row.mouse->click (start);
     EXPECT_EQ (states, (std::vector<bool> { false }));
 
+    // Escape typed during a drag cancels it: no bar, nothing moves on release. With Shift, Ctrl
+    // or Alt held it is not for the drag, which goes on and moves A after C.
     const auto end = row.inArea (editor, { editor.getPanel (2).getRight() + 20, start.y });
-    for (int modifiers : std::vector<int> { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier, 0 })
+    for (int modifiers : { 0, (int) juce::ModifierKeys::shiftModifier, (int) juce::ModifierKeys::ctrlModifier,
+                           (int) juce::ModifierKeys::altModifier })
     {
+        SCOPED_TRACE (modifiers);
         states.clear();
         row.mouse->press (start);
         row.mouse->dragTo (start + juce::Point<int> (5, 0));
         row.mouse->dragTo (end);
-        const bool used = handler.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, modifiers, 0), &editor);
-        EXPECT_EQ (used, modifiers == 0);
-        if (modifiers != 0)
-            handler.endDrag();
+        row.mouse->pressKey (juce::KeyPress (juce::KeyPress::escapeKey, modifiers, 0));
+        const bool cancelled = modifiers == 0;
+        EXPECT_EQ (handler.moveTargetBar.isVisible(), ! cancelled);
+        EXPECT_EQ (handler.sourceOverlay.isVisible(), ! cancelled);
+        row.mouse->dragTo (end + juce::Point<int> (3, 0));
         row.mouse->release();
-        EXPECT_EQ (row.types(), before);
-        EXPECT_EQ (states.back(), false);
+
+        EXPECT_EQ (states, (std::vector<bool> { true, false }));
+        if (cancelled)
+        {
+            EXPECT_EQ (row.types(), before);
+        }
+        else
+        {
+            EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGen", "TEPGain"));
+            row.undo().undo();
+            EXPECT_EQ (row.types(), before);
+        }
     }
 }
 
