@@ -319,6 +319,8 @@ void MidiCell::learnStarted (MidiControls::Learner* learner)
         return;
     }
 
+    // The old display goes first: its destructor takes its callback off the learner.
+    learnCell.reset();
     learnCell = std::make_unique<MidiLearnCell> (controls, *learner);
     addAndMakeVisible (*learnCell);
     resized();

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "app/MainContentComponent.h"
+#include "app/WindowRig.h"
+#include "editor/MappingsWindow.h"
+#include "model/FastMath.h"
+#include "model/FloatParameter.h"
+#include "ui/CallOutBoxCallback.h"
+
+namespace app
+{
+namespace
+{
+
+using test::InFront;
+using tep::common::MappingsWindow;
+
+MainContentComponent& contentOf (MainWindow& window)
+{
+    return *dynamic_cast<MainContentComponent*> (window.getContentComponent());
+}
+
+std::vector<juce::CallOutBox*> callOuts (MainWindow& window)
+{
+    // The box is a child of the window, the content's top-level component.
+    std::vector<juce::CallOutBox*> boxes;
+    for (auto* child : window.getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+            boxes.push_back (box);
+    return boxes;
+}
+
+MappingsWindow* mappingsIn (juce::CallOutBox* box)
+{
+    if (box != nullptr)
+        for (auto* child : box->getChildren())
+            if (auto* mappings = dynamic_cast<MappingsWindow*> (child))
+                return mappings;
+    return nullptr;
+}
+
+// One driver callback, which takes the MIDI queued in the player's collector.
+void runCallback (MainWindow& window)
+{
+    constexpr int frames = 512;
+    std::vector<float> in0 (frames), in1 (frames), out0 (frames), out1 (frames);
+    const float* inputs[] { in0.data(), in1.data() };
+    float* outputs[] { out0.data(), out1.data() };
+    dynamic_cast<tep::test::FakeAudioDevice&> (*window.getProcessorHolder().getDeviceManager().getCurrentAudioDevice())
+        .run (inputs, outputs, frames);
+}
+
+void sendController (MainWindow& window, int channel, int number)
+{
+    auto message = juce::MidiMessage::controllerEvent (channel, number, 64);
+    message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    window.getProcessorHolder().getPlayer().getMidiMessageCollector().addMessageToQueue (message);
+    for (int i = 0; i < 4; ++i)
+        runCallback (window);
+}
+
+juce::var midiOf (tep::FloatParameter& p) { return p.getNode()[tep::ids::midi]; }
+
+juce::ValueTree nodeOf (tep::FloatParameter& p) { return p.getNode(); }
+
+TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
+{
+    InFront inFront;
+    test::WindowRig rig;
+    auto& window = rig.open();
+    auto& content = contentOf (window);
+    auto& undoManager = rig.processor().getGlobals().undoManager;
+    auto& input = dynamic_cast<tep::FloatParameter&> (*rig.processor().getInputStage().getDocument().getParameter ("gain"));
+    auto& output = dynamic_cast<tep::FloatParameter&> (*rig.processor().getOutputStage().getDocument().getParameter ("gain"));
+
+    // The button twice: one box, 400 x 300, the "Parameter" column taking what "MIDI" leaves.
+    content.getStatusBar().mappingsButton.triggerClick();
+    content.getStatusBar().mappingsButton.triggerClick();
+    tep::test::runMessageLoop (50);
+    ASSERT_EQ (callOuts (window).size(), 1u);
+    auto* mappings = mappingsIn (callOuts (window)[0]);
+    ASSERT_NE (mappings, nullptr);
+    EXPECT_EQ (mappings->getBounds().getWidth(), 400);
+    EXPECT_EQ (mappings->getBounds().getHeight(), 300);
+    auto& header = mappings->getTable().getHeader();
+    EXPECT_EQ (header.getColumnWidth (1), 245);
+    EXPECT_EQ (header.getColumnWidth (2), 155);
+    EXPECT_EQ (mappings->getTable().getNumRows(), 0);
+    EXPECT_TRUE (mappings->getAddMapping().isVisible());
+    callOuts (window)[0]->dismiss();
+    tep::test::runMessageLoopUntil ([&] { return callOuts (window).empty(); });
+
+    // A learn with the window closed opens it with the learning row last and selected.
+    undoManager.beginNewTransaction();
+    nodeOf (output).setProperty (tep::ids::midi, "1/cc:7", &undoManager);
+    tep::test::runMessageLoop (20);
+    input.learnMidi();
+    tep::test::runMessageLoop (50);
+    ASSERT_EQ (callOuts (window).size(), 1u);
+    mappings = mappingsIn (callOuts (window)[0]);
+    ASSERT_NE (mappings, nullptr);
+    auto& table = mappings->getTable();
+    ASSERT_EQ (table.getNumRows(), 2);
+    EXPECT_EQ (table.getRows()[1], &input);
+    EXPECT_EQ (table.getSelectedRow(), 1);
+
+    // CC 7 of channel 1, held by the output's gain, through the device: the cell warns.
+    sendController (window, 1, 7);
+    ASSERT_NE (rig.processor().getMidiControls().getLearner(), nullptr);
+    EXPECT_NE (rig.processor().getMidiControls().getLearner()->getCapturedControl(), nullptr);
+    auto* cell = dynamic_cast<tep::common::MidiCell*> (table.getCellComponent (2, 1));
+    ASSERT_NE (cell, nullptr);
+    EXPECT_EQ (&cell->getParameter(), &input);
+    EXPECT_NE (cell->getLearnCell(), nullptr);
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] {
+        return cell->getLearnCell() != nullptr && cell->getLearnCell()->getLabel().getText() == "Ch: 1 / CC: 7";
+    }));
+    EXPECT_TRUE (cell->getLearnCell()->getInUseButton().isVisible());
+
+    // Closing the box ends the learn and keeps the controller, taken from the output as one step.
+    callOuts (window)[0]->dismiss();
+    tep::test::runMessageLoopUntil ([&] { return callOuts (window).empty(); });
+    EXPECT_EQ (midiOf (input), juce::var ("1/cc:7"));
+    EXPECT_FALSE (output.getNode().hasProperty (tep::ids::midi));
+    EXPECT_EQ (undoManager.getUndoDescription(), "assign '" + input.getLongName() + "' to MIDI 'Ch: 1 / CC: 7'");
+    undoManager.undo();
+    EXPECT_EQ (midiOf (output), juce::var ("1/cc:7"));
+    EXPECT_FALSE (input.getNode().hasProperty (tep::ids::midi));
+}
+
+TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
+{
+    InFront inFront;
+    test::WindowRig rig;
+    auto& window = rig.open();
+    auto& content = contentOf (window);
+    auto& undoManager = rig.processor().getGlobals().undoManager;
+    auto& input = dynamic_cast<tep::FloatParameter&> (*rig.processor().getInputStage().getDocument().getParameter ("gain"));
+    auto& output = dynamic_cast<tep::FloatParameter&> (*rig.processor().getOutputStage().getDocument().getParameter ("gain"));
+
+    undoManager.beginNewTransaction();
+    nodeOf (input).setProperty (tep::ids::midi, "2/cc:3", &undoManager);
+    nodeOf (input).setProperty (tep::ids::automation, 4, &undoManager);
+    nodeOf (output).setProperty (tep::ids::midi, "1/pitch", &undoManager);
+    tep::test::runMessageLoop (20);
+
+    content.showMappingsWindow();
+    tep::test::runMessageLoop (50);
+    auto* mappings = mappingsIn (callOuts (window).empty() ? nullptr : callOuts (window)[0]);
+    ASSERT_NE (mappings, nullptr);
+    auto& table = mappings->getTable();
+    ASSERT_EQ (table.getNumRows(), 2);
+
+    table.moveMappings (input, output);
+    EXPECT_EQ (undoManager.getUndoDescription(), "assign " + output.getLongName());
+    EXPECT_FALSE (input.getNode().hasProperty (tep::ids::midi));
+    EXPECT_FALSE (input.getNode().hasProperty (tep::ids::automation));
+    EXPECT_EQ (midiOf (output), juce::var ("2/cc:3"));
+    EXPECT_EQ (table.getNumRows(), 1);
+    EXPECT_EQ (table.getSelectedRow(), 0);
+
+    undoManager.undo();
+    EXPECT_EQ (midiOf (input), juce::var ("2/cc:3"));
+    EXPECT_EQ (input.getNode()[tep::ids::automation], juce::var (4));
+    EXPECT_EQ (midiOf (output), juce::var ("1/pitch"));
+
+    // A learn that catches nothing records nothing, and its row goes.
+    undoManager.clearUndoHistory();
+    nodeOf (output).removeProperty (tep::ids::midi, nullptr);
+    tep::test::runMessageLoop (50);
+    output.learnMidi();
+    EXPECT_EQ (table.getRows().getLast(), &output);
+    const auto rowsDuringLearn = table.getNumRows();
+    table.deselectAllRows();
+    EXPECT_EQ (rig.processor().getMidiControls().getLearner(), nullptr);
+    EXPECT_EQ (table.getNumRows(), rowsDuringLearn - 1);
+    EXPECT_EQ (table.getSelectedRow(), -1);
+    EXPECT_FALSE (undoManager.canUndo());
+
+    // The window may close with the box open and a learn running.
+    input.learnMidi();
+    tep::test::runMessageLoop (20);
+    rig.close();
+}
+
+} // namespace
+} // namespace app
