@@ -7,6 +7,9 @@
 #include "model/FloatParameter.h"
 #include "ui/CallOutBoxCallback.h"
 
+#include <tuple>
+#include <utility>
+
 namespace app
 {
 namespace
@@ -63,15 +66,32 @@ juce::var midiOf (tep::FloatParameter& p) { return p.getNode()[tep::ids::midi]; 
 
 juce::ValueTree nodeOf (tep::FloatParameter& p) { return p.getNode(); }
 
-TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
+// A main window with the gains of its input and output stages, call-out boxes kept open.
+struct MappingsRig
 {
+    static tep::FloatParameter& gainOf (decltype (std::declval<Processor&>().getInputStage()) stage)
+    {
+        return dynamic_cast<tep::FloatParameter&> (*stage.getDocument().getParameter ("gain"));
+    }
+
+    auto parts()
+    {
+        return std::tie (rig, window, content, undoManager, input, output);
+    }
+
     InFront inFront;
     test::WindowRig rig;
-    auto& window = rig.open();
-    auto& content = contentOf (window);
-    auto& undoManager = rig.processor().getGlobals().undoManager;
-    auto& input = dynamic_cast<tep::FloatParameter&> (*rig.processor().getInputStage().getDocument().getParameter ("gain"));
-    auto& output = dynamic_cast<tep::FloatParameter&> (*rig.processor().getOutputStage().getDocument().getParameter ("gain"));
+    MainWindow& window = rig.open();
+    MainContentComponent& content = contentOf (window);
+    juce::UndoManager& undoManager = rig.processor().getGlobals().undoManager;
+    tep::FloatParameter& input = gainOf (rig.processor().getInputStage());
+    tep::FloatParameter& output = gainOf (rig.processor().getOutputStage());
+};
+
+TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
+{
+    MappingsRig r;
+    auto [rig, window, content, undoManager, input, output] = r.parts();
 
     // The button twice: one box, 400 x 300, the "Parameter" column taking what "MIDI" leaves.
     content.getStatusBar().mappingsButton.triggerClick();
@@ -130,13 +150,8 @@ TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaugh
 
 TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
 {
-    InFront inFront;
-    test::WindowRig rig;
-    auto& window = rig.open();
-    auto& content = contentOf (window);
-    auto& undoManager = rig.processor().getGlobals().undoManager;
-    auto& input = dynamic_cast<tep::FloatParameter&> (*rig.processor().getInputStage().getDocument().getParameter ("gain"));
-    auto& output = dynamic_cast<tep::FloatParameter&> (*rig.processor().getOutputStage().getDocument().getParameter ("gain"));
+    MappingsRig r;
+    auto [rig, window, content, undoManager, input, output] = r.parts();
 
     undoManager.beginNewTransaction();
     nodeOf (input).setProperty (tep::ids::midi, "2/cc:3", &undoManager);
