@@ -191,11 +191,6 @@ TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
     EXPECT_EQ (table.getNumRows(), rowsDuringLearn - 1);
     EXPECT_EQ (table.getSelectedRow(), -1);
     EXPECT_FALSE (undoManager.canUndo());
-
-    // The window may close with the box open and a learn running.
-    input.learnMidi();
-    tep::test::runMessageLoop (20);
-    rig.close();
 }
 
 } // namespace

@@ -74,6 +74,8 @@ TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsPara
         makeHandle (c.bound);
         ownSlider.setVisible (c.sliderVisible);
         bench.mouse.moveTo (handleCentre());
+        // The enter arrives through the display, late on a busy machine.
+        test::runMessageLoopUntil ([&] { return handle->isMouseOver() && (handle->getWire() != nullptr) == c.wire; }, 1000);
         test::runMessageLoop (10);
 
         auto* wire = handle->getWire();
