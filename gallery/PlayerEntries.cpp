@@ -1,5 +1,5 @@
 // The player's sample overview on a real play unit: a generated 10 s file with a region and two
-// playing playheads, and the view of a recording as it grows.
+// playing playheads, and the view of a recording as it grows; the whole editor in both states.
 
 #include "Gallery.h"
 #include "Scene.h"
@@ -7,7 +7,9 @@
 #include "engine/ChannelInfos.h"
 #include "model/Document.h"
 #include "units/DescriptionHost.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/play/PlayDescription.h"
+#include "units/play/PlayEditor.h"
 #include "units/play/PlayProcessor.h"
 #include "units/play/SampleOverview.h"
 #include "units/play/SampleOverviewContent.h"
@@ -34,6 +36,7 @@ struct PlayUnit : juce::Component
 
     ~PlayUnit() override
     {
+        editor.reset();
         frame.reset();
         host.processor.reset();
         file.deleteFile();
@@ -76,8 +79,26 @@ struct PlayUnit : juce::Component
         addAndMakeVisible (*frame);
     }
 
+    // The whole editor in a container of its size, instead of the overview alone.
+    void showEditor()
+    {
+        editor = std::make_unique<play::Editor> (*host.processor, infos);
+        addAndMakeVisible (container);
+        container.addAndMakeVisible (*editor);
+    }
+
     void resized() override
     {
+        if (editor != nullptr)
+        {
+            container.setBounds (getLocalBounds());
+            editor->setBounds (getLocalBounds());
+            if (auto* view = dynamic_cast<play::SampleOverviewContent*> (editor->overview.getContent()))
+                view->getWaveform().rebuild();
+            if (auto* recording = dynamic_cast<play::SampleRecordOverview*> (editor->overview.getContent()))
+                recording->refresh();
+            return;
+        }
         frame->setBounds (getLocalBounds());
         if (auto* view = dynamic_cast<play::SampleOverviewContent*> (frame->getContent()))
             view->getWaveform().rebuild();
@@ -89,9 +110,11 @@ struct PlayUnit : juce::Component
     ChannelInfos infos { 2 };
     juce::File file;
     std::unique_ptr<play::SampleOverview> frame;
+    ResponsiveDesign::ContainerComponent container;
+    std::unique_ptr<play::Editor> editor;
 };
 
-std::unique_ptr<juce::Component> fileView (Scene& scene)
+std::unique_ptr<juce::Component> fileView (Scene& scene, bool wholeEditor)
 {
     auto unit = std::make_unique<PlayUnit> (scene);
     unit->loadNotes();
@@ -101,15 +124,23 @@ std::unique_ptr<juce::Component> fileView (Scene& scene)
     unit->host.set ("active_1", 1.0f);
     unit->host.set ("start_1", 0.5f);
     unit->host.set ("global_play", 1.0f);
+    if (wholeEditor)
+        unit->host.set ("pitch_1", 7.0f);
     unit->run (900, [] (int, int) { return 0.0f; });
-    unit->showFrame();
+    if (wholeEditor)
+        unit->showEditor();
+    else
+        unit->showFrame();
     return unit;
 }
 
-std::unique_ptr<juce::Component> recordingView (Scene& scene)
+std::unique_ptr<juce::Component> recordingView (Scene& scene, bool wholeEditor)
 {
     auto unit = std::make_unique<PlayUnit> (scene);
-    unit->showFrame();
+    if (wholeEditor)
+        unit->showEditor();
+    else
+        unit->showFrame();
     unit->host.set ("record", 1.0f);
     int64_t n = 0;
     for (int b = 0; b < 1500; ++b)
@@ -128,8 +159,10 @@ std::unique_ptr<juce::Component> recordingView (Scene& scene)
 }
 
 const Entries entries {
-    { "player-overview", { 600, 200 }, fileView },
-    { "player-overview-recording", { 600, 200 }, recordingView },
+    { "player-overview", { 600, 200 }, [] (Scene& s) { return fileView (s, false); } },
+    { "player-overview-recording", { 600, 200 }, [] (Scene& s) { return recordingView (s, false); } },
+    { "player-editor", { 600, 600 }, [] (Scene& s) { return fileView (s, true); } },
+    { "player-editor-recording", { 600, 600 }, [] (Scene& s) { return recordingView (s, true); } },
 };
 
 } // namespace

@@ -48,6 +48,7 @@ public:
     juce::Component* getEditor() noexcept { return editor.get(); }
     const ChannelInfos* getChannelInfos() const noexcept { return channelInfos.get(); }
     const juce::Label& getUnsupportedLabel() const noexcept { return unsupportedLabel; }
+    juce::Label& getUnsupportedLabel() noexcept { return unsupportedLabel; }
 
 private:
     ModuleProcessorWrapper& wrapper;

@@ -1,5 +1,6 @@
 #include "engine/UnitProcessorWrapper.h"
 
+#include "editor/UnitEditorWrapper.h"
 #include "model/ModulatedParameter.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ juce::AudioProcessorParameter* UnitProcessorWrapper::getBypassParameter() const
 
 juce::AudioProcessorEditor* UnitProcessorWrapper::createEditor()
 {
-    return nullptr; // The unit panel does not exist yet.
+    return new UnitEditorWrapper (*this);
 }
 
 const juce::File& UnitProcessorWrapper::getProcessorFile() const

@@ -16,4 +16,12 @@ ModulatedValueReader makeSourceReader (Document& document, const juce::Identifie
     return ModulatedValueReader (*parameter);
 }
 
+float currentPlainValue (const Document& document, const juce::Identifier& id)
+{
+    const auto* parameter = document.getParameter (id.toString());
+    if (parameter == nullptr)
+        throw std::logic_error ("modulation source without the parameter " + id.toString().toStdString());
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
 } // namespace tep

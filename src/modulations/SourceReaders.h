@@ -15,4 +15,8 @@ class Document;
 // every reader it may throw RecursionSentinel::RecursionDetected on a modulation loop.
 ModulatedValueReader makeSourceReader (Document& document, const juce::Identifier& id);
 
+// The current plain value of one of the source's own parameters (no smoothing, no modulation),
+// read from its atomic: for seeding and previews. Any thread; a missing id is std::logic_error.
+float currentPlainValue (const Document& document, const juce::Identifier& id);
+
 } // namespace tep

@@ -136,6 +136,11 @@ TEP_DRAWING (saveAsIcon, saveas_svg)
 TEP_DRAWING (newPageIcon, newpage_svg)
 TEP_DRAWING (hubIcon, hub_svg)
 TEP_DRAWING (infoIcon, info_svg)
+TEP_DRAWING (dotsIcon, dots_svg)
+TEP_DRAWING (diceIcon, dice_svg)
+TEP_DRAWING (waveIcon, wave_svg)
+TEP_DRAWING (stopwatchIcon, stopwatch_svg)
+TEP_DRAWING (loopIcon, loop_svg)
 
 #undef TEP_TYPEFACE
 #undef TEP_DRAWING

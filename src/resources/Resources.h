@@ -35,8 +35,12 @@ const juce::Drawable& gainStageIcon();
 const juce::Drawable& logo();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
-// A cross (48 x 48), black: removes a modulation connection.
+// A cross (48 x 48), black: removes a modulation connection and closes a unit panel.
 const juce::Drawable& crossIcon();
+// Three dots in a row and a die showing five (24 x 24), black: the "more" and randomize buttons
+// of the unit panels.
+const juce::Drawable& dotsIcon();
+const juce::Drawable& diceIcon();
 // Small button icons, black: a power symbol and arrows curving back to the left (undo) and to the
 // right (redo), 48 x 48; a magnifier showing a "1" (48 x 48); triangles pointing up and down
 // (24 x 24).
@@ -69,6 +73,11 @@ const juce::Drawable& infoIcon();
 const juce::Drawable& spectrogramIcon();
 const juce::Drawable& pauseIcon();
 const juce::Drawable& playTriangleIcon();
+// The modulation sources' icons, black, 24 x 24: one wave line (view box 0 -960 960 960), a
+// stopwatch and two arrows forming a loop (the die is diceIcon).
+const juce::Drawable& waveIcon();
+const juce::Drawable& stopwatchIcon();
+const juce::Drawable& loopIcon();
 // The update offer's picture (1024 x 1024, filled to its edges), in its own colours.
 const juce::Drawable& updateIcon();
 

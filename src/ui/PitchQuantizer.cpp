@@ -49,4 +49,13 @@ void quantizeAll (Document& document, const std::vector<FloatParameter*>& pitche
             p->endChangeGesture();
 }
 
+void quantizeAll (Document& document, std::span<const juce::Identifier> pitchIds, std::optional<float> rate,
+                  Gestures gestures)
+{
+    std::vector<FloatParameter*> pitches;
+    for (const auto& id : pitchIds)
+        pitches.push_back (&dynamic_cast<FloatParameter&> (*document.getParameter (id.toString())));
+    quantizeAll (document, pitches, rate, gestures);
+}
+
 } // namespace tep::PitchQuantizer

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tep
@@ -32,6 +35,9 @@ float quantized (float pitch, std::optional<float> rate = std::nullopt) noexcept
 // move, and is written (notifying its listeners) only when its normalised value changes. Message
 // thread.
 void quantizeAll (Document& document, const std::vector<FloatParameter*>& pitches,
+                  std::optional<float> rate = std::nullopt, Gestures gestures = Gestures::eachPitch);
+// The same over the document's float parameters of those ids (every id must name one).
+void quantizeAll (Document& document, std::span<const juce::Identifier> pitchIds,
                   std::optional<float> rate = std::nullopt, Gestures gestures = Gestures::eachPitch);
 
 } // namespace PitchQuantizer

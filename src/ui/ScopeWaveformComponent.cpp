@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tep
 {
@@ -32,7 +33,50 @@ struct HeldLevel
         return cursor.pairs[(int) ((cursor.writePosition - back) % cursor.pairs.size())];
     }
 };
+
+// Whichever lock guards the view's source: the feed's busy flag or the single ring's lock.
+struct FeedHold
+{
+    FeedHold (ScopesProcessor* scopes, juce::SpinLock* ringLock)
+    {
+        if (scopes != nullptr)
+            busy.emplace (scopes->busy);
+        else if (ringLock != nullptr)
+            ring.emplace (*ringLock);
+    }
+
+    std::optional<ScopesProcessor::Hold> busy;
+    std::optional<juce::SpinLock::ScopedLockType> ring;
+};
 } // namespace
+
+ScopeWaveformComponent::ScopeWaveformComponent (const MinMaxRing& ring, juce::SpinLock& lock, Notifier& notifier,
+                                                float sampleRate, const Settings& settings)
+    : Notifier::GraphicalListener (this, settings.refreshHz, { &notifier }),
+      scopes (nullptr),
+      channelSettings { settings },
+      channelShapes (1),
+      singleRing (&ring),
+      singleRingLock (&lock),
+      singleRingSampleRate (sampleRate)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+int ScopeWaveformComponent::numRings() const noexcept
+{
+    return scopes != nullptr ? scopes->numChannels() : 1;
+}
+
+const MinMaxRing& ScopeWaveformComponent::ringAt (int channel) const noexcept
+{
+    return scopes != nullptr ? scopes->rings[channel] : *singleRing;
+}
+
+float ScopeWaveformComponent::feedSampleRate() const noexcept
+{
+    return scopes != nullptr ? scopes->sampleRate : singleRingSampleRate;
+}
 
 ScopeWaveformComponent::ScopeWaveformComponent (ScopesProcessor& scopesToShow, const ChannelInfos& infos,
                                                 const Settings& settings)
@@ -88,9 +132,9 @@ void ScopeWaveformComponent::rebuild()
     if (w < 2)
         return;
 
-    const ScopesProcessor::Hold hold (scopes->busy);
+    const FeedHold hold (scopes, singleRingLock);
 
-    for (int c = 0; c < scopes->numChannels() && c < (int) channelSettings.size(); ++c)
+    for (int c = 0; c < numRings() && c < (int) channelSettings.size(); ++c)
         if (channelSettings[(size_t) c].shown)
             rebuildChannel (c, w, h);
 }
@@ -98,12 +142,12 @@ void ScopeWaveformComponent::rebuild()
 void ScopeWaveformComponent::rebuildChannel (int channel, int w, int h)
 {
     const auto& settings = channelSettings[(size_t) channel];
-    const auto& ring = scopes->rings[channel];
+    const auto& ring = ringAt (channel);
     auto& shape = channelShapes[(size_t) channel];
 
     const auto a = amplitudeRange;
     const auto y = [a, h] (float v) { return (float) h * (a - v) / (2.0f * a); };
-    const auto sampleRate = (double) scopes->sampleRate;
+    const auto sampleRate = (double) feedSampleRate();
     const auto across = (double) timeRange * sampleRate;
     const auto offset = (double) timeOffset * sampleRate;
     const auto numLevels = ring.numLevels();
@@ -222,7 +266,7 @@ void ScopeWaveformComponent::paint (juce::Graphics& g)
 
 int ScopeWaveformComponent::getNumItems() const
 {
-    return scopes->numChannels();
+    return numRings();
 }
 
 bool ScopeWaveformComponent::isItemVisible (int item) const
@@ -242,13 +286,13 @@ float ScopeWaveformComponent::getXValue (float x, float width) const
 
 std::optional<float> ScopeWaveformComponent::getItemValueAt (int item, float x, float width) const
 {
-    if (item < 0 || item >= scopes->numChannels())
+    if (item < 0 || item >= numRings())
         return std::nullopt;
 
-    const ScopesProcessor::Hold hold (scopes->busy);
-    const HeldLevel finest (scopes->rings[item].cursors[0]);
+    const FeedHold hold (scopes, singleRingLock);
+    const HeldLevel finest (ringAt (item).cursors[0]);
 
-    const auto back = (double) scopes->sampleRate * ((double) timeOffset + (double) timeRange * (1.0 - (double) x / (double) width));
+    const auto back = (double) feedSampleRate() * ((double) timeOffset + (double) timeRange * (1.0 - (double) x / (double) width));
     if (! (back >= 0.0) || back >= (double) finest.held)
         return std::nullopt;
 

@@ -61,6 +61,11 @@ public:
     // One copy of the settings per channel of the feed, with that channel's colour and name. The
     // feed and the channel infos must outlive the view.
     ScopeWaveformComponent (ScopesProcessor& scopes, const ChannelInfos& channelInfos, const Settings& settings);
+    // One channel drawn from a ring that its writer publishes on its own: the cursors are read
+    // under lock (the writer only ever tries it) and the view rebuilds when the notifier is
+    // raised. The settings' colour and name are kept. Everything must outlive the view.
+    ScopeWaveformComponent (const MinMaxRing& ring, juce::SpinLock& lock, Notifier& notifier, float sampleRate,
+                            const Settings& settings);
     ~ScopeWaveformComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -80,7 +85,7 @@ public:
     juce::String getItemText (int item, float value) const override;
     std::optional<float> getItemY (int item, float value, float height) const override;
 
-    ScopesProcessor* scopes;
+    ScopesProcessor* scopes; // null for a view of a single ring
     std::vector<Settings> channelSettings;
     float amplitudeRange = 1.0f; // half the height in signal units
     float timeRange = 1.0f;      // seconds across the width
@@ -91,6 +96,15 @@ public:
 private:
     void notifierCallback() override;
     void rebuildChannel (int channel, int width, int height);
+
+    int numRings() const noexcept;
+    const MinMaxRing& ringAt (int channel) const noexcept;
+    float feedSampleRate() const noexcept;
+
+    // The single ring's source, when there is no scope feed.
+    const MinMaxRing* singleRing = nullptr;
+    juce::SpinLock* singleRingLock = nullptr;
+    float singleRingSampleRate = 0.0f;
 };
 
 } // namespace tep

@@ -71,6 +71,26 @@ TEST (Resources, TypefacesAreTheLatoFacesMadeOnce)
     EXPECT_NE (widthOf (Resources::regularTypeface()), widthOf (Resources::boldTypeface()));
 }
 
+// The drawing is shared, parsed with its view box, draws something of at least `extent` pixels
+// each way at 48 x 48, and all of it black so that buttons can recolour it.
+void expectSharedBlackIcon (const std::function<const juce::Drawable&()>& getter, juce::Rectangle<float> viewBox, int extent)
+{
+    const auto& icon = getter();
+    EXPECT_EQ (&getter(), &icon);
+    ASSERT_NE (dynamic_cast<const juce::DrawableComposite*> (&icon), nullptr);
+    EXPECT_EQ (dynamic_cast<const juce::DrawableComposite&> (icon).getContentArea(), viewBox);
+
+    const auto image = paintImage (48, 48, [&] (juce::Graphics& g) {
+        icon.drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, 1.0f);
+    });
+    EXPECT_GT (countPixels (image, image.getBounds(), [] (juce::Colour p) { return p.getAlpha() == 255; }), 40);
+    EXPECT_GT (paintedBounds (image).getWidth(), extent);
+    EXPECT_GT (paintedBounds (image).getHeight(), extent);
+    EXPECT_EQ (countPixels (image, image.getBounds(),
+                           [] (juce::Colour p) { return p.getAlpha() > 0 && (p.getRed() | p.getGreen() | p.getBlue()) != 0; }),
+               0);
+}
+
 TEST (Resources, IconsAreSharedBlackDrawingsInTheirViewBoxes)
 {
     struct Case
@@ -95,27 +115,41 @@ TEST (Resources, IconsAreSharedBlackDrawingsInTheirViewBoxes)
         { "gain stage", Resources::gainStageIcon, { 0.0f, -960.0f, 960.0f, 960.0f } },
         { "padlock", Resources::padlockIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
         { "grid", Resources::gridIcon, { 0.0f, 0.0f, 48.0f, 48.0f } },
+        { "dice", Resources::diceIcon, { 0.0f, 0.0f, 24.0f, 24.0f } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto& icon = c.getter();
-        EXPECT_EQ (&c.getter(), &icon);
-        ASSERT_NE (dynamic_cast<const juce::DrawableComposite*> (&icon), nullptr);
-        EXPECT_EQ (dynamic_cast<const juce::DrawableComposite&> (icon).getContentArea(), c.viewBox);
+        expectSharedBlackIcon (c.getter, c.viewBox, 24);
+    }
+}
 
-        const auto image = paintImage (48, 48, [&] (juce::Graphics& g) {
-            icon.drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, 1.0f);
-        });
-        // Something is drawn, well inside the bounds, and all of it black so that buttons can
-        // recolour it.
-        EXPECT_GT (countPixels (image, image.getBounds(), [] (juce::Colour p) { return p.getAlpha() == 255; }), 40);
-        EXPECT_GT (paintedBounds (image).getWidth(), 24);
-        EXPECT_GT (paintedBounds (image).getHeight(), 24);
-        EXPECT_EQ (countPixels (image, image.getBounds(),
-                               [] (juce::Colour p) { return p.getAlpha() > 0 && (p.getRed() | p.getGreen() | p.getBlue()) != 0; }),
-                   0);
+TEST (Resources, SourceIconsAreSharedBlackDrawings)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<const juce::Drawable&()> getter;
+        juce::Rectangle<float> viewBox;
+        // The play and pause signs are narrow and the single wave flat by nature.
+        int extent;
+    };
+    const juce::Rectangle<float> large (0.0f, 0.0f, 48.0f, 48.0f);
+    const juce::Rectangle<float> small (0.0f, 0.0f, 24.0f, 24.0f);
+    const juce::Rectangle<float> waves (0.0f, -960.0f, 960.0f, 960.0f);
+    const std::vector<Case> cases {
+        { "play triangle", Resources::playTriangleIcon, large, 20 },
+        { "pause", Resources::pauseIcon, large, 20 },
+        { "wave", Resources::waveIcon, waves, 8 },
+        { "three waves", Resources::spectrogramIcon, waves, 24 },
+        { "stopwatch", Resources::stopwatchIcon, small, 24 },
+        { "loop", Resources::loopIcon, small, 24 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        expectSharedBlackIcon (c.getter, c.viewBox, c.extent);
     }
 }
 

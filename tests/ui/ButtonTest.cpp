@@ -303,7 +303,7 @@ TEST (ButtonWithPointer, RRandomizesADocumentButtonOnlyAndItsMenuOffersIt)
     mouse.pressKey (juce::KeyPress ('r'));
     EXPECT_TRUE (b.editor.lastRandomized);
     b.chain.run (2);
-    runMessageLoop (100);
+    runMessageLoopUntil ([&] { return ! b.steps().isEmpty(); });
     EXPECT_EQ (b.steps(), juce::StringArray ("randomize " + b.parameter.getName (100)));
     EXPECT_EQ (b.log.randomized, 1);
 

@@ -10,6 +10,7 @@ namespace
 {
 
 using test::runMessageLoop;
+using test::runMessageLoopUntil;
 using test::TestSources;
 
 using test::HandleBench;
@@ -111,7 +112,8 @@ TEST (ModulationHandle, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
     bench.mouse.dragTo ({ 60, 160 });
     runMessageLoop (200);
     bench.mouse.dragTo ({ 60, 60 });
-    runMessageLoop (700);
+    runMessageLoopUntil ([&] { return rested.hovers > 0; });
+    runMessageLoop (100);
     EXPECT_EQ (rested.hovers, 1);
     EXPECT_EQ (passed.hovers, 0);
 

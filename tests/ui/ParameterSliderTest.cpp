@@ -17,6 +17,7 @@ namespace
 using test::CombBench;
 using test::DesktopMouse;
 using test::runMessageLoop;
+using test::runMessageLoopUntil;
 
 // A 200 x 20 horizontal (or 20 x 200 vertical) parameter slider at (20, 20) of the bench's editor.
 struct SliderBench : CombBench
@@ -156,7 +157,7 @@ TEST (ParameterSliderWithPointer, ElasticDragGlidesAtTheMorphTimeAndStopsWhereIt
         b.chain.run (40);
         EXPECT_FLOAT_EQ (b.parameter.getValue(), reached);
         // The glide's values reach the tree at the next poll, in the drag's step.
-        runMessageLoop (100);
+        runMessageLoopUntil ([&] { return ! b.steps().isEmpty(); });
         EXPECT_EQ (b.steps(), juce::StringArray (b.moveStep()));
     }
 }

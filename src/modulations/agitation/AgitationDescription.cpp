@@ -4,6 +4,7 @@
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
 #include "resources/Resources.h"
+#include "modulations/agitation/AgitationEditor.h"
 #include "modulations/agitation/AgitationProcessor.h"
 
 #include <optional>
@@ -61,7 +62,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-const ModuleDescription description = makeSourceDescription<Processor> (
+const ModuleDescription description = makeSourceDescription<Processor, Editor> (
     "TEPAgitation", "Agitation", "Versatile source of random modulations with various shaping options",
     Resources::agitationIcon, makeParameters, 1.0f, { -0.5f, 0.5f });
 

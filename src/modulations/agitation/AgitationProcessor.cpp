@@ -12,12 +12,6 @@ namespace
 {
 // Seeding draws with the constants of this rate, whatever the processor's own rate.
 constexpr float seedingRate = 1000.0f;
-
-float plainValue (const Document& document, const juce::Identifier& id)
-{
-    const auto* parameter = document.getParameter (id.toString());
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
 } // namespace
 
 ParameterReaders::ParameterReaders (Document& document)
@@ -55,17 +49,22 @@ GeneratorConstants computeConstants (ParameterReaders& r, float rate)
     return computeConstants (v, rate);
 }
 
-GeneratorConstants computeConstantsFromValues (const Document& document, float rate)
+ParameterValues currentValues (const Document& document)
 {
     ParameterValues v;
-    v.freq = plainValue (document, ids::freq);
-    v.amp = plainValue (document, ids::amp);
-    v.ease = plainValue (document, ids::ease);
-    v.periodicity = plainValue (document, ids::periodicity);
-    v.slant = plainValue (document, ids::slant);
-    v.jitter = plainValue (document, ids::jitter);
+    v.freq = currentPlainValue (document, ids::freq);
+    v.amp = currentPlainValue (document, ids::amp);
+    v.ease = currentPlainValue (document, ids::ease);
+    v.periodicity = currentPlainValue (document, ids::periodicity);
+    v.slant = currentPlainValue (document, ids::slant);
+    v.jitter = currentPlainValue (document, ids::jitter);
     v.run = true;
-    return computeConstants (v, rate);
+    return v;
+}
+
+GeneratorConstants computeConstantsFromValues (const Document& document, float rate)
+{
+    return computeConstants (currentValues (document), rate);
 }
 
 //==============================================================================

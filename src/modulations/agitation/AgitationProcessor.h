@@ -39,6 +39,10 @@ void setParametersActive (ParameterReaders& readers, bool active);
 // at `rate` evaluations per second. Audio thread; never allocates.
 GeneratorConstants computeConstants (ParameterReaders& readers, float rate);
 
+// The document's current plain values (no smoothing, no modulation), with run always on. Any
+// thread; reads atomics only.
+ParameterValues currentValues (const Document& document);
+
 // The constants from the document's current plain values (no smoothing, no modulation), with run
 // always on: for seeding and for previews. Any thread; reads atomics only.
 GeneratorConstants computeConstantsFromValues (const Document& document, float rate);

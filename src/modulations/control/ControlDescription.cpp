@@ -4,6 +4,7 @@
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
 #include "resources/Resources.h"
+#include "modulations/control/ControlEditor.h"
 #include "modulations/control/ControlProcessor.h"
 
 #include <optional>
@@ -54,7 +55,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-const ModuleDescription description = makeSourceDescription<Processor> (
+const ModuleDescription description = makeSourceDescription<Processor, Editor> (
     "TEPControl", "Control",
     "Macro-control with smoothing and looping options. Assign to several destinations to affect several parameters "
     "with a single control.",

@@ -4,6 +4,7 @@
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
+#include "modulations/peak/PeakEditor.h"
 #include "modulations/peak/PeakProcessor.h"
 #include "resources/Resources.h"
 
@@ -78,7 +79,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-const ModuleDescription description = makeSourceDescription<Processor> (
+const ModuleDescription description = makeSourceDescription<Processor, Editor> (
     "TEPPeak", "Peak", "Advanced contour generator with adjustable shape, looping and probability features",
     Resources::peakIcon, makeParameters, 1.2f, { 0.0f, 1.0f });
 

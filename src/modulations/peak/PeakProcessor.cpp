@@ -7,6 +7,22 @@
 namespace tep::peak
 {
 
+ParameterValues currentValues (const Document& document)
+{
+    ParameterValues v;
+    v.trigger = currentPlainValue (document, ids::trigger) > 0.0f;
+    v.time = currentPlainValue (document, ids::time);
+    v.slant = currentPlainValue (document, ids::slant);
+    v.amplitude = currentPlainValue (document, ids::amplitude);
+    v.delay = currentPlainValue (document, ids::delay);
+    v.repeats = currentPlainValue (document, ids::repeats);
+    v.ease = currentPlainValue (document, ids::ease);
+    v.hold = currentPlainValue (document, ids::hold) > 0.0f;
+    v.chance = currentPlainValue (document, ids::chance);
+    v.infiniteRepeat = currentPlainValue (document, ids::infRepeat) > 0.0f;
+    return v;
+}
+
 Processor::Processor (ProcessorSettings, Document& documentToUse)
     : document (documentToUse)
 {

@@ -12,6 +12,10 @@ class Document;
 namespace tep::peak
 {
 
+// The document's current plain values of the ten parameters (no smoothing, no modulation): for
+// previews. Any thread; reads atomics only.
+ParameterValues currentValues (const Document& document);
+
 // The peak source's processor: it computes nothing per block; every connection gets an instance
 // with its own contour, its own random draws and its own readers, so that two destinations of
 // one source run separate contours. Made and destroyed on the message thread.

@@ -5,6 +5,7 @@
 #include "model/FloatParameter.h"
 #include "model/Formatters.h"
 #include "ui/CursorColours.h"
+#include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 
@@ -19,23 +20,10 @@ namespace
 // Below this container height the overlay controls go.
 constexpr int overlayHeightNeeded = 226;
 
-const Cursor::Settings cursorSettings { 0, false, true, juce::Colours::white, 12.0f, 4.0f, {} };
-const Cursors::Settings surfaceSettings { 1, 25.0f, 39.0f };
-
 juce::OwnedArray<Cursor> makeLayer (Document& document, bool gainLayer)
 {
-    juce::OwnedArray<Cursor> cursors;
-    for (size_t i = 0; i < (size_t) numBands; ++i)
-    {
-        const auto& y = gainLayer ? ids::gain[i] : ids::width[i];
-        const auto& third = gainLayer ? ids::width[i] : ids::gain[i];
-        auto* cursor = cursors.add (std::make_unique<Cursor> (cursorSettings, document, ids::pitch[i], y,
-                                                              std::optional<juce::Identifier> (third),
-                                                              std::optional<juce::Identifier> (ids::active[i]),
-                                                              std::nullopt));
-        cursor->setName ("Band " + juce::String ((int) i + 1));
-    }
-    return cursors;
+    return gainLayer ? makeUnitCursors (document, "Band", ids::pitch, ids::gain, ids::width, ids::active)
+                     : makeUnitCursors (document, "Band", ids::pitch, ids::width, ids::gain, ids::active);
 }
 
 const juce::NormalisableRange<float>& rangeOf (Document& document, const juce::Identifier& id)
@@ -77,8 +65,8 @@ void CursorArea::Graduations::resized()
 CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelInfosToUse)
     : channelInfos (channelInfosToUse),
       processor (processorToEdit),
-      widthCursors (processor.document, makeLayer (processor.document, false), true, &channelInfos, surfaceSettings),
-      gainCursors (processor.document, makeLayer (processor.document, true), true, &channelInfos, surfaceSettings),
+      widthCursors (processor.document, makeLayer (processor.document, false), true, &channelInfos, unitSurfaceSettings),
+      gainCursors (processor.document, makeLayer (processor.document, true), true, &channelInfos, unitSurfaceSettings),
       visualiser (processor, channelInfos),
       yAxis (processor.document.getValueById (ids::yAxis.toString())),
       transposeSlider (Slider::horizontalSettings, processor.document, ids::transpose)

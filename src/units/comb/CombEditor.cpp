@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "ui/CursorColours.h"
 #include "ui/PitchQuantizer.h"
+#include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/comb/CombProcessor.h"
@@ -25,17 +26,7 @@ constexpr int overlayHeightNeeded = 226;
 
 juce::OwnedArray<Cursor> makeCursors (Document& document)
 {
-    const Cursor::Settings settings { 0, false, true, juce::Colours::white, 12.0f, 4.0f, {} };
-    juce::OwnedArray<Cursor> cursors;
-    for (size_t i = 0; i < (size_t) numFilters; ++i)
-    {
-        auto* cursor = cursors.add (std::make_unique<Cursor> (settings, document, ids::pitch[i], ids::decay[i],
-                                                              std::optional<juce::Identifier> (ids::gain[i]),
-                                                              std::optional<juce::Identifier> (ids::active[i]),
-                                                              std::nullopt));
-        cursor->setName ("Comb " + juce::String ((int) i + 1));
-    }
-    return cursors;
+    return makeUnitCursors (document, "Comb", ids::pitch, ids::decay, ids::gain, ids::active);
 }
 
 std::array<const CombFilter*, numFilters> filtersOf (const Processor& processor)
@@ -84,7 +75,7 @@ CursorArea::CursorArea (Processor& processorToEdit, const ChannelInfos& channelI
     : processor (processorToEdit),
       channelInfos (channelInfosToUse),
       cursors (processor.getDocument(), makeCursors (processor.getDocument()), false, &channelInfos,
-               Cursors::Settings { 1, 25.0f, 39.0f }),
+               unitSurfaceSettings),
       visualization (filtersOf (processor)),
       decayRange (rangeOf (processor.getDocument(), ids::decay[0])),
       pitchRange (rangeOf (processor.getDocument(), ids::pitch[0])),
@@ -156,11 +147,7 @@ void CursorArea::recolour (float spread)
 
 void CursorArea::quantize()
 {
-    auto& document = processor.getDocument();
-    std::vector<FloatParameter*> pitches;
-    for (const auto& id : ids::pitch)
-        pitches.push_back (dynamic_cast<FloatParameter*> (document.getParameter (id.toString())));
-    PitchQuantizer::quantizeAll (document, pitches);
+    PitchQuantizer::quantizeAll (processor.getDocument(), ids::pitch);
 }
 
 void CursorArea::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -6,6 +6,7 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
+#include "units/gain/GainEditor.h"
 #include "units/gain/GainProcessor.h"
 
 #include <optional>
@@ -62,9 +63,7 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 0.3f;
     d.editorMinimumBounds = { 0, 0, 80, 150 };
     d.editorMaximumBounds = { 0, 0, 250, 3000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
-        return nullptr; // the gain editor is not built yet
-    };
+    d.createEditor = makeEditor;
     d.outputRange = { 0.0f, 0.0f };
     return d;
 }();

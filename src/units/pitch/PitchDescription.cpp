@@ -10,6 +10,7 @@
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
+#include "units/pitch/PitchEditor.h"
 #include "units/pitch/PitchProcessor.h"
 
 #include <optional>
@@ -138,9 +139,7 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
-        return nullptr; // the pitch editor is not built yet
-    };
+    d.createEditor = makeEditor;
     d.outputRange = { 0.0f, 0.0f };
     return d;
 }();

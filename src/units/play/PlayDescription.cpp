@@ -1,4 +1,5 @@
 #include "units/play/PlayDescription.h"
+#include "units/play/PlayEditor.h"
 
 #include "engine/ModuleProcessor.h"
 #include "model/BoolParameter.h"
@@ -157,9 +158,7 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 200, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
-        return nullptr; // the play editor is not built yet
-    };
+    d.createEditor = makeEditor;
     d.outputRange = { 0.0f, 0.0f };
     return d;
 }();

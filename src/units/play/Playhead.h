@@ -180,6 +180,9 @@ public:
     // The play switch as the audio thread last read it (1 or 0).
     const ModulatedValueReader& getPlayReader() const noexcept { return readers[playReader]; }
     int getIndex() const noexcept { return index; }
+    // Whether the playhead plays, as the audio thread last decided; the state notifier follows
+    // every change. Read by the cursor's play button.
+    const bool& getPlayState() const noexcept { return lastShouldPlay; }
 
     // Audio thread, and tests.
     int64_t getEnvelopeStart() const noexcept { return envelopeStart; }

@@ -10,6 +10,7 @@
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
+#include "units/time/TimeEditor.h"
 #include "units/time/TimeProcessor.h"
 
 #include <optional>
@@ -140,9 +141,7 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
-        return nullptr; // the time editor is not built yet
-    };
+    d.createEditor = makeEditor;
     d.outputRange = { 0.0f, 0.0f };
     return d;
 }();

@@ -33,13 +33,13 @@ TEST (GainDescription, Record)
     // 1/1 and 4/4 run, 2/1 and no input are refused.
     test::expectMatchingMainChannels (d);
 
-    // The factory makes the unit's processor, one state per channel; the editor is not built yet.
+    // The factory makes the unit's processor, one state per channel (the editor's tests make the editor).
     GainHost host { d };
     auto* processor = host.make (48000.0f, 3);
     ASSERT_NE (processor, nullptr);
     EXPECT_EQ (processor->getNumChannels(), 3);
     EXPECT_EQ (&processor->getDocument(), &host.document);
-    EXPECT_EQ (d.createEditor (*processor, ChannelInfos (3)), nullptr);
+    EXPECT_TRUE (static_cast<bool> (d.createEditor));
 }
 
 TEST (GainDescription, ParameterLayout)

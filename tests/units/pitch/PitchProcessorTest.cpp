@@ -73,7 +73,6 @@ TEST_F (PitchProcessorTest, TheFactoryBuildsTheShiftersInIndexOrderOrNothingAtAl
     EXPECT_EQ (randomSeed.load(), seed);
     EXPECT_EQ (processor.getNumChannels(), 2);
     EXPECT_EQ (&processor.getDocument(), &host.document);
-    EXPECT_EQ (description.createEditor (processor, ChannelInfos (2)), nullptr);
 
     // Memory that cannot be had makes no processor and leaves no reader behind.
     host.processor.reset();

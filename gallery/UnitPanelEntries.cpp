@@ -1,0 +1,69 @@
+// The unit panels: one per unit type at its default proportion, 400 pixels high at the left of
+// the picture, with snapshot 2 stored and snapshot 3 selected and current.
+
+#include "Gallery.h"
+#include "Scene.h"
+
+#include "editor/UnitEditorWrapper.h"
+#include "editor/UnitPresetArea.h"
+#include "units/band/BandDescription.h"
+#include "units/comb/CombDescription.h"
+#include "units/gain/GainDescription.h"
+#include "units/gen/GenDescription.h"
+#include "units/pitch/PitchDescription.h"
+#include "units/play/PlayDescription.h"
+#include "units/time/TimeDescription.h"
+#include "units/viz/VizDescription.h"
+
+namespace tep::gallery
+{
+namespace
+{
+
+constexpr int panelHeight = 400;
+
+std::function<std::unique_ptr<juce::Component> (Scene&)> unitPanel (const ModuleDescription& type)
+{
+    struct Holder : juce::Component
+    {
+        Holder (Scene& scene, const ModuleDescription& type) : unit (scene.makeUnit (type))
+        {
+            unit->setPlayConfigDetails (2, 2, Scene::sampleRate, 64);
+            unit->prepare ((float) Scene::sampleRate);
+            // Before the panel, which would otherwise show the write's flash.
+            auto& controller = unit->getPresetController();
+            common::UnitPresetArea::writePreset (controller, 1);
+            common::UnitPresetArea::loadPreset (controller, 2);
+            controller.currentIndex.store (2);
+
+            panel.reset (dynamic_cast<common::UnitEditorWrapper*> (unit->createEditor()));
+            addAndMakeVisible (*panel);
+        }
+
+        ~Holder() override { panel.reset(); }
+
+        // The panel takes the height and gives itself its width.
+        void resized() override { panel->setBounds (0, 0, getWidth(), getHeight()); }
+
+        std::unique_ptr<common::UnitProcessorWrapper> unit;
+        std::unique_ptr<common::UnitEditorWrapper> panel;
+    };
+    return [&type] (Scene& scene) { return std::make_unique<Holder> (scene, type); };
+}
+
+// Wide enough for every type's proportion; the panel gives itself its width.
+constexpr juce::Point<int> size { 420, panelHeight };
+
+const Entries entries {
+    { "unit-panel-band", size, unitPanel (band::description), common::getUnitLookAndFeel },
+    { "unit-panel-comb", size, unitPanel (comb::description), common::getUnitLookAndFeel },
+    { "unit-panel-gain", size, unitPanel (gain::description), common::getUnitLookAndFeel },
+    { "unit-panel-gen", size, unitPanel (gen::description), common::getUnitLookAndFeel },
+    { "unit-panel-pitch", size, unitPanel (pitch::description), common::getUnitLookAndFeel },
+    { "unit-panel-play", size, unitPanel (play::description), common::getUnitLookAndFeel },
+    { "unit-panel-time", size, unitPanel (time::description), common::getUnitLookAndFeel },
+    { "unit-panel-viz", size, unitPanel (viz::description), common::getUnitLookAndFeel },
+};
+
+} // namespace
+} // namespace tep::gallery
