@@ -69,6 +69,11 @@ MainContentComponent::MainContentComponent (MainWindow& windowToUse)
 
 MainContentComponent::~MainContentComponent()
 {
+    // The mappings window works in the editor and on the processor's MIDI controls: it goes now,
+    // not when the top-level window it is attached to goes, after the processor.
+    if (auto* box = mappingsCallOut.getComponent())
+        tep::common::CallOutBoxCallback::closeNow (*box);
+
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);

@@ -5,6 +5,7 @@
 #include "editor/MappingsWindow.h"
 #include "model/FastMath.h"
 #include "model/FloatParameter.h"
+#include "support/DesktopMouse.h"
 #include "ui/CallOutBoxCallback.h"
 
 #include <tuple>
@@ -191,6 +192,94 @@ TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
     EXPECT_EQ (table.getNumRows(), rowsDuringLearn - 1);
     EXPECT_EQ (table.getSelectedRow(), -1);
     EXPECT_FALSE (undoManager.canUndo());
+}
+
+// The press of the mouse on the window's display, through the window's peer.
+void pressAt (MainWindow& window, juce::Component& component, bool down)
+{
+    const auto at = window.getLocalPoint (&component, component.getLocalBounds().getCentre());
+    juce::Desktop::setMousePosition (window.localPointToGlobal (at));
+    window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                        down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                             : juce::ModifierKeys(),
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+TEST (MappingsWindow, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
+{
+    MappingsRig r;
+    auto& window = r.window;
+    auto& input = r.input;
+    auto& controls = r.rig.processor().getMidiControls();
+
+    // Hears the end of the learn; it leaves the list then, so that it never outlives the controls
+    // in it.
+    struct Probe : tep::common::MidiControls::LearnListener
+    {
+        Probe (tep::common::MidiControls& c, MainWindow& w, tep::FloatParameter& p) : controls (c), window (w), parameter (p)
+        {
+            controls.addLearnListener (this);
+        }
+
+        void learnEnded (tep::FloatParameter* ended) override
+        {
+            calls.add (ended == &parameter ? "ended" : "ended another");
+            midiAtEnd = parameter.getNode()[tep::ids::midi];
+            contentLeft = dynamic_cast<MainContentComponent*> (window.getContentComponent()) != nullptr;
+            controls.removeLearnListener (this);
+        }
+
+        tep::common::MidiControls& controls;
+        MainWindow& window;
+        tep::FloatParameter& parameter;
+        juce::StringArray calls;
+        juce::var midiAtEnd;
+        bool contentLeft = false;
+    };
+
+    input.learnMidi();
+    tep::test::runMessageLoop (50);
+    ASSERT_EQ (callOuts (window).size(), 1u);
+    juce::Component::SafePointer<MappingsWindow> mappings (mappingsIn (callOuts (window)[0]));
+    ASSERT_NE (mappings, nullptr);
+    auto& table = mappings->getTable();
+    const auto row = table.getRows().indexOf (&input);
+    ASSERT_GE (row, 0);
+
+    sendController (window, 1, 7);
+    auto* midi = dynamic_cast<tep::common::MidiCell*> (table.getCellComponent (tep::common::MappingsTable::midiColumn, row));
+    ASSERT_NE (midi, nullptr);
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] {
+        return midi->getLearnCell() != nullptr && midi->getLearnCell()->getLabel().getText() == "Ch: 1 / CC: 7";
+    }));
+
+    // A row's handle held down: its drag wire lies in the content, the box fades.
+    auto* name = dynamic_cast<tep::common::ParameterCell*> (
+        table.getCellComponent (tep::common::MappingsTable::parameterColumn, row));
+    ASSERT_NE (name, nullptr);
+    pressAt (window, name->getHandle(), false);
+    pressAt (window, name->getHandle(), true);
+    ASSERT_NE (name->getHandle().getWire(), nullptr);
+    EXPECT_NE (controls.getLearner(), nullptr);
+
+    Probe probe (controls, window, input);
+    r.rig.window.reset();
+
+    // The learn ended through the living controls while the main content was still there, and
+    // kept what it caught; the window and its box went at once.
+    EXPECT_EQ (probe.calls, juce::StringArray ("ended"));
+    EXPECT_EQ (probe.midiAtEnd, juce::var ("1/cc:7"));
+    EXPECT_TRUE (probe.contentLeft);
+    EXPECT_EQ (mappings, nullptr);
+    EXPECT_TRUE (tep::test::runMessageLoopUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+
+    // The button is let go elsewhere, as the display would, for the tests that follow.
+    juce::Component elsewhere;
+    elsewhere.setSize (10, 10);
+    tep::test::DesktopMouse (elsewhere).release();
 }
 
 } // namespace
