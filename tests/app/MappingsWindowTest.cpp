@@ -194,17 +194,138 @@ TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
     EXPECT_FALSE (undoManager.canUndo());
 }
 
-// The press of the mouse on the window's display, through the window's peer.
+// The mouse at the centre of the component, pressed or not, through the window's peer alone:
+// the display's pointer stays where it is, so that a late event of its own never ends a press.
 void pressAt (MainWindow& window, juce::Component& component, bool down)
 {
     const auto at = window.getLocalPoint (&component, component.getLocalBounds().getCentre());
-    juce::Desktop::setMousePosition (window.localPointToGlobal (at));
     window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
                                         down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
                                              : juce::ModifierKeys(),
                                         juce::MouseInputSource::defaultPressure,
                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     juce::ModifierKeys::currentModifiers = {};
+}
+
+void clickOn (MainWindow& window, juce::Component& component)
+{
+    pressAt (window, component, false);
+    pressAt (window, component, true);
+    pressAt (window, component, false);
+}
+
+int numModal()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+TEST (MappingsWindow, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
+{
+    MappingsRig r;
+    auto [rig, window, content, undoManager, input, output] = r.parts();
+    auto& controls = rig.processor().getMidiControls();
+
+    undoManager.beginNewTransaction();
+    nodeOf (output).setProperty (tep::ids::midi, "1/cc:7", &undoManager);
+    tep::test::runMessageLoop (20);
+    input.learnMidi();
+    tep::test::runMessageLoop (50);
+    ASSERT_EQ (callOuts (window).size(), 1u);
+    auto* box = callOuts (window)[0];
+    auto* mappings = mappingsIn (box);
+    ASSERT_NE (mappings, nullptr);
+    auto& table = mappings->getTable();
+    ASSERT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &output, &input }));
+    const auto nameOf = [&] (int row) {
+        return dynamic_cast<tep::common::ParameterCell*> (table.getCellComponent (tep::common::MappingsTable::parameterColumn, row));
+    };
+
+    // The add-mapping row: handle, gap and text, centred in the bottom band.
+    auto& add = mappings->getAddMapping();
+    EXPECT_EQ (add.handle.getBounds(), juce::Rectangle<int> (0, 0, 16, 40));
+    EXPECT_EQ (add.text.getBounds(), juce::Rectangle<int> (21, 13, add.text.getWidth(), 14));
+    EXPECT_EQ (add.getBounds(), juce::Rectangle<int> ((400 - (21 + add.text.getWidth())) / 2, 0, 21 + add.text.getWidth(), 40));
+
+    // The learning row's combo box gives way to the learn cell; the other row's opens the menu.
+    auto* outputMidi = dynamic_cast<tep::common::MidiCell*> (table.getCellComponent (tep::common::MappingsTable::midiColumn, 0));
+    ASSERT_NE (outputMidi, nullptr);
+    EXPECT_EQ (outputMidi->getComboBox().getText(), "Ch: 1 / CC: 7");
+    clickOn (window, outputMidi->getComboBox());
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([] { return numModal() == 2; }));
+    juce::PopupMenu::MenuItemIterator items (*outputMidi->getComboBox().getRootMenu());
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().text, "Learn");
+    // Pressing the cell selected its row, and that ended the learn, without a capture.
+    EXPECT_EQ (controls.getLearner(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return ! outputMidi->getComboBox().isPopupActive(); }));
+    EXPECT_EQ (numModal(), 1);
+    EXPECT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &output }));
+    EXPECT_FALSE (undoManager.canUndo() && undoManager.getUndoDescription().startsWith ("assign"));
+
+    // A new learn catches the output's controller. A press in the learning row leaves it going;
+    // a press on the other row's name ends it and assigns, as one step.
+    input.learnMidi();
+    ASSERT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &output, &input }));
+    EXPECT_EQ (table.getSelectedRow(), 1);
+    sendController (window, 1, 7);
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] {
+        auto* learner = controls.getLearner();
+        return learner != nullptr && learner->getCapturedControl() != nullptr;
+    }));
+    ASSERT_NE (nameOf (1), nullptr);
+    clickOn (window, nameOf (1)->getNameLabel());
+    EXPECT_NE (controls.getLearner(), nullptr);
+    EXPECT_EQ (table.getSelectedRow(), 1);
+
+    clickOn (window, nameOf (0)->getNameLabel());
+    EXPECT_EQ (controls.getLearner(), nullptr);
+    EXPECT_EQ (midiOf (input), juce::var ("1/cc:7"));
+    EXPECT_FALSE (output.getNode().hasProperty (tep::ids::midi));
+    EXPECT_EQ (undoManager.getUndoDescription(), "assign '" + input.getLongName() + "' to MIDI 'Ch: 1 / CC: 7'");
+    EXPECT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &input }));
+    EXPECT_EQ (table.getSelectedRow(), 0);
+    undoManager.undo();
+    EXPECT_EQ (midiOf (output), juce::var ("1/cc:7"));
+    EXPECT_FALSE (input.getNode().hasProperty (tep::ids::midi));
+    undoManager.redo();
+    tep::test::runMessageLoop (50);
+    ASSERT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &input }));
+
+    // A row's handle held down fades the box to 0.4 over 250 ms; released over nothing, it
+    // comes back over 100 ms and nothing changes.
+    auto* name = nameOf (0);
+    ASSERT_NE (name, nullptr);
+    const auto timeTo = [&] (float alpha) {
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return std::abs (box->getAlpha() - alpha) < 0.01f; }, 3000));
+        return juce::Time::getMillisecondCounter() - start;
+    };
+    pressAt (window, name->getHandle(), false);
+    pressAt (window, name->getHandle(), true);
+    EXPECT_NE (name->getHandle().getWire(), nullptr);
+    EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (box));
+    EXPECT_GE (timeTo (0.4f), 230u);
+    pressAt (window, name->getHandle(), false);
+    EXPECT_GE (timeTo (1.0f), 80u);
+    EXPECT_EQ (midiOf (input), juce::var ("1/cc:7"));
+    EXPECT_EQ (undoManager.getUndoDescription(), "assign '" + input.getLongName() + "' to MIDI 'Ch: 1 / CC: 7'");
+
+    // The cell hands a drop of its handle on another parameter's control to the table's move.
+    name->parameterDropped (output);
+    EXPECT_EQ (undoManager.getUndoDescription(), "assign " + output.getLongName());
+    EXPECT_EQ (midiOf (output), juce::var ("1/cc:7"));
+
+    // Pressing the add-mapping handle ends a learn in progress.
+    input.learnMidi();
+    ASSERT_NE (controls.getLearner(), nullptr);
+    pressAt (window, add.handle, false);
+    pressAt (window, add.handle, true);
+    EXPECT_EQ (controls.getLearner(), nullptr);
+    pressAt (window, add.handle, false);
+    timeTo (1.0f);
+    EXPECT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &output }));
+    EXPECT_EQ (callOuts (window).size(), 1u);
 }
 
 TEST (MappingsWindow, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
