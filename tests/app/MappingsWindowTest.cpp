@@ -80,6 +80,19 @@ struct MappingsRig
         return std::tie (rig, window, content, undoManager, input, output);
     }
 
+    // With the output's gain on CC 7 of channel 1, a learn of the input's gain opens the window:
+    // its box, or none.
+    juce::CallOutBox* learnInputWithOutputMapped()
+    {
+        undoManager.beginNewTransaction();
+        nodeOf (output).setProperty (tep::ids::midi, "1/cc:7", &undoManager);
+        tep::test::runMessageLoop (20);
+        input.learnMidi();
+        tep::test::runMessageLoop (50);
+        const auto boxes = callOuts (window);
+        return boxes.size() == 1 ? boxes[0] : nullptr;
+    }
+
     InFront inFront;
     test::WindowRig rig;
     MainWindow& window = rig.open();
@@ -112,13 +125,7 @@ TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaugh
     tep::test::runMessageLoopUntil ([&] { return callOuts (window).empty(); });
 
     // A learn with the window closed opens it with the learning row last and selected.
-    undoManager.beginNewTransaction();
-    nodeOf (output).setProperty (tep::ids::midi, "1/cc:7", &undoManager);
-    tep::test::runMessageLoop (20);
-    input.learnMidi();
-    tep::test::runMessageLoop (50);
-    ASSERT_EQ (callOuts (window).size(), 1u);
-    mappings = mappingsIn (callOuts (window)[0]);
+    mappings = mappingsIn (r.learnInputWithOutputMapped());
     ASSERT_NE (mappings, nullptr);
     auto& table = mappings->getTable();
     ASSERT_EQ (table.getNumRows(), 2);
@@ -225,13 +232,7 @@ TEST (MappingsWindow, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     auto [rig, window, content, undoManager, input, output] = r.parts();
     auto& controls = rig.processor().getMidiControls();
 
-    undoManager.beginNewTransaction();
-    nodeOf (output).setProperty (tep::ids::midi, "1/cc:7", &undoManager);
-    tep::test::runMessageLoop (20);
-    input.learnMidi();
-    tep::test::runMessageLoop (50);
-    ASSERT_EQ (callOuts (window).size(), 1u);
-    auto* box = callOuts (window)[0];
+    auto* box = r.learnInputWithOutputMapped();
     auto* mappings = mappingsIn (box);
     ASSERT_NE (mappings, nullptr);
     auto& table = mappings->getTable();
