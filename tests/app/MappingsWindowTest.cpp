@@ -201,11 +201,10 @@ TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
     EXPECT_FALSE (undoManager.canUndo());
 }
 
-// The mouse at the centre of the component, pressed or not, through the window's peer alone:
-// the display's pointer stays where it is, so that a late event of its own never ends a press.
-void pressAt (MainWindow& window, juce::Component& component, bool down)
+// The mouse at the point of the window, pressed or not, through the window's peer alone: the
+// display's pointer stays where it is, so that a late event of its own never ends a press.
+void mouseAt (MainWindow& window, juce::Point<int> at, bool down)
 {
-    const auto at = window.getLocalPoint (&component, component.getLocalBounds().getCentre());
     window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
                                         down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
                                              : juce::ModifierKeys(),
@@ -214,11 +213,25 @@ void pressAt (MainWindow& window, juce::Component& component, bool down)
     juce::ModifierKeys::currentModifiers = {};
 }
 
+juce::Point<int> centreOf (MainWindow& window, juce::Component& component)
+{
+    return window.getLocalPoint (&component, component.getLocalBounds().getCentre());
+}
+
+// Moves onto the component's centre and presses there.
+void pressOn (MainWindow& window, juce::Component& component)
+{
+    const auto at = centreOf (window, component);
+    mouseAt (window, at, false);
+    mouseAt (window, at, true);
+}
+
+// The press may take the component away: the release comes where the press was.
 void clickOn (MainWindow& window, juce::Component& component)
 {
-    pressAt (window, component, false);
-    pressAt (window, component, true);
-    pressAt (window, component, false);
+    const auto at = centreOf (window, component);
+    pressOn (window, component);
+    mouseAt (window, at, false);
 }
 
 int numModal()
@@ -246,6 +259,26 @@ TEST (MappingsWindow, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     EXPECT_EQ (add.handle.getBounds(), juce::Rectangle<int> (0, 0, 16, 40));
     EXPECT_EQ (add.text.getBounds(), juce::Rectangle<int> (21, 13, add.text.getWidth(), 14));
     EXPECT_EQ (add.getBounds(), juce::Rectangle<int> ((400 - (21 + add.text.getWidth())) / 2, 0, 21 + add.text.getWidth(), 40));
+
+    // The learning row's handle held down fades the box to 0.4 over 250 ms; released over
+    // nothing, it comes back over 100 ms, and the learn goes on.
+    const auto timeTo = [&] (float alpha) {
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return std::abs (box->getAlpha() - alpha) < 0.01f; }, 3000));
+        return juce::Time::getMillisecondCounter() - start;
+    };
+    auto* learning = nameOf (1);
+    ASSERT_NE (learning, nullptr);
+    const auto handleCentre = centreOf (window, learning->getHandle());
+    pressOn (window, learning->getHandle());
+    EXPECT_NE (learning->getHandle().getWire(), nullptr);
+    EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (box));
+    EXPECT_GE (timeTo (0.4f), 230u);
+    mouseAt (window, handleCentre, false);
+    EXPECT_EQ (learning->getHandle().getWire(), nullptr);
+    EXPECT_GE (timeTo (1.0f), 80u);
+    EXPECT_NE (controls.getLearner(), nullptr);
+    EXPECT_EQ (table.getSelectedRow(), 1);
 
     // The learning row's combo box gives way to the learn cell; the other row's opens the menu.
     auto* outputMidi = dynamic_cast<tep::common::MidiCell*> (table.getCellComponent (tep::common::MappingsTable::midiColumn, 0));
@@ -293,37 +326,18 @@ TEST (MappingsWindow, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     tep::test::runMessageLoop (50);
     ASSERT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &input }));
 
-    // A row's handle held down fades the box to 0.4 over 250 ms; released over nothing, it
-    // comes back over 100 ms and nothing changes.
-    auto* name = nameOf (0);
-    ASSERT_NE (name, nullptr);
-    const auto timeTo = [&] (float alpha) {
-        const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return std::abs (box->getAlpha() - alpha) < 0.01f; }, 3000));
-        return juce::Time::getMillisecondCounter() - start;
-    };
-    pressAt (window, name->getHandle(), false);
-    pressAt (window, name->getHandle(), true);
-    EXPECT_NE (name->getHandle().getWire(), nullptr);
-    EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (box));
-    EXPECT_GE (timeTo (0.4f), 230u);
-    pressAt (window, name->getHandle(), false);
-    EXPECT_GE (timeTo (1.0f), 80u);
-    EXPECT_EQ (midiOf (input), juce::var ("1/cc:7"));
-    EXPECT_EQ (undoManager.getUndoDescription(), "assign '" + input.getLongName() + "' to MIDI 'Ch: 1 / CC: 7'");
-
-    // The cell hands a drop of its handle on another parameter's control to the table's move.
-    name->parameterDropped (output);
+    // The cell hands a drop of its handle on another parameter's control to the table's move,
+    // which rebuilds the rows and so deletes the cell during its own call.
+    ASSERT_NE (nameOf (0), nullptr);
+    nameOf (0)->parameterDropped (output);
     EXPECT_EQ (undoManager.getUndoDescription(), "assign " + output.getLongName());
     EXPECT_EQ (midiOf (output), juce::var ("1/cc:7"));
 
     // Pressing the add-mapping handle ends a learn in progress.
     input.learnMidi();
     ASSERT_NE (controls.getLearner(), nullptr);
-    pressAt (window, add.handle, false);
-    pressAt (window, add.handle, true);
+    clickOn (window, add.handle);
     EXPECT_EQ (controls.getLearner(), nullptr);
-    pressAt (window, add.handle, false);
     timeTo (1.0f);
     EXPECT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &output }));
     EXPECT_EQ (callOuts (window).size(), 1u);
@@ -381,8 +395,7 @@ TEST (MappingsWindow, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
     auto* name = dynamic_cast<tep::common::ParameterCell*> (
         table.getCellComponent (tep::common::MappingsTable::parameterColumn, row));
     ASSERT_NE (name, nullptr);
-    pressAt (window, name->getHandle(), false);
-    pressAt (window, name->getHandle(), true);
+    pressOn (window, name->getHandle());
     ASSERT_NE (name->getHandle().getWire(), nullptr);
     EXPECT_NE (controls.getLearner(), nullptr);
 
