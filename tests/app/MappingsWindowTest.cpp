@@ -93,7 +93,18 @@ struct MappingsRig
         return boxes.size() == 1 ? boxes[0] : nullptr;
     }
 
+    // The display's pointer waits in a corner far from the window, so that the display sends the
+    // window none of its own mouse events while a test presses the mouse through the window.
+    static bool parkPointer()
+    {
+        const auto area = test::primaryUserArea();
+        juce::Desktop::setMousePosition (area.getBottomRight() - juce::Point<int> (2, 2));
+        tep::test::runMessageLoop (20);
+        return true;
+    }
+
     InFront inFront;
+    bool pointerParked = parkPointer();
     test::WindowRig rig;
     MainWindow& window = rig.open();
     MainContentComponent& content = contentOf (window);
