@@ -2,14 +2,17 @@
 // and the side bar on its own.
 
 #include "Gallery.h"
-#include "NoDevices.h"
 #include "Scene.h"
 
+#include "app/Editor.h"
+#include "app/MainContentComponent.h"
 #include "app/MainWindow.h"
 #include "app/Processor.h"
+#include "editor/MainEditorUnitsArea.h"
 #include "editor/Sidebar.h"
 #include "engine/ModulationSource.h"
 #include "model/ModulatedParameter.h"
+#include "support/FakeAudioDevice.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/peak/PeakDescription.h"
 #include "ui/LookAndFeel.h"
@@ -38,7 +41,10 @@ void findSliders (juce::Component& root, std::vector<Slider*>& found)
 class WiredWindow : public juce::Component
 {
 public:
-    WiredWindow() : window (settings, std::make_unique<NoDevices>())
+    // A device that never runs by itself: the units and sources get their processors and editors.
+    WiredWindow()
+        : window (settings, std::make_unique<test::FakeAudioDeviceType> ("Fake", juce::StringArray { "Fake A" },
+                                                                          test::FakeDeviceSetup(), true))
     {
         window.quitApplication = [] {};
         addAndMakeVisible (window);
@@ -58,6 +64,13 @@ public:
         connectOnce();
     }
 
+    // Wires show only between components on the screen: they are made again once there.
+    void parentHierarchyChanged() override
+    {
+        if (connected && isShowing())
+            window.getProcessor().getWireViewManager().setShowWires (true);
+    }
+
 private:
     void connectOnce()
     {
@@ -65,8 +78,15 @@ private:
             return;
         connected = true;
 
+        // The sliders of the unit row (the side bar lies outside the area wires are drawn in).
         std::vector<Slider*> sliders;
-        findSliders (*window.getContentComponent(), sliders);
+        auto* content = dynamic_cast<app::MainContentComponent*> (window.getContentComponent());
+        auto* editor = content != nullptr ? dynamic_cast<app::Editor*> (content->getEditor()) : nullptr;
+        if (editor == nullptr)
+            return;
+        findSliders (editor->getMainEditor().getUnitsArea(), sliders);
+        if (sliders.empty())
+            return;
         auto& processor = window.getProcessor();
         const auto modules = processor.getModulationChain().getModules();
         // The first source drives the first slider and the last one; the second a middle one.

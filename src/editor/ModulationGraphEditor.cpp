@@ -1,5 +1,6 @@
 #include "editor/ModulationGraphEditor.h"
 
+#include "editor/PanelOrder.h"
 #include "engine/ModulationSource.h"
 #include "resources/Resources.h"
 #include "ui/CallOutBoxCallback.h"
@@ -72,14 +73,7 @@ void ModulationGraphEditor::moduleRemoved (int index)
 
 void ModulationGraphEditor::moduleMoved (int from, int to)
 {
-    const auto n = (int) panels.size();
-    if (from != to && juce::isPositiveAndBelow (from, n))
-    {
-        auto* panel = panels[(size_t) from];
-        panels.erase (panels.begin() + from);
-        const auto at = juce::isPositiveAndBelow (to, n) ? to : n - 1;
-        panels.insert (panels.begin() + at, panel);
-    }
+    movePanel (panels, from, to);
     resized();
 }
 
