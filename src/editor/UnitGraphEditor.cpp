@@ -55,7 +55,11 @@ UnitGraphEditor::~UnitGraphEditor()
 {
     processor.removeListener (static_cast<ModuleGraphProcessor::Listener*> (this));
     dragHandler.onDragStateChange = nullptr;
-    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+    // Only this row's fades: other components' animations go on.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAnimation (&splashScreen, false);
+    for (auto* button : addButtons)
+        animator.cancelAnimation (button, false);
     for (auto it = addButtons.rbegin(); it != addButtons.rend(); ++it)
         delete *it;
     addButtons.clear();
@@ -221,6 +225,26 @@ void UnitGraphEditor::placeThroughConstrainer (UnitEditorWrapper& panel, juce::R
 }
 
 void UnitGraphEditor::resized()
+{
+    // Placing a panel may make it change its own width (its width rule), which asks for the layout
+    // again: the pass is repeated instead of nested. A panel cut by the width budget keeps asking
+    // for its full width, so the passes are bounded.
+    if (layingOut)
+    {
+        layoutAgain = true;
+        return;
+    }
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    for (int pass = 0; pass < maxLayoutPasses; ++pass)
+    {
+        layoutAgain = false;
+        layOut();
+        if (! layoutAgain)
+            break;
+    }
+}
+
+void UnitGraphEditor::layOut()
 {
     const auto height = getHeight();
     const auto buttonY = (height - addButtonSize) / 2;

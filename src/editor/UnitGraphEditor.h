@@ -78,6 +78,7 @@ public:
 private:
     void addUnitPanel (int index, UnitProcessorWrapper& unit);
     void addAddButton();
+    void layOut();
     void placeThroughConstrainer (UnitEditorWrapper& panel, juce::Rectangle<int> target);
     void placeDragMarks();
     void fade (bool dragStarting);
@@ -89,6 +90,9 @@ private:
     juce::Component::SafePointer<UnitEditorWrapper> maximizedPanel;
     SplashScreen splashScreen;
     std::weak_ptr<Picker> lastPicker;
+    bool layingOut = false;
+    bool layoutAgain = false;
+    static constexpr int maxLayoutPasses = 3;
 };
 
 } // namespace tep::common
