@@ -396,8 +396,12 @@ TEST (ModulationGraphEditorWithPointer, PanelsRenameLockCloseAndReorder)
     ASSERT_EQ (pane.getNumPanels(), 3);
     PeerMouse mouse { *rig.window };
     int menus = 0;
+    juce::PopupMenu shown;
     for (int i = 0; i < 3; ++i)
-        pane.getPanel (i).showMenu = [&menus] (juce::PopupMenu) { ++menus; };
+        pane.getPanel (i).showMenu = [&menus, &shown] (juce::PopupMenu menu) {
+            ++menus;
+            shown = std::move (menu);
+        };
 
     // Widths follow the height and the type's factor; 16 px between panels.
     for (int i = 0; i < 3; ++i)
@@ -439,19 +443,18 @@ TEST (ModulationGraphEditorWithPointer, PanelsRenameLockCloseAndReorder)
     for (const auto& c : { LockCase { false, "Lock" }, LockCase { true, "Locked" } })
     {
         SCOPED_TRACE (c.item);
-        if (c.locked)
-            source.getDocument().toggleLocked (source.getName());
         ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return first.isLocked() == c.locked; }));
         tep::test::runMessageLoop (10);
 
         const auto menusBefore = menus;
         mouse.rightClick (first.getNameLabel());
-        EXPECT_EQ (menus, menusBefore + 1);
-        auto menu = first.createLockMenu();
-        juce::PopupMenu::MenuItemIterator items (menu);
+        ASSERT_EQ (menus, menusBefore + 1);
+        juce::PopupMenu::MenuItemIterator items (shown);
         ASSERT_TRUE (items.next());
-        EXPECT_EQ (items.getItem().text, c.item);
-        EXPECT_EQ (items.getItem().isTicked, c.locked);
+        const auto item = items.getItem();
+        EXPECT_EQ (item.text, c.item);
+        EXPECT_EQ (item.isTicked, c.locked);
+        EXPECT_TRUE (item.isEnabled);
         EXPECT_FALSE (items.next());
 
         auto& padlock = first.getLockButton();
@@ -465,9 +468,13 @@ TEST (ModulationGraphEditorWithPointer, PanelsRenameLockCloseAndReorder)
         {
             EXPECT_TRUE (padlock.getBounds().isEmpty());
             EXPECT_EQ (first.getNameLabel().getRight(), first.getHandle().getX() - 5);
+            // Choosing "Lock" locks the source.
+            ASSERT_TRUE (item.action != nullptr);
+            item.action();
         }
     }
     EXPECT_EQ (rig.undo().getUndoDescription(), "lock " + source.getName());
+    EXPECT_EQ (pane.getAddButton().getTooltip(), "Add modulation");
     EXPECT_EQ (first.getLockButton().getTooltip(),
                "Modulation is locked: it is not affected by global randomization.    |[click unlock]|");
     mouse.click (first.getLockButton());
