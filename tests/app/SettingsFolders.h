@@ -42,7 +42,13 @@ struct SettingsFolders
         juce::StringPairArray values (false);
         if (const auto xml = tep::common::readXmlText (bytes.getData(), bytes.getSize()))
             for (const auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-                values.set (value->getStringAttribute ("name"), value->getStringAttribute ("val"));
+            {
+                // A value that is XML itself is stored as the entry's child element.
+                const auto* element = value->getFirstChildElement();
+                values.set (value->getStringAttribute ("name"),
+                            element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                               : value->getStringAttribute ("val"));
+            }
         return values;
     }
 
