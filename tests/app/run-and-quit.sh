@@ -42,16 +42,20 @@ if [ -z "$window" ]; then
     exit 125
 fi
 
-# What the program posts for right after start-up (a patch to open) comes first.
-sleep 1
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
-
-for _ in $(seq 300); do
+# A patch named on the command line is opened by a message queued before the window showed, so
+# it comes before the quit. A key typed while the window was still taking the focus can be lost
+# on a busy machine: it is typed again, at most three times.
+quit_sent=0
+for i in $(seq 450); do
     kill -0 "$pid" 2>/dev/null || break
+    if [ $((i % 100)) -eq 1 ] && [ "$quit_sent" -lt 3 ]; then
+        xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q 2>/dev/null
+        quit_sent=$((quit_sent + 1))
+    fi
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-    echo "run-and-quit: the program did not quit within 30 s" >&2
+    echo "run-and-quit: the program did not quit within 45 s" >&2
     exit 124
 fi
 
