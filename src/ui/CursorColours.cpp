@@ -9,6 +9,12 @@ namespace tep
 void recolourCursors (Cursors& cursors, const ChannelInfos& channelInfos, float spread,
                       const std::function<void (int, juce::Colour)>& alsoColour)
 {
+    recolourCursors (cursors, channelInfos, [spread] (int) { return spread; }, alsoColour);
+}
+
+void recolourCursors (Cursors& cursors, const ChannelInfos& channelInfos, const std::function<float (int)>& spreadOf,
+                      const std::function<void (int, juce::Colour)>& alsoColour)
+{
     const auto n = countVisibleCursors (cursors.data(), cursors.size());
     int k = 0;
     for (int i = 0; i < cursors.size(); ++i)
@@ -17,7 +23,7 @@ void recolourCursors (Cursors& cursors, const ChannelInfos& channelInfos, float 
         if (! cursor->isVisible())
             continue;
 
-        const auto colour = channelInfos.blendedColour (k++, n, spread);
+        const auto colour = channelInfos.blendedColour (k++, n, spreadOf (i));
         cursor->getSettings().colour = colour;
         cursor->getThumb().repaint();
         if (alsoColour)

@@ -16,5 +16,8 @@ class Cursors;
 // draws in the cursor's colour. Hidden cursors keep their colours. Message thread.
 void recolourCursors (Cursors& cursors, const ChannelInfos& channelInfos, float spread,
                       const std::function<void (int index, juce::Colour colour)>& alsoColour = {});
+// The same with a spread of each cursor's own, by its index.
+void recolourCursors (Cursors& cursors, const ChannelInfos& channelInfos, const std::function<float (int index)>& spreadOf,
+                      const std::function<void (int index, juce::Colour colour)>& alsoColour = {});
 
 } // namespace tep

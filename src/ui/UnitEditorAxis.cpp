@@ -1,5 +1,9 @@
 #include "ui/UnitEditorAxis.h"
 
+#include "model/Formatters.h"
+
+#include <cmath>
+
 namespace tep
 {
 
@@ -27,6 +31,11 @@ GraduationComponent::Settings unitEditorAxis (std::vector<int> divisors, int ori
     s.labelPaddingY = 2.0f;
     s.toText = std::move (toText);
     return s;
+}
+
+juce::String pitchAxisFrequencyText (float semitones)
+{
+    return formatFrequency (8.175799f * std::exp2 (semitones / 12.0f), 0.0f);
 }
 
 } // namespace tep

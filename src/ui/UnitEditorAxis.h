@@ -15,4 +15,7 @@ GraduationComponent::Settings unitEditorAxis (std::vector<int> divisors, int ori
                                               float density, float tickThickness, int maxLabelLevel,
                                               std::function<juce::String (float)> toText);
 
+// The label of a pitch axis: the frequency of the pitch in semitones (0 = 8.175799 Hz).
+juce::String pitchAxisFrequencyText (float semitones);
+
 } // namespace tep

@@ -5,6 +5,7 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "files/FileManager.h"
 #include "model/FloatParameter.h"
+#include "support/DesktopMouse.h"
 #include "support/MessageLoop.h"
 #include "support/Noise.h"
 #include "support/TestProcessor.h"
@@ -62,6 +63,24 @@ public:
     Processor& processor()
     {
         return dynamic_cast<Processor&> (*unit->getProcessor());
+    }
+
+    // The control's bounds in the editor's coordinates.
+    juce::Rectangle<int> inEditor (juce::Component& c)
+    {
+        return editor().getLocalArea (c.getParentComponent(), c.getBounds());
+    }
+
+    // A real click on the middle of the control, through the desktop, with the document's
+    // pending values flushed before and after.
+    void click (juce::Component& c)
+    {
+        document().flushParameterValues();
+        {
+            DesktopMouse mouse (*frame);
+            mouse.click (frame->getLocalArea (c.getParentComponent(), c.getBounds()).getCentre());
+        }
+        document().flushParameterValues();
     }
 
     Document& document() { return unit->getDocument(); }

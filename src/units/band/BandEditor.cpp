@@ -44,7 +44,7 @@ void setTransparency (juce::Component& component, float alpha)
 CursorArea::Graduations::Graduations()
     : widthAxis (unitEditorAxis ({ 1, 5, 10 }, 0, false, true, 60.0f, 0.125f, 1, widthText)),
       pitchAxis (unitEditorAxis ({ 6, 12, 24 }, 69, true, false, 20.0f, 0.125f, 1,
-                               [] (float v) { return formatFrequency (8.175799f * std::exp2 (v / 12.0f), 0.0f); })),
+                               pitchAxisFrequencyText)),
       gainAxis (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.25f, 2,
                               [] (float v) { return formatDecibels (true, v); }))
 {

@@ -54,7 +54,7 @@ CursorArea::Graduations::Graduations()
     : decayAxis (unitEditorAxis ({ 1, 5, 10 }, 0, false, true, 60.0f, 0.125f, 1,
                                  [] (float v) { return formatTime (v, 0.001f); })),
       pitchAxis (unitEditorAxis ({ 6, 12, 24 }, 69, true, false, 20.0f, 0.125f, 1,
-                                 [] (float v) { return formatFrequency (8.175799f * std::exp2 (v / 12.0f), 0.0f); }))
+                                 pitchAxisFrequencyText))
 {
     decayAxis.setRange ({ 0.0f, 1.0f });
     pitchAxis.setRange ({ 0.0f, 1.0f });

@@ -9,6 +9,7 @@
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
 #include "units/ProcessorFactory.h"
+#include "units/gen/GenEditor.h"
 #include "units/gen/GenProcessor.h"
 
 #include <optional>
@@ -153,9 +154,7 @@ const ModuleDescription description = [] {
     d.editorAspectRatio = 0.6f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
-    d.createEditor = [] (ModuleProcessor&, const ChannelInfos&) -> std::unique_ptr<juce::Component> {
-        return nullptr; // the gen editor is not built yet
-    };
+    d.createEditor = makeEditor;
     d.outputRange = { 0.0f, 0.0f };
     return d;
 }();

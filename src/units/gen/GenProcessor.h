@@ -37,6 +37,7 @@ public:
     // For the editor: each generator's level, notifier and readers' published values.
     Generator& getGenerator (int index) noexcept { return generators[(size_t) index]; }
     const Generator& getGenerator (int index) const noexcept { return generators[(size_t) index]; }
+    Document& getDocument() const noexcept { return document; }
 
 private:
     template <size_t... I>

@@ -57,9 +57,7 @@ CursorArea::Graduations::Graduations()
           s.labelPaddingX = 2.0f;
           return s;
       }()),
-      cutoffScale (labelledOnTick (unitEditorAxis ({ 2, 12 }, 69, false, true, 40.0f, 0.125f, 1, [] (float v) {
-          return formatFrequency (8.175799f * std::exp2 (v / 12.0f), 0.0f);
-      }))),
+      cutoffScale (labelledOnTick (unitEditorAxis ({ 2, 12 }, 69, false, true, 40.0f, 0.125f, 1, pitchAxisFrequencyText))),
       levelScale (labelledOnTick (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 80.0f, 0.125f, 2,
                                                   [] (float v) { return formatDecibels (true, v); })))
 {

@@ -30,7 +30,6 @@ struct BandEditorHost : test::UnitEditorHost
 
     Editor& ed() { return editor<Editor>(); }
     CursorArea& area() { return ed().getCursorArea(); }
-    juce::Rectangle<int> inEditor (juce::Component& c) { return ed().getLocalArea (c.getParentComponent(), c.getBounds()); }
 
     // Band i on, at a pitch, width and gain (plain values).
     void band (int i, float pitch, float width, float gain)

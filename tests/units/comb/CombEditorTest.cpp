@@ -31,7 +31,6 @@ struct CombEditorHost : test::UnitEditorHost
 
     Editor& ed() { return editor<Editor>(); }
     CursorArea& area() { return ed().getCursorArea(); }
-    juce::Rectangle<int> inEditor (juce::Component& c) { return ed().getLocalArea (c.getParentComponent(), c.getBounds()); }
 
     void publish()
     {

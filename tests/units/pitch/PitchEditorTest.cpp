@@ -29,16 +29,6 @@ struct PitchEditorHost : test::UnitEditorHost
     Editor& ed() { return editor<Editor>(); }
     CursorArea& area() { return ed().getCursorArea(); }
     Processor& proc() { return processor<Processor>(); }
-    juce::Rectangle<int> inEditor (juce::Component& c) { return ed().getLocalArea (c.getParentComponent(), c.getBounds()); }
-
-    // A real click on the control, through the desktop.
-    void click (juce::Component& c)
-    {
-        document().flushParameterValues();
-        test::DesktopMouse mouse (*frame);
-        mouse.click (inEditor (c).getCentre());
-        document().flushParameterValues();
-    }
 
     void publish()
     {

@@ -49,7 +49,6 @@ struct PlayEditorHost : test::UnitEditorHost
         settle();
     }
 
-    juce::Rectangle<int> inEditor (juce::Component& c) { return ed().getLocalArea (c.getParentComponent(), c.getBounds()); }
 
     test::TemporaryFolder folder;
     juce::File chosen;

@@ -30,7 +30,6 @@ struct TimeEditorHost : test::UnitEditorHost
     Editor& ed() { return editor<Editor>(); }
     CursorArea& area() { return ed().cursorArea; }
     Processor& proc() { return processor<Processor>(); }
-    juce::Rectangle<int> inEditor (juce::Component& c) { return ed().getLocalArea (c.getParentComponent(), c.getBounds()); }
 
     void tap (int i, float delay, float gain)
     {
