@@ -1,5 +1,6 @@
 #include "engine/UnitGraphProcessor.h"
 
+#include "editor/UnitGraphEditor.h"
 #include "engine/ModuleRegistry.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ namespace tep::common
 {
 
 UnitGraphProcessor::UnitGraphProcessor (Globals& globalsToUse, ModulationSources& sourcesToUse,
-                                        const FileManager& fileManagerToUse)
+                                        FileManager& fileManagerToUse)
     : ModuleGraphProcessor (globalsToUse, sourcesToUse, "units", *this),
       sources (sourcesToUse),
       fileManager (fileManagerToUse)
@@ -17,6 +18,19 @@ UnitGraphProcessor::UnitGraphProcessor (Globals& globalsToUse, ModulationSources
 
 // The scratch block goes first, then the units with the base's list, on this thread.
 UnitGraphProcessor::~UnitGraphProcessor() = default;
+
+juce::AudioProcessorEditor* UnitGraphProcessor::createEditor()
+{
+    // Built under the writer lock so that no edit changes the list while the panels are made.
+    const auto& list = modules.beginWrite();
+    std::vector<std::shared_ptr<UnitProcessorWrapper>> units;
+    units.reserve (list.size());
+    for (const auto& module : list)
+        units.push_back (std::dynamic_pointer_cast<UnitProcessorWrapper> (module));
+    auto* editor = new UnitGraphEditor (*this, units);
+    modules.endWrite();
+    return editor;
+}
 
 UnitProcessorWrapper* UnitGraphProcessor::createModule (int index, const ModuleDescription* description,
                                                         std::optional<int>)

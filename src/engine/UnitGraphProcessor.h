@@ -20,11 +20,13 @@ class UnitGraphProcessor : public ModuleGraphProcessor,
 public:
     // The globals, the sources and the file manager are handed to every unit and must outlive
     // the chain.
-    UnitGraphProcessor (Globals& globals, ModulationSources& sources, const FileManager& fileManager);
+    UnitGraphProcessor (Globals& globals, ModulationSources& sources, FileManager& fileManager);
     ~UnitGraphProcessor() override;
 
-    // The unit row of the editor does not exist yet.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    // The unit row (a UnitGraphEditor) showing the current units; the caller owns it.
+    juce::AudioProcessorEditor* createEditor() override;
+
+    FileManager& getFileManager() noexcept { return fileManager; }
 
     // The new unit is prepared before the audio thread can reach it; the id is ignored.
     UnitProcessorWrapper* createModule (int index, const ModuleDescription* description, std::optional<int> id) override;
@@ -42,7 +44,7 @@ public:
 
 private:
     ModulationSources& sources;
-    const FileManager& fileManager;
+    FileManager& fileManager;
     // The routed inputs, one channel per chain channel; empty until prepared.
     IOBuffers<Float, 64> scratch;
 };

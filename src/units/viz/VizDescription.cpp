@@ -3,6 +3,7 @@
 #include "model/BoolParameter.h"
 #include "model/ChoiceParameter.h"
 #include "model/ValueTraits.h"
+#include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
 #include "units/viz/VizEditor.h"
 #include "units/viz/VizProcessor.h"
@@ -118,10 +119,7 @@ const ModuleDescription description = [] {
     d.name = "TEP Viz";
     d.description = "Multichannel audio visualization tool with real-time VU-meters, spectrum, spectrogram, oscilloscope "
                     "and correlation meter";
-    d.icon = []() -> const juce::Drawable& {
-        static const juce::DrawablePath icon; // the drawn viz icon comes with the embedded resources
-        return icon;
-    };
+    d.icon = Resources::vizIcon;
     d.makeParameters = createParameterLayout;
     d.makeData = createDefaultData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/IconButtonGrid.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tep::common
+{
+
+// The unit picker: one icon button per registered unit type, in registration order, reporting the
+// chosen type's identifier. Message thread only.
+class UnitSelector : public IconButtonGrid
+{
+public:
+    // The grid settings every unit picker uses.
+    static constexpr Settings pickerSettings { 20, 3, 140 };
+
+    explicit UnitSelector (Settings settings = pickerSettings);
+    ~UnitSelector() override;
+
+    // Never empty: does nothing until set.
+    std::function<void (const juce::Identifier&)> onClick;
+};
+
+} // namespace tep::common
