@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Processor.h"
+#include "editor/MappingsWindow.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
 
@@ -68,6 +69,11 @@ MainContentComponent::MainContentComponent (MainWindow& windowToUse)
 
 MainContentComponent::~MainContentComponent()
 {
+    // The mappings window works in the editor and on the processor's MIDI controls: it goes now,
+    // not when the top-level window it is attached to goes, after the processor.
+    if (auto* box = mappingsCallOut.getComponent())
+        tep::common::CallOutBoxCallback::closeNow (*box);
+
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
@@ -83,7 +89,20 @@ void MainContentComponent::showMappingsWindow()
 {
     if (mappingsCallOut != nullptr)
         return;
-    // The mappings window comes with its own step.
+
+    auto& processor = window.getProcessor();
+    // Without an editor the wires and drops have the content itself to work in.
+    juce::Component& editorComponent = editor != nullptr ? static_cast<juce::Component&> (*editor) : *this;
+    auto mappings = std::make_shared<tep::common::MappingsWindow> (processor.getMidiControls(), editorComponent,
+                                                                   processor.getGlobals().undoManager);
+
+    auto* top = getTopLevelComponent();
+    auto& button = statusBar.mappingsButton;
+    const auto area = top->getLocalArea (&button, button.getLocalBounds());
+
+    auto& box = tep::common::launchCallOutBox (std::move (mappings), area, top);
+    box.setLookAndFeel (&tep::common::getLookAndFeelInstance());
+    mappingsCallOut = &box;
 }
 
 void MainContentComponent::learnStarted (tep::common::MidiControls::Learner*)

@@ -58,6 +58,8 @@ public:
         juce::UndoManager& getUndoManager() const noexcept { return undoManager; }
         // Null until a MIDI message has arrived.
         MidiControl* getCapturedControl() const noexcept { return control.load(); }
+        // Forgets the captured control, so that the learn waits for the next one.
+        void clearCapturedControl() noexcept { control.store (nullptr); }
 
         // Audio thread.
         void capture (MidiControl& captured) noexcept;

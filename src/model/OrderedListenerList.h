@@ -10,12 +10,19 @@ namespace tep
 // Listeners called in the order they were added (juce::ListenerList calls the newest first).
 // A listener removed while the list is being called is not called afterwards, so a listener may
 // remove itself or another one from inside a callback; one added during a call is called in it.
-// Message thread only.
+// A list destroyed from inside one of its callbacks (a listener deleting the list's owner) ends
+// the call there. Message thread only.
 template <typename ListenerType>
 class OrderedListenerList
 {
 public:
     OrderedListenerList() = default;
+    ~OrderedListenerList()
+    {
+        for (auto* pass = passes; pass != nullptr; pass = pass->outer)
+            pass->listGone = true;
+    }
+
     OrderedListenerList (const OrderedListenerList&) = delete;
     OrderedListenerList& operator= (const OrderedListenerList&) = delete;
 
@@ -64,7 +71,7 @@ public:
     void call (Callback&& callback)
     {
         Pass pass { *this };
-        while (pass.next < listeners.size())
+        while (! pass.listGone && pass.next < listeners.size())
             callback (*listeners[pass.next++]);
     }
 
@@ -72,11 +79,16 @@ private:
     struct Pass
     {
         explicit Pass (OrderedListenerList& l) : list (l), outer (l.passes) { list.passes = this; }
-        ~Pass() { list.passes = outer; }
+        ~Pass()
+        {
+            if (! listGone)
+                list.passes = outer;
+        }
 
         OrderedListenerList& list;
         Pass* outer;
         std::size_t next = 0;
+        bool listGone = false;
     };
 
     std::vector<ListenerType*> listeners;

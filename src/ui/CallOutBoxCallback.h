@@ -9,9 +9,9 @@ namespace tep::common
 
 // Shows a shared component in a call-out box and keeps it alive while the box is open. The box is
 // modal; it closes on a click outside, on escape, when its content asks, and (unless told to stay)
-// when the program is no longer in front. When the parent the box is attached to is deleted, the
-// callback lets go of the content. The modal component manager owns the callback and deletes it
-// when the box has closed. Message thread only.
+// when the program is no longer in front. When the parent the box is attached to is deleted, or
+// when its owner closes it with closeNow, the box and the content go at once. The modal component
+// manager owns the callback and deletes it when the box has closed. Message thread only.
 class CallOutBoxCallback : public juce::ModalComponentManager::Callback,
                            private juce::Timer,
                            private juce::ComponentListener
@@ -24,7 +24,12 @@ public:
 
     void modalStateFinished (int) override {}
 
-    juce::CallOutBox& getBox() noexcept { return box; }
+    // Valid while the box is open.
+    juce::CallOutBox& getBox() noexcept;
+
+    // Deletes the box and lets go of the content before returning, for an owner whose content
+    // refers to things that go with the owner. Does nothing for a box not opened here.
+    static void closeNow (juce::CallOutBox& box);
 
     // Whether the program is in front; a test can replace it to simulate switching away.
     static bool (*isProgramInFront)();
@@ -32,9 +37,13 @@ public:
 private:
     void timerCallback() override;
     void componentBeingDeleted (juce::Component& component) override;
+    void close();
+
+    class Box;
 
     std::shared_ptr<juce::Component> content;
-    juce::CallOutBox box;
+    // The box refers to the content: it goes first.
+    std::unique_ptr<Box> box;
     juce::WeakReference<juce::Component> parent;
 };
 

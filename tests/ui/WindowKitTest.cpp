@@ -281,6 +281,30 @@ TEST_F (CallOutBoxTest, DeletingTheParentReleasesTheContent)
     EXPECT_TRUE (test::runMessageLoopUntil ([] { return ! isOpen(); }));
 }
 
+TEST_F (CallOutBoxTest, ClosingNowTakesTheBoxAndTheContentAtOnce)
+{
+    juce::Component::SafePointer<juce::CallOutBox> box (&common::launchCallOutBox (content, { 150, 100, 20, 20 }, parent.get()));
+    box->setLookAndFeel (&getLookAndFeelInstance());
+
+    // A box opened elsewhere is not ours to close.
+    juce::Component other;
+    juce::CallOutBox foreign (other, { 10, 10, 20, 20 }, nullptr);
+    common::CallOutBoxCallback::closeNow (foreign);
+    EXPECT_TRUE (isOpen());
+    EXPECT_EQ (content.use_count(), 2);
+
+    common::CallOutBoxCallback::closeNow (*box);
+    EXPECT_EQ (box, nullptr);
+    EXPECT_EQ (content.use_count(), 1);
+    EXPECT_EQ (content->getParentComponent(), nullptr);
+    EXPECT_EQ (parent->getNumChildComponents(), 0);
+    EXPECT_TRUE (test::runMessageLoopUntil ([] { return ! isOpen(); }));
+
+    // The parent going later finds nothing left to release.
+    parent.reset();
+    test::runMessageLoop (10);
+}
+
 TEST (ViewportWithPointer, ScrollBarsShowForASecondAfterTheMouseEntersOrTheWheelTurns)
 {
     juce::Component content;
