@@ -140,6 +140,9 @@ void MainContentComponent::resized()
     const auto position = rest.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
     editor->setBoundsConstrained (juce::Rectangle<float> (position.x, position.y, size.getWidth(), size.getHeight())
                                       .toNearestInt());
+    // An editor already at its limits does not change, so it does not call back: the content
+    // (and with it the window) goes back to the editor's size here.
+    fitToEditor();
 }
 
 void MainContentComponent::showMuteNotification()

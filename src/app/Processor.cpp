@@ -1,11 +1,13 @@
 #include "app/Processor.h"
 
+#include "app/Editor.h"
+
 namespace app
 {
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr; // The main editor does not exist yet.
+    return new Editor (*this);
 }
 
 } // namespace app

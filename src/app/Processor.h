@@ -5,14 +5,14 @@
 namespace app
 {
 
-// The application's main processor: the engine's, with the editor the main content shows.
+// The application's main processor: the engine's, with the editor the main content shows (an
+// app::Editor).
 class Processor : public tep::common::MainProcessor
 {
 public:
     using MainProcessor::MainProcessor;
 
-    // No editor yet: the main content then shows its status bar alone.
-    bool hasEditor() const override { return false; }
+    bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 };
 

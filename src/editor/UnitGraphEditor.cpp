@@ -1,6 +1,7 @@
 #include "editor/UnitGraphEditor.h"
 
 #include "editor/MainEditorUnitsArea.h"
+#include "editor/PanelOrder.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
@@ -171,14 +172,7 @@ void UnitGraphEditor::moduleRemoved (int index)
 
 void UnitGraphEditor::moduleMoved (int from, int to)
 {
-    const auto count = (int) panels.size();
-    if (from != to && juce::isPositiveAndBelow (from, count))
-    {
-        auto* panel = panels[(size_t) from];
-        panels.erase (panels.begin() + from);
-        const auto at = juce::isPositiveAndBelow (to, count) ? to : count - 1;
-        panels.insert (panels.begin() + at, panel);
-    }
+    movePanel (panels, from, to);
     resized();
 }
 

@@ -5,12 +5,10 @@
 
 namespace tep::common
 {
-namespace
-{
 
-DynArray<IconButtonGrid::ButtonInfo> makeInfos (UnitSelector& selector)
+DynArray<IconButtonGrid::ButtonInfo> makeTypeButtons (const std::vector<const ModuleDescription*>& types,
+                                                      std::function<void (const juce::Identifier&)>& onClick)
 {
-    const auto& types = getUnitDescriptions();
     DynArray<IconButtonGrid::ButtonInfo> infos ((int) types.size());
 
     for (int i = 0; i < infos.size(); ++i)
@@ -21,15 +19,14 @@ DynArray<IconButtonGrid::ButtonInfo> makeInfos (UnitSelector& selector)
         info.tooltip = "*" + type->name + "*    " + type->description;
         info.icon = &type->icon();
         // The identifier is copied: the picker may outlive a registry change.
-        info.onClick = [&selector, id = type->id] { selector.onClick (id); };
+        info.onClick = [&onClick, id = type->id] { onClick (id); };
     }
 
     return infos;
 }
 
-} // namespace
-
-UnitSelector::UnitSelector (Settings settings) : IconButtonGrid (makeInfos (*this), settings), onClick ([] (const juce::Identifier&) {})
+UnitSelector::UnitSelector (Settings settings)
+    : IconButtonGrid (makeTypeButtons (getUnitDescriptions(), onClick), settings), onClick ([] (const juce::Identifier&) {})
 {
 }
 

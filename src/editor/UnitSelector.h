@@ -5,9 +5,21 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
+
+namespace tep
+{
+struct ModuleDescription;
+}
 
 namespace tep::common
 {
+
+// One picker button per type, in the given order: the type's name and icon, the tooltip "*name*"
+// and its description, and a click that hands the type's identifier to onClick (read at the click,
+// so it may be set later).
+DynArray<IconButtonGrid::ButtonInfo> makeTypeButtons (const std::vector<const ModuleDescription*>& types,
+                                                      std::function<void (const juce::Identifier&)>& onClick);
 
 // The unit picker: one icon button per registered unit type, in registration order, reporting the
 // chosen type's identifier. Message thread only.

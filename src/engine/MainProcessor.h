@@ -85,6 +85,8 @@ public:
     FileManager& getFileManager() noexcept { return fileManager; }
     MidiControls& getMidiControls() noexcept { return midiControls; }
     WireViewManager& getWireViewManager() noexcept { return wireViewManager; }
+    // The application's settings, given at construction.
+    juce::PropertySet& getSettings() noexcept { return settings; }
 
     // Moves every unlocked, non-meta parameter of every unlocked unit and then of every unlocked
     // modulation source by the random amount, over the morph time. Message thread.

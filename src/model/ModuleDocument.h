@@ -27,6 +27,9 @@ public:
 
     // Any thread.
     bool isLocked() const noexcept { return locked.load(); }
+    // The root's "locked"; a listener added to this value keeps following it when the state is
+    // replaced. Message thread.
+    juce::Value& getLockedValue() noexcept { return lockedValue; }
 
     // Points the lock at the current root's "locked" and mirrors it.
     virtual void bindLocked();

@@ -82,9 +82,10 @@ TEST (MainContent, StatusBarLaysOutItsControlsAndGivesUpTheStripFirst)
     auto& content = contentOf (window);
     auto& bar = content.getStatusBar();
 
-    // Without an editor the whole content is status bar at the bottom, 40 high.
-    EXPECT_EQ (content.getEditor(), nullptr);
+    // The status bar is the bottom 40 pixels, under the editor.
+    ASSERT_NE (content.getEditor(), nullptr);
     EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, content.getHeight() - 40, content.getWidth(), 40));
+    EXPECT_EQ (content.getEditor()->getBounds(), juce::Rectangle<int> (0, 0, content.getWidth(), content.getHeight() - 40));
 
     struct Expected
     {
@@ -121,13 +122,17 @@ TEST (MainContent, StatusBarLaysOutItsControlsAndGivesUpTheStripFirst)
         EXPECT_EQ (bar.patchBrowser.getWidth(), n.browser);
     }
 
-    // A content under 40 pixels high is all status bar; its controls shrink with it.
+    // The editor's limits keep the content from getting lower than the editor's minimum plus the
+    // bar, so the bar stays 40 high at the bottom.
     window.setResizeLimits (1, 1, 10000, 10000);
     window.setSize (800, 50);
     content.setSize (800, 30);
-    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 0, 800, 30));
+    EXPECT_EQ (content.getHeight(), content.getEditor()->getHeight() + 40);
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, content.getHeight() - 40, 800, 40));
+    // A bar lower than 40 pixels shrinks its controls with it.
+    bar.setSize (800, 30);
     EXPECT_EQ (bar.newButton.getBounds(), juce::Rectangle<int> (800 - 32, 5, 22, 20));
-    content.setSize (800, 6);
+    bar.setSize (800, 6);
     EXPECT_EQ (bar.loadMeter.getHeight(), 0);
 }
 

@@ -99,6 +99,9 @@ TEST (MainWindow, TitleBarFollowsTheWindowHeight)
     WindowRig rig;
     auto& window = rig.open();
     const auto logoBounds = tep::Resources::logo().getDrawableBounds();
+    // The editor's limits hold the window at 300 pixels of editor and more (see MainEditorTest):
+    // a plain content lets the title bar be seen at every height.
+    window.setContentOwned (new juce::Component(), false);
 
     for (const auto& c : cases)
     {
@@ -336,9 +339,11 @@ TEST (MainWindow, OpensASinglePatchFileDroppedOnIt)
         auto& window = rig.open();
         auto& peer = *window.getPeer();
 
+        // Over the status bar: the unit row takes sounds itself.
         juce::ComponentPeer::DragInfo drag;
         drag.files = c.files;
-        drag.position = window.getLocalBounds().getCentre();
+        auto& bar = dynamic_cast<MainContentComponent&> (*window.getContentComponent()).getStatusBar();
+        drag.position = window.getLocalPoint (&bar, juce::Point<int> (bar.getWidth() / 2, bar.getHeight() / 2));
 
         EXPECT_EQ (peer.handleDragMove (drag), c.accepted);
         EXPECT_EQ (window.getOverlay().isVisible(), c.accepted);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Editor.h"
 #include "app/Processor.h"
 #include "engine/MainProcessor.h"
 #include "engine/ModulationTestSupport.h"
@@ -183,8 +184,11 @@ TEST_F (MainProcessorTest, ConstructionLeavesTheInitialPatch)
         units.push_back (d->id.toString());
     EXPECT_EQ (units, (std::vector<juce::String> { "TEPPlay", "TEPGen", "TEPComb", "TEPBand", "TEPPitch", "TEPTime", "TEPGain", "TEPViz" }));
 
+    // The application's processor makes the main editor.
     app::Processor appProcessor (settings, {}, {}, nullptr);
-    EXPECT_EQ (appProcessor.createEditor(), nullptr);
+    EXPECT_TRUE (appProcessor.hasEditor());
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (appProcessor.createEditor());
+    EXPECT_NE (dynamic_cast<app::Editor*> (editor.get()), nullptr);
 }
 
 TEST_F (MainProcessorTest, GlobalParametersFeedTheGlobals)

@@ -14,6 +14,9 @@ class DesktopMouse
 public:
     explicit DesktopMouse (juce::Component& componentToDrive) : component (componentToDrive)
     {
+        // The display's pointer waits far from the window: were it inside, the display's late
+        // enter event could end a press made through the window.
+        juce::Desktop::setMousePosition (juce::Point<int> (1, 1));
         component.setTopLeftPosition (origin);
         component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         component.setVisible (true);
