@@ -147,7 +147,8 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
     rig.settingsFile = &settingsFiles.getUserSettings();
     rig.keepMuteNotice = true;
     auto& window = rig.open (2);
-    window.setBounds (60, 60, 1000, 700);
+    // Where the window comes up, at the size of its content.
+    window.setTopLeftPosition (60, 60);
     runMessageLoop (50);
     juce::StringArray windowErrors;
     window.showError = [&windowErrors] (const juce::String& title, const juce::String& text) { windowErrors.add (title + ": " + text); };
@@ -221,8 +222,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         trigger (*item);
         EXPECT_EQ (files.getCurrentFile(), library);
         EXPECT_EQ (test::numUnits (window.getProcessor()), 1u);
-        if (content.getEditor() == nullptr)
-            notYet.add ("3: the panels of the loaded patch and the splash after File > New (the main editor)");
+        notYet.add ("3: the panels of the loaded patch and the splash after File > New (not checked yet)");
 
         const auto fileMenu = menuBarMenu (window, "File");
         const auto* newItem = findItem (fileMenu, "New");
