@@ -19,6 +19,7 @@ packages=(
     fonts-lato fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    xdotool
     jackd2
     lame
     openssl

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SettingsFolders.h"
 #include "WindowRig.h"
 #include "app/App.h"
 #include "app/BuildRevision.h"
@@ -15,6 +16,7 @@ namespace app
 namespace
 {
 
+using test::SettingsFolders;
 using tep::test::ScopedEnvironment;
 using tep::test::TemporaryFolder;
 
@@ -89,43 +91,6 @@ TEST (AppSettings, FilesFollowTheXdgConfigFolders)
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_FALSE (options.ignoreCaseOfKeyNames);
 }
-
-// A settings folder of its own for each test, with an all-users folder that the test controls.
-struct SettingsFolders
-{
-    TemporaryFolder folder;
-    ScopedEnvironment home { "XDG_CONFIG_HOME", folder.file ("home").getFullPathName() };
-    ScopedEnvironment common { "XDG_CONFIG_DIRS", folder.file ("common").getFullPathName() };
-
-    juce::File user() const { return getSettingsFile(); }
-    juce::File backup() const { return juce::File (getSettingsFile().getFullPathName() + ".bak"); }
-
-    juce::File writeUser (const juce::MemoryBlock& bytes) const
-    {
-        user().getParentDirectory().createDirectory();
-        // The framework deletes a file replaced by nothing: an empty one is made instead.
-        if (bytes.isEmpty())
-        {
-            user().deleteFile();
-            user().create();
-        }
-        else
-            user().replaceWithData (bytes.getData(), bytes.getSize());
-        return user();
-    }
-
-    // The keys of the user's file, read back through the safe reader.
-    juce::StringArray storedKeys() const
-    {
-        juce::MemoryBlock bytes;
-        user().loadFileAsData (bytes);
-        juce::StringArray keys;
-        if (const auto xml = tep::common::readXmlText (bytes.getData(), bytes.getSize()))
-            for (const auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-                keys.add (value->getStringAttribute ("name"));
-        return keys;
-    }
-};
 
 juce::MemoryBlock bytesOf (const char* text)
 {

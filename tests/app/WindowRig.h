@@ -61,6 +61,8 @@ struct WindowRig
     };
 
     juce::PropertySet settings;
+    // When set, the window uses these settings (a settings file) in place of the rig's own.
+    juce::PropertySet* settingsFile = nullptr;
     std::unique_ptr<MainWindow> window;
     int quits = 0;
     juce::StringArray errors; // "title: text"
@@ -73,7 +75,7 @@ struct WindowRig
 
     MainWindow& open (int numInputs = 2)
     {
-        window = std::make_unique<MainWindow> (settings, makeFakeDevices (numInputs));
+        window = std::make_unique<MainWindow> (settingsFile != nullptr ? *settingsFile : settings, makeFakeDevices (numInputs));
         window->quitApplication = [this] { ++quits; };
         recordDialogs (files());
         tep::test::runMessageLoop (20);

@@ -22,11 +22,28 @@ public:
         component.setVisible (true);
     }
 
+    // Drives a window that is on the display already (a main window): it stays where it is, and
+    // on the display when the object goes.
+    struct WindowOnDisplay
+    {
+    };
+    DesktopMouse (juce::Component& window, WindowOnDisplay)
+        : component (window), origin (window.getScreenPosition()), ownsWindow (false)
+    {
+    }
+
     ~DesktopMouse()
     {
         setModifiers ({});
         moveAway();
-        component.removeFromDesktop();
+        if (ownsWindow)
+            component.removeFromDesktop();
+    }
+
+    // The centre of a component inside the driven one, in the driven one's coordinates.
+    juce::Point<int> centreOf (juce::Component& inside) const
+    {
+        return component.getLocalPoint (&inside, inside.getLocalBounds().getCentre());
     }
 
     // A point in the component's own coordinates.
@@ -133,8 +150,9 @@ private:
                                     now());
     }
 
-    static constexpr juce::Point<int> origin { 200, 150 };
     juce::Component& component;
+    juce::Point<int> origin { 200, 150 };
+    bool ownsWindow = true;
     juce::Point<int> lastPosition;
     juce::int64 clockOffset = 0;
     int keys = 0;

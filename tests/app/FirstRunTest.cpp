@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include "SettingsFolders.h"
+#include "WindowRig.h"
+#include "app/Commands.h"
+#include "app/SettingsComponent.h"
+#include "support/AllocationGuard.h"
+#include "support/DesktopMouse.h"
+#include "units/band/BandDescription.h"
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+namespace app
+{
+namespace
+{
+
+using tep::test::runMessageLoop;
+using tep::test::runMessageLoopUntil;
+
+void collect (juce::Component& parent, const std::function<void (juce::Component&)>& visit)
+{
+    for (auto* child : parent.getChildren())
+    {
+        visit (*child);
+        collect (*child, visit);
+    }
+}
+
+// The open call-out box of the window that shows a T, and the T.
+template <typename T>
+T* findInCallOut (juce::Component& parent)
+{
+    T* found = nullptr;
+    collect (parent, [&found] (juce::Component& c) {
+        if (found == nullptr && dynamic_cast<juce::CallOutBox*> (c.getParentComponent()) != nullptr)
+            found = dynamic_cast<T*> (&c);
+    });
+    return found;
+}
+
+// A menu item found by its text, anywhere in the menu and its submenus.
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == text)
+            return &it.getItem();
+    return nullptr;
+}
+
+// Triggers an item as a chosen menu does: its action, or its command through the command
+// manager as a menu invocation, after the menu has gone.
+void trigger (const juce::PopupMenu::Item& item)
+{
+    if (item.action != nullptr)
+        item.action();
+    else if (item.commandManager != nullptr)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (item.itemID);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        item.commandManager->invoke (info, true);
+    }
+    runMessageLoop (20);
+}
+
+// The menu bar's menu of the given name, as the bar asks its model for it.
+juce::PopupMenu menuBarMenu (MainWindow& window, const juce::String& name)
+{
+    auto& model = window.getMenuBarModel();
+    return model.getMenuForIndex (model.getMenuBarNames().indexOf (name), name);
+}
+
+bool isActive (MainWindow& window, juce::CommandID id)
+{
+    juce::ApplicationCommandInfo info (id);
+    window.getCommandManager().getTargetForCommand (id, info);
+    return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+}
+
+// A key through the window's key mappings; true when a command took it.
+bool press (MainWindow& window, int key, int modifiers)
+{
+    return window.getCommandManager().getKeyMappings()->keyPressed (juce::KeyPress (key, juce::ModifierKeys (modifiers), 0),
+                                                                     &window);
+}
+
+constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+
+// What the device hands the program: a 440 Hz sine on both inputs at 48 kHz, one block at a time,
+// and what it got back.
+struct SineThroughDevice
+{
+    static constexpr double rate = 48000.0;
+    std::vector<float> input, left, right;
+    std::vector<float> keptLeft, keptRight;
+    juce::int64 position = 0;
+
+    explicit SineThroughDevice (int blockSize) : input ((size_t) blockSize), left ((size_t) blockSize), right ((size_t) blockSize)
+    {
+        keptLeft.reserve (256 * 1024);
+        keptRight.reserve (256 * 1024);
+    }
+
+    // Fills the next block of the sine; allocates nothing.
+    void nextInput()
+    {
+        for (auto& sample : input)
+            sample = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * (double) position++ / rate);
+    }
+
+    void run (tep::test::FakeAudioDevice& device)
+    {
+        nextInput();
+        const float* inputs[] { input.data(), input.data() };
+        float* outputs[] { left.data(), right.data() };
+        device.run (inputs, outputs, (int) input.size());
+    }
+
+    void keep()
+    {
+        keptLeft.insert (keptLeft.end(), left.begin(), left.end());
+        keptRight.insert (keptRight.end(), right.begin(), right.end());
+    }
+};
+
+// A new user's first run, as one script: a fresh settings file and a user library holding one
+// patch, the main window on a fake device (2 in, 2 out, 48 kHz) whose callbacks the test runs.
+// A step that needs a part of the interface the window does not have yet says so and is left
+// out; the test is then reported skipped, naming them, after every other step ran.
+TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
+{
+    test::SettingsFolders folders;
+    const tep::test::ScopedEnvironment data ("XDG_DATA_HOME", folders.folder.file ("data").getFullPathName());
+    const tep::test::ScopedEnvironment system ("XDG_DATA_DIRS", folders.folder.file ("system").getFullPathName());
+    const test::ScopedDefaultZoom defaultZoom;
+    const test::InFront inFront;
+    juce::StringArray notYet;
+
+    const auto library = tep::common::FileManager::getUserPatchFolder().getChildFile ("Starter.teptools");
+    library.getParentDirectory().createDirectory();
+    test::writePatch (library, 1);
+
+    SettingsFiles settingsFiles;
+    test::WindowRig rig;
+    rig.settingsFile = &settingsFiles.getUserSettings();
+    rig.keepMuteNotice = true;
+    auto& window = rig.open (2);
+    // Where the window comes up, at the size of its content.
+    window.setTopLeftPosition (60, 60);
+    runMessageLoop (50);
+    juce::StringArray windowErrors;
+    window.showError = [&windowErrors] (const juce::String& title, const juce::String& text) { windowErrors.add (title + ": " + text); };
+    auto& content = window.getMainContent();
+    auto& bar = content.getStatusBar();
+    auto& holder = window.getProcessorHolder();
+    auto& device = *dynamic_cast<tep::test::FakeAudioDevice*> (holder.getDeviceManager().getCurrentAudioDevice());
+    std::optional<tep::test::DesktopMouse> mouseOnWindow (std::in_place, window, tep::test::DesktopMouse::WindowOnDisplay {});
+    auto& mouse = *mouseOnWindow;
+
+    // No error alert, no other modal window than the step's own.
+    const auto expectCalm = [&] (const char* step) {
+        EXPECT_TRUE (rig.errors.isEmpty()) << step << ": " << rig.errors.joinIntoString ("; ");
+        EXPECT_TRUE (windowErrors.isEmpty()) << step << ": " << windowErrors.joinIntoString ("; ");
+        EXPECT_FALSE (test::anyModalDialog()) << step;
+    };
+
+    {
+        SCOPED_TRACE ("1. the mute notice");
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return rig.findMuteNotice() != nullptr; }));
+        auto* notice = findInCallOut<MainContentComponent::MuteNotification> (content);
+        ASSERT_NE (notice, nullptr);
+        ASSERT_EQ (notice->muteButton.getButtonText(), "Mute audio input");
+        ASSERT_TRUE (notice->muteButton.getToggleState());
+        mouse.click (mouse.centreOf (notice->muteButton));
+        EXPECT_FALSE (notice->muteButton.getToggleState());
+        EXPECT_FALSE (static_cast<bool> (holder.getMuteValue().getValue()));
+        mouse.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return rig.findMuteNotice() == nullptr; }));
+        expectCalm ("1");
+    }
+
+    {
+        SCOPED_TRACE ("2. the audio settings");
+        ASSERT_TRUE (press (window, ',', ctrl));
+        SettingsComponent* panel = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (panel = findInCallOut<SettingsComponent> (window)) != nullptr; }));
+        juce::ComboBox* bufferSizes = nullptr;
+        bool listsTheDevice = false;
+        collect (*panel, [&] (juce::Component& c) {
+            if (auto* combo = dynamic_cast<juce::ComboBox*> (&c))
+                for (int i = 0; i < combo->getNumItems(); ++i)
+                {
+                    listsTheDevice = listsTheDevice || combo->getItemText (i) == "Fake A";
+                    if (combo->getItemText (i).startsWith ("256 samples"))
+                        bufferSizes = combo;
+                }
+        });
+        EXPECT_TRUE (listsTheDevice);
+        ASSERT_NE (bufferSizes, nullptr);
+        // The choice as the combo box's menu makes it.
+        for (int i = 0; i < bufferSizes->getNumItems(); ++i)
+            if (bufferSizes->getItemText (i).startsWith ("256 samples"))
+                bufferSizes->setSelectedItemIndex (i, juce::sendNotificationSync);
+        runMessageLoop (20);
+        EXPECT_EQ (device.getCurrentBufferSizeSamples(), 256);
+        EXPECT_TRUE (device.hasCallback());
+        mouse.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return findInCallOut<SettingsComponent> (window) == nullptr; }));
+        expectCalm ("2");
+    }
+
+    auto& files = rig.files();
+    auto& undo = window.getProcessor().getGlobals().undoManager;
+    {
+        SCOPED_TRACE ("3. a library patch, then a new one");
+        juce::PopupMenu browserMenu;
+        bar.patchBrowser.populatePopupMenu (browserMenu);
+        const auto* item = findItem (browserMenu, "Starter.teptools");
+        ASSERT_NE (item, nullptr);
+        trigger (*item);
+        EXPECT_EQ (files.getCurrentFile(), library);
+        EXPECT_EQ (test::numUnits (window.getProcessor()), 1u);
+        notYet.add ("3: the panels of the loaded patch and the splash after File > New (not checked yet)");
+
+        const auto fileMenu = menuBarMenu (window, "File");
+        const auto* newItem = findItem (fileMenu, "New");
+        ASSERT_NE (newItem, nullptr);
+        trigger (*newItem);
+        EXPECT_TRUE (rig.questions.empty());
+        EXPECT_EQ (test::numUnits (window.getProcessor()), 0u);
+        EXPECT_EQ (files.getCurrentFile(), juce::File());
+        expectCalm ("3");
+    }
+
+    notYet.add ("4: a band unit from the splash's picker, a comb unit from the add button (the unit row and picker)");
+    notYet.add ("5: \"Add modulation\", the handle dragged onto a band control, W shows the wire (the modulation pane)");
+    notYet.add ("6: \"Learn MIDI\" on a comb control, the mappings window, CC 7 moving the parameter (the mappings window)");
+
+    const auto saved = folders.folder.file ("songs/first.teptools");
+    saved.getParentDirectory().createDirectory();
+    {
+        SCOPED_TRACE ("7. Ctrl+S");
+        juce::StringArray asked;
+        files.getDialogs().chooseFile = [&] (const juce::String& title, const juce::File&, const juce::String&, bool forSaving,
+                                             std::function<void (const juce::File&)> chosen) {
+            asked.add (title + (forSaving ? " (save)" : " (open)"));
+            chosen (saved);
+        };
+        ASSERT_TRUE (press (window, 's', ctrl));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return saved.existsAsFile(); }));
+        EXPECT_EQ (asked.size(), 1);
+        const auto xml = juce::parseXML (saved);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "TEPTools");
+        EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.1");
+        EXPECT_EQ (files.getCurrentFile(), saved);
+        notYet.add ("7: the units \"TEPBand\" then \"TEPComb\", the MODULATION and the \"midi\" key in the file (steps 4 to 6)");
+        expectCalm ("7");
+    }
+
+    {
+        SCOPED_TRACE ("8. Ctrl+N, then the recent file");
+        ASSERT_TRUE (press (window, 'n', ctrl));
+        runMessageLoop (20);
+        EXPECT_TRUE (rig.questions.empty());
+        EXPECT_EQ (files.getCurrentFile(), juce::File());
+
+        const auto fileMenu = menuBarMenu (window, "File");
+        const auto* item = findItem (fileMenu, saved.getFullPathName());
+        ASSERT_NE (item, nullptr);
+        trigger (*item);
+        EXPECT_EQ (files.getCurrentFile(), saved);
+        EXPECT_FALSE (isActive (window, commands::save));
+        EXPECT_FALSE (undo.canUndo());
+        notYet.add ("8: the panels, the source, the connection and the mapping coming back (steps 4 to 6)");
+        expectCalm ("8");
+    }
+
+    {
+        SCOPED_TRACE ("9. a sine through the device");
+        SineThroughDevice sine (256);
+        // The first blocks prepare what the chain needs; from then on nothing allocates.
+        for (int i = 0; i < 4; ++i)
+            sine.run (device);
+        for (int i = 0; i < 200; ++i)
+        {
+            EXPECT_NO_ALLOCATION (sine.run (device));
+            sine.keep();
+            if (i % 20 == 0)
+                runMessageLoop (1);
+        }
+        // The input is no longer muted: the sine comes through the empty chain.
+        const auto peak = std::max (*std::max_element (sine.keptLeft.begin(), sine.keptLeft.end()),
+                                    *std::max_element (sine.keptRight.begin(), sine.keptRight.end()));
+        EXPECT_GT (peak, 0.25f);
+        notYet.add ("9: the recording started and stopped with the side bar's record button (the side bar)");
+        expectCalm ("9");
+    }
+
+    {
+        SCOPED_TRACE ("10. zoom, screenshot and shut-down");
+        ASSERT_TRUE (press (window, '=', ctrl));
+        ASSERT_TRUE (press (window, '=', ctrl));
+        runMessageLoop (50);
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.1892071962356567f);
+
+        // The chooser is the system's: the chosen file goes straight to the screenshot.
+        const auto shot = folders.folder.file ("shot.png");
+        ASSERT_TRUE (window.saveScreenshot (shot));
+        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        EXPECT_EQ (image.getWidth(), 4 * window.getWidth());
+        EXPECT_EQ (image.getHeight(), 4 * window.getHeight());
+        expectCalm ("10");
+
+        const auto load = holder.getLoadMeter().getAverageLoad();
+        ::testing::Test::RecordProperty ("loadMeterAverage", juce::String (100.0f * load, 2).toStdString());
+        std::cout << "Load meter average at the end of the run: " << juce::String (100.0f * load, 2) << " %" << std::endl;
+
+        mouseOnWindow.reset();
+        rig.close();
+        ASSERT_TRUE (settingsFiles.saveIfNeeded());
+        const auto stored = folders.storedValues();
+        for (const auto* key : { "windowState", "audioSetup", "currentFile", "recentFiles" })
+            EXPECT_TRUE (stored.containsKey (key)) << key;
+        EXPECT_EQ (stored["scaleFactor"], "1.1892071962356567");
+        EXPECT_EQ (stored["shouldMuteInput"], "0");
+        EXPECT_EQ (stored["currentFile"], saved.getFullPathName());
+        EXPECT_TRUE (juce::StringArray::fromLines (stored["recentFiles"]).contains (saved.getFullPathName()));
+        const auto audio = juce::parseXML (stored["audioSetup"]);
+        ASSERT_NE (audio, nullptr);
+        EXPECT_EQ (audio->getStringAttribute ("audioOutputDeviceName"), "Fake A");
+        EXPECT_EQ (audio->getIntAttribute ("audioDeviceBufferSize"), 256);
+        if (! stored.containsKey ("modulationPaneHeight"))
+            notYet.add ("10: \"modulationPaneHeight\" in the settings (the modulation pane)");
+    }
+
+    if (! notYet.isEmpty())
+        GTEST_SKIP() << "waiting for parts of the interface:\n" << notYet.joinIntoString ("\n");
+}
+
+} // namespace
+} // namespace app

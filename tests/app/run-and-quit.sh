@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs the program on a virtual display of its own and quits it as a user does: Ctrl+Q typed into
+# its window once it shows. Exits with the program's exit status; 124 when it did not end in time,
+# 125 when the display or the window never came.
+#   run-and-quit.sh PROGRAM [ARGUMENTS...]
+set -uo pipefail
+
+program=$1
+shift
+
+work=$(mktemp -d)
+xvfb=""
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a free display number itself and writes it once it accepts clients: tests run
+# in parallel, each with a display of its own.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "run-and-quit: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 125
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$program" "$@" &
+pid=$!
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+if [ -z "$window" ]; then
+    echo "run-and-quit: the program showed no window" >&2
+    exit 125
+fi
+
+# A patch named on the command line is opened by a message queued before the window showed, so
+# it comes before the quit. A key typed while the window was still taking the focus can be lost
+# on a busy machine: it is typed again, at most three times.
+quit_sent=0
+for i in $(seq 450); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ $((i % 100)) -eq 1 ] && [ "$quit_sent" -lt 3 ]; then
+        xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q 2>/dev/null
+        quit_sent=$((quit_sent + 1))
+    fi
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "run-and-quit: the program did not quit within 45 s" >&2
+    exit 124
+fi
+
+status=0
+wait "$pid" || status=$?
+pid=""
+exit "$status"
