@@ -1,37 +1,24 @@
 #!/usr/bin/env bash
-# Runs the program on a virtual display of its own and quits it as a user does: Ctrl+Q typed into
-# its window once it shows. Exits with the program's exit status; 124 when it did not end in time,
-# 125 when the display or the window never came.
+# Runs the program on the test's display (each test process has one of its own, see
+# tools/with-display.sh) and quits it as a user does: Ctrl+Q typed into its window once it shows.
+# Exits with the program's exit status; 124 when it did not end in time, 125 when there is no
+# display or the window never came.
 #   run-and-quit.sh PROGRAM [ARGUMENTS...]
 set -uo pipefail
 
 program=$1
 shift
 
-work=$(mktemp -d)
-xvfb=""
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The server picks a free display number itself and writes it once it accepts clients: tests run
-# in parallel, each with a display of its own.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "run-and-quit: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
+if [ -z "${DISPLAY:-}" ]; then
+    echo "run-and-quit: no display" >&2
     exit 125
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 
 "$program" "$@" &
 pid=$!
