@@ -3,7 +3,18 @@
 #include "SettingsFolders.h"
 #include "WindowRig.h"
 #include "app/Commands.h"
+#include "app/Editor.h"
 #include "app/SettingsComponent.h"
+#include "editor/MainEditorUnitsArea.h"
+#include "editor/MappingsWindow.h"
+#include "editor/MidiCell.h"
+#include "editor/ModulationGraphEditor.h"
+#include "editor/ScrollableModulationGraphEditor.h"
+#include "model/FastMath.h"
+#include "model/FloatParameter.h"
+#include "modulations/agitation/AgitationDescription.h"
+#include "ui/Slider.h"
+#include "units/comb/CombDescription.h"
 #include "support/AllocationGuard.h"
 #include "support/DesktopMouse.h"
 #include "units/band/BandDescription.h"
@@ -88,6 +99,62 @@ bool press (MainWindow& window, int key, int modifiers)
 
 constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
 
+// Presses or releases a key on the display, sent to the window as the system sends it (xdotool).
+bool holdKey (MainWindow& window, const char* key, bool down)
+{
+    const auto id = juce::String ((juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+    juce::ChildProcess xdotool;
+    if (! xdotool.start (juce::StringArray { "xdotool", down ? "keydown" : "keyup", "--window", id, key }))
+        return false;
+    xdotool.waitForProcessToFinish (5000);
+    return xdotool.getExitCode() == 0;
+}
+
+// The picker's button for a type.
+juce::Component& typeButton (tep::common::IconButtonGrid& grid, const tep::ModuleDescription& type)
+{
+    for (auto* child : grid.getChildren())
+        if (dynamic_cast<tep::common::IconButtonGrid::Button*> (child) != nullptr && child->getName() == type.name)
+            return *child;
+    ADD_FAILURE() << "no button for " << type.name;
+    return grid;
+}
+
+// The first showing slider of a panel whose parameter can be mapped (and modulated, when asked).
+tep::Slider* firstControl (juce::Component& panel, bool modulatable)
+{
+    tep::Slider* found = nullptr;
+    collect (panel, [&] (juce::Component& c) {
+        if (auto* slider = dynamic_cast<tep::Slider*> (&c);
+            found == nullptr && slider != nullptr && slider->isShowing() && slider->getFloatParameter() != nullptr
+            && (! modulatable || slider->getModulatedParameter() != nullptr))
+            found = slider;
+    });
+    return found;
+}
+
+// An item of the open pop-up menu, by its text.
+juce::Component* findMenuItem (const juce::String& text)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* menu = desktop.getComponent (i); menu != nullptr && menu->getName() == "menu" && menu->isShowing())
+            for (auto* item : menu->getChildren())
+                if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                    return item;
+    return nullptr;
+}
+
+// Chooses the item as a click on it would: the menu closes and runs the item's action.
+void pressMenuItem (const juce::String& text)
+{
+    auto* item = findMenuItem (text);
+    ASSERT_NE (item, nullptr) << text;
+    const auto& press = item->getAccessibilityHandler()->getActions();
+    ASSERT_TRUE (press.invoke (juce::AccessibilityActionType::press)) << text;
+    runMessageLoop (20);
+}
+
 // What the device hands the program: a 440 Hz sine on both inputs at 48 kHz, one block at a time,
 // and what it got back.
 struct SineThroughDevice
@@ -113,6 +180,15 @@ struct SineThroughDevice
     void run (tep::test::FakeAudioDevice& device)
     {
         nextInput();
+        const float* inputs[] { input.data(), input.data() };
+        float* outputs[] { left.data(), right.data() };
+        device.run (inputs, outputs, (int) input.size());
+    }
+
+    // A block of silence, for callbacks that only carry MIDI.
+    void runSilent (tep::test::FakeAudioDevice& device)
+    {
+        std::fill (input.begin(), input.end(), 0.0f);
         const float* inputs[] { input.data(), input.data() };
         float* outputs[] { left.data(), right.data() };
         device.run (inputs, outputs, (int) input.size());
@@ -234,9 +310,122 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         expectCalm ("3");
     }
 
-    notYet.add ("4: a band unit from the splash's picker, a comb unit from the add button (the unit row and picker)");
-    notYet.add ("5: \"Add modulation\", the handle dragged onto a band control, W shows the wire (the modulation pane)");
-    notYet.add ("6: \"Learn MIDI\" on a comb control, the mappings window, CC 7 moving the parameter (the mappings window)");
+    const auto mainEditor = [&]() -> tep::common::MainEditor& {
+        return dynamic_cast<Editor&> (*content.getEditor()).getMainEditor();
+    };
+    const auto unitRow = [&]() -> tep::common::UnitGraphEditor& { return mainEditor().getUnitsArea().getEditor(); };
+    const auto sourcePane = [&]() -> tep::common::ModulationGraphEditor& {
+        return mainEditor().getModulationArea().getGraphEditor();
+    };
+    {
+        SCOPED_TRACE ("4. a band unit from the splash, a comb unit after it");
+        ASSERT_TRUE (unitRow().getSplashScreen().isShowing());
+        mouse.click (mouse.centreOf (typeButton (unitRow().getSplashScreen().getUnitSelector(), tep::band::description)));
+        runMessageLoop (20);
+        ASSERT_EQ (unitRow().getNumPanels(), 1);
+        EXPECT_FALSE (unitRow().getSplashScreen().isShowing());
+        ASSERT_EQ (unitRow().getNumAddButtons(), 2);
+
+        mouse.click (mouse.centreOf (unitRow().getAddButton (1)));
+        std::shared_ptr<tep::common::UnitGraphEditor::Picker> picker;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (picker = unitRow().getOpenPicker()) != nullptr && picker->isShowing(); }));
+        mouse.click (mouse.centreOf (typeButton (picker->getContent(), tep::comb::description)));
+        picker.reset();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return unitRow().getOpenPicker() == nullptr; }));
+        ASSERT_EQ (unitRow().getNumPanels(), 2);
+        EXPECT_EQ (unitRow().getPanel (0).getUnit().getDescription().id, tep::band::description.id);
+        EXPECT_EQ (unitRow().getPanel (1).getUnit().getDescription().id, tep::comb::description.id);
+        EXPECT_EQ (undo.getUndoDescription(), "insert module " + tep::comb::description.id.toString());
+        expectCalm ("4");
+    }
+
+    tep::FloatParameter* modulated = nullptr;
+    {
+        SCOPED_TRACE ("5. a source on a band control, its wire under W");
+        auto& pane = sourcePane();
+        mouse.click (mouse.centreOf (pane.getAddButton()));
+        std::shared_ptr<tep::common::ModulationGraphEditor::Picker> picker;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (picker = pane.getOpenPicker()) != nullptr && picker->isShowing(); }));
+        mouse.click (mouse.centreOf (typeButton (picker->getContent(), tep::agitation::description)));
+        picker.reset();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return pane.getOpenPicker() == nullptr; }));
+        ASSERT_EQ (pane.getNumPanels(), 1);
+        auto& source = pane.getPanel (0);
+        EXPECT_EQ (source.getSource().getDescription().id, tep::agitation::description.id);
+
+        auto* control = firstControl (unitRow().getPanel (0), true);
+        ASSERT_NE (control, nullptr);
+        modulated = control->getFloatParameter();
+        auto& handle = source.getHandle();
+        mouse.press (mouse.centreOf (handle));
+        const auto anchor = window.getLocalPoint (control, control->getAnchorPoint());
+        mouse.dragTo (mouse.centreOf (handle) + juce::Point<int> (0, -20));
+        mouse.dragTo (anchor + juce::Point<int> (1, 1));
+        mouse.dragTo (anchor);
+        mouse.release();
+        runMessageLoop (20);
+        std::vector<tep::ModulationSource*> wired;
+        control->getModulatedParameter()->connections.forEach (
+            [&wired] (int, tep::ModulationSource& from, auto) { wired.push_back (&from); });
+        ASSERT_EQ (wired, std::vector<tep::ModulationSource*> { &source.getSource() });
+        EXPECT_FALSE (handle.getShowWires());
+
+        // Held down, W shows the wire from the source to the control; released, it goes. A key
+        // held is the display's own state, so the key goes through the display.
+        ASSERT_TRUE (holdKey (window, "w", true));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return handle.getShowWires(); }));
+        ASSERT_EQ (handle.getWires().size(), 1);
+        EXPECT_TRUE (handle.getWires()[0]->isVisible());
+        ASSERT_TRUE (holdKey (window, "w", false));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! handle.getShowWires(); }));
+        expectCalm ("5");
+    }
+
+    tep::FloatParameter* mapped = nullptr;
+    {
+        SCOPED_TRACE ("6. MIDI learn on a comb control");
+        auto* control = firstControl (unitRow().getPanel (1), false);
+        ASSERT_NE (control, nullptr);
+        mapped = control->getFloatParameter();
+        mouse.rightClick (mouse.centreOf (*control));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return findMenuItem ("Learn MIDI") != nullptr; }));
+        pressMenuItem ("Learn MIDI");
+
+        tep::common::MappingsWindow* mappings = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (mappings = findInCallOut<tep::common::MappingsWindow> (window)) != nullptr; }));
+        auto& table = mappings->getTable();
+        const auto row = table.getSelectedRow();
+        ASSERT_GE (row, 0);
+        EXPECT_EQ (table.getRows()[row], mapped);
+
+        // CC 7 on channel 1 through the player's MIDI collector and the device's callbacks.
+        SineThroughDevice silence (256);
+        const auto sendController = [&] (int value) {
+            auto message = juce::MidiMessage::controllerEvent (1, 7, value);
+            message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+            holder.getPlayer().getMidiMessageCollector().addMessageToQueue (message);
+            for (int i = 0; i < 4; ++i)
+                silence.runSilent (device);
+            runMessageLoop (10);
+        };
+        sendController (64);
+        auto* cell = dynamic_cast<tep::common::MidiCell*> (table.getCellComponent (2, row));
+        ASSERT_NE (cell, nullptr);
+        EXPECT_TRUE (runMessageLoopUntil ([&] {
+            return cell->getLearnCell() != nullptr && cell->getLearnCell()->getLabel().getText() == "Ch: 1 / CC: 7";
+        }));
+        mouse.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return findInCallOut<tep::common::MappingsWindow> (window) == nullptr; }));
+        EXPECT_EQ (mapped->getNode()[tep::ids::midi], juce::var ("1/cc:7"));
+
+        const auto& range = mapped->getNormalisableRange();
+        for (const auto& [value, end] : { std::pair { 0, range.start }, std::pair { 127, range.end } })
+        {
+            sendController (value);
+            EXPECT_NEAR (mapped->getValue(), end, 1.0e-4f * (range.end - range.start)) << value;
+        }
+        expectCalm ("6");
+    }
 
     const auto saved = folders.folder.file ("songs/first.teptools");
     saved.getParentDirectory().createDirectory();
