@@ -588,9 +588,17 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         runMessageLoop (50);
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.1892071962356567f);
 
-        // The chooser is the system's: the chosen file goes straight to the screenshot.
+        // Ctrl+4, answered with a new file.
         const auto shot = folders.folder.file ("shot.png");
-        ASSERT_TRUE (window.saveScreenshot (shot));
+        juce::String asked;
+        files.getDialogs().chooseFile = [&] (const juce::String& title, const juce::File&, const juce::String& pattern,
+                                             bool forSaving, std::function<void (const juce::File&)> chosen) {
+            asked = title + " " + pattern + (forSaving ? " (save)" : " (open)");
+            chosen (shot);
+        };
+        ASSERT_TRUE (press (window, '4', ctrl));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return shot.existsAsFile(); }));
+        EXPECT_EQ (asked, "Save screenshot *.png (save)");
         const auto image = juce::ImageFileFormat::loadFrom (shot);
         EXPECT_EQ (image.getWidth(), 4 * window.getWidth());
         EXPECT_EQ (image.getHeight(), 4 * window.getHeight());
