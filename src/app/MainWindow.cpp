@@ -517,15 +517,12 @@ bool MainWindow::perform (const InvocationInfo& info)
 //==============================================================================
 void MainWindow::takeScreenshot()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Save screenshot", juce::File(), "*.png", true, false, this);
-
-    using Flags = juce::FileBrowserComponent::FileChooserFlags;
-    fileChooser->launchAsync (Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting,
-                              [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::FileChooser& chooser) {
-                                  const auto file = chooser.getResult();
-                                  if (safe != nullptr && file != juce::File())
-                                      safe->saveScreenshot (file);
-                              });
+    // The patch choosers' way of asking, so that the window has one chooser to answer.
+    getFileManager().getDialogs().chooseFile ("Save screenshot", juce::File(), "*.png", true,
+                                              [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::File& file) {
+                                                  if (safe != nullptr && file != juce::File())
+                                                      safe->saveScreenshot (file);
+                                              });
 }
 
 bool MainWindow::saveScreenshot (const juce::File& file)

@@ -61,7 +61,7 @@ public:
     // A warning with one button, over the window; tests put a recorder in place.
     std::function<void (const juce::String& title, const juce::String& text)> showError;
 
-    // Asks for a PNG file, then saves the screenshot there. The chooser is kept until the next.
+    // Asks for a PNG file through the file manager's choosers, then saves the screenshot there.
     void takeScreenshot();
     // The window at four times its size, as a PNG written beside the file and then moved over
     // it, so that a failed write leaves an existing file as it was. A failure shows "Saving
@@ -85,7 +85,6 @@ public:
     void showUpdateDialog (const tep::common::UpdateQuery::Result& result);
     tep::Centered<tep::TitleComponent>& getTitle() noexcept { return title; }
     tep::common::ScaleFactor& getScaleFactor() noexcept { return scaleFactor; }
-    std::unique_ptr<juce::FileChooser>& getFileChooser() noexcept { return fileChooser; }
     juce::Component& getOverlay() noexcept { return overlay; }
     juce::ResizableBorderComponent& getResizeBorder() noexcept { return border; }
 
@@ -155,8 +154,6 @@ private:
     // The daily update check, after the logo it points its dialog at.
     tep::common::UpdateQuery updateQuery;
     std::optional<juce::Rectangle<int>> boundsBeforeMaximise;
-    // The screenshot command's chooser, kept until the next one replaces it.
-    std::unique_ptr<juce::FileChooser> fileChooser;
     Overlay overlay;
     tep::common::ScaleFactor scaleFactor;
     // The title-bar height last set by the layout; the framework's own getter clips it to the
