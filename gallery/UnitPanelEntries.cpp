@@ -3,9 +3,8 @@
 
 #include "Gallery.h"
 #include "Scene.h"
+#include "UnitPanelHolder.h"
 
-#include "editor/UnitEditorWrapper.h"
-#include "editor/UnitPresetArea.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
@@ -24,31 +23,7 @@ constexpr int panelHeight = 400;
 
 std::function<std::unique_ptr<juce::Component> (Scene&)> unitPanel (const ModuleDescription& type)
 {
-    struct Holder : juce::Component
-    {
-        Holder (Scene& scene, const ModuleDescription& type) : unit (scene.makeUnit (type))
-        {
-            unit->setPlayConfigDetails (2, 2, Scene::sampleRate, 64);
-            unit->prepare ((float) Scene::sampleRate);
-            // Before the panel, which would otherwise show the write's flash.
-            auto& controller = unit->getPresetController();
-            common::UnitPresetArea::writePreset (controller, 1);
-            common::UnitPresetArea::loadPreset (controller, 2);
-            controller.currentIndex.store (2);
-
-            panel.reset (dynamic_cast<common::UnitEditorWrapper*> (unit->createEditor()));
-            addAndMakeVisible (*panel);
-        }
-
-        ~Holder() override { panel.reset(); }
-
-        // The panel takes the height and gives itself its width.
-        void resized() override { panel->setBounds (0, 0, getWidth(), getHeight()); }
-
-        std::unique_ptr<common::UnitProcessorWrapper> unit;
-        std::unique_ptr<common::UnitEditorWrapper> panel;
-    };
-    return [&type] (Scene& scene) { return std::make_unique<Holder> (scene, type); };
+    return [&type] (Scene& scene) { return std::make_unique<UnitPanelHolder> (scene, type); };
 }
 
 // Wide enough for every type's proportion; the panel gives itself its width.
