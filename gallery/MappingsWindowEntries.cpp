@@ -1,9 +1,10 @@
 // The mappings window as its call-out box shows it: parameters of the comb unit mapped to MIDI
 // controllers; the same with one of them learning and having caught the controller of another
 // row; and beside a strip of the comb's sliders, with the mouse on a row's handle, whose faint
-// wire shows which control the row maps.
+// wire shows which control the row maps; and the menu of controllers a row's MIDI cell opens.
 
 #include "Gallery.h"
+#include "MenuStage.h"
 #include "Scene.h"
 
 #include "editor/MappingsWindow.h"
@@ -124,6 +125,8 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
 
+    common::MappingsWindow& getWindow() { return *window; }
+
     static constexpr int sliderStripWidth = 260;
 
 private:
@@ -137,7 +140,29 @@ private:
     std::unique_ptr<common::MappingsWindow> window;
 };
 
+// The MIDI cell of the second row (the mix) clicked: its menu of controllers.
+std::unique_ptr<juce::Component> controllersMenu (Scene& scene)
+{
+    const auto cell = [] (Mappings& m) -> juce::Component& {
+        auto* c = m.getWindow().getTable().getCellComponent (common::MappingsTable::midiColumn, 1);
+        jassert (c != nullptr);
+        return c != nullptr ? *c : m.getWindow();
+    };
+    return std::make_unique<MenuStage> (
+        std::make_unique<Mappings> (scene, Show::mappings), std::function<juce::PopupMenu (Mappings&)> ([cell] (Mappings& m) {
+            juce::PopupMenu menu;
+            if (auto* midiCell = dynamic_cast<common::MidiCell*> (&cell (m)))
+                midiCell->populateMenu (menu);
+            return menu;
+        }),
+        std::function<juce::Rectangle<int> (Mappings&)> ([cell] (Mappings& m) {
+            auto& c = cell (m);
+            return m.getLocalArea (&c, c.getLocalBounds());
+        }));
+}
+
 const Entries entries {
+    { "menu-midi-controllers", { 400, 420 }, controllersMenu },
     { "mappings-window", { 400, 300 }, [] (Scene& scene) { return std::make_unique<Mappings> (scene, Show::mappings); } },
     { "mappings-window-learning", { 400, 300 }, [] (Scene& scene) { return std::make_unique<Mappings> (scene, Show::learning); } },
     // The mouse on the handle of the second row (the mix, mapped to controller 7).

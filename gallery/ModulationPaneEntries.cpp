@@ -1,8 +1,10 @@
 // The modulation pane on its own: empty (the add button in its dashed bracket), with three sources
 // (one named by the user, one locked), with a panel being dragged to another place, and with the
-// picker of source types open in its call-out; the picker alone and hovered; one locked panel.
+// picker of source types open in its call-out; the picker alone and hovered; one locked panel, and
+// the lock menu a right-click on a panel's name opens.
 
 #include "Gallery.h"
+#include "MenuStage.h"
 #include "Scene.h"
 
 #include "editor/ModulationGraphEditor.h"
@@ -152,7 +154,20 @@ std::unique_ptr<juce::Component> picker()
 
 constexpr juce::Point<int> pickerSize { common::ModulationGraphEditor::pickerWidth, common::ModulationGraphEditor::pickerHeight };
 
+// The locked panel's name right-clicked.
+std::unique_ptr<juce::Component> lockMenu()
+{
+    return std::make_unique<MenuStage> (
+        std::make_unique<PaneView> (std::initializer_list<SourceSetUp> { { &peak::description, "Kick follower", true } }),
+        std::function<juce::PopupMenu (PaneView&)> ([] (PaneView& v) { return v.getRow().getPanel (0).createLockMenu(); }),
+        std::function<juce::Rectangle<int> (PaneView&)> ([] (PaneView& v) {
+            auto& label = v.getRow().getPanel (0).getNameLabel();
+            return v.getLocalArea (&label, label.getLocalBounds()).withWidth (40);
+        }));
+}
+
 const Entries entries {
+    { "menu-modulation-lock", { 400, 260 }, [] (Scene&) { return lockMenu(); }, common::getMainLookAndFeel },
     { "modulation-pane-empty", { 400, 180 },
       [] (Scene&) { return std::make_unique<PaneView> (std::initializer_list<SourceSetUp> {}); }, common::getMainLookAndFeel },
     { "modulation-pane-three", { 720, 180 }, [] (Scene&) { return std::unique_ptr<juce::Component> (threeSources()); },
