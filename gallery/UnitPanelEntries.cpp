@@ -1,5 +1,6 @@
 // The unit panels: one per unit type at its default proportion, 400 pixels high at the left of
-// the picture, with snapshot 2 stored and snapshot 3 selected and current.
+// the picture, with snapshot 2 stored and snapshot 3 selected and current; a comb panel locked and
+// one switched off.
 
 #include "Gallery.h"
 #include "Scene.h"
@@ -26,6 +27,12 @@ std::function<std::unique_ptr<juce::Component> (Scene&)> unitPanel (const Module
     return [&type] (Scene& scene) { return std::make_unique<UnitPanelHolder> (scene, type); };
 }
 
+// A comb panel whose unit is set up further.
+std::function<std::unique_ptr<juce::Component> (Scene&)> combPanel (std::function<void (common::UnitProcessorWrapper&)> setUp)
+{
+    return [setUp] (Scene& scene) { return std::make_unique<UnitPanelHolder> (scene, comb::description, setUp); };
+}
+
 // Wide enough for every type's proportion; the panel gives itself its width.
 constexpr juce::Point<int> size { 420, panelHeight };
 
@@ -38,6 +45,14 @@ const Entries entries {
     { "unit-panel-play", size, unitPanel (play::description), common::getUnitLookAndFeel },
     { "unit-panel-time", size, unitPanel (time::description), common::getUnitLookAndFeel },
     { "unit-panel-viz", size, unitPanel (viz::description), common::getUnitLookAndFeel },
+    // The banner's lock notice.
+    { "unit-panel-comb-locked", size,
+      combPanel ([] (common::UnitProcessorWrapper& unit) { unit.getDocument().toggleLocked (unit.getName()); }),
+      common::getUnitLookAndFeel },
+    // The bypass switch off (the veil over the editor shows only while a modulation drives it).
+    { "unit-panel-comb-bypassed", size,
+      combPanel ([] (common::UnitProcessorWrapper& unit) { unit.getBypassParameter()->setValueNotifyingHost (1.0f); }),
+      common::getUnitLookAndFeel },
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The unit row in its units area: an empty chain with its splash screen and five recent patches,
 // a chain of three units, the same while its first panel is dragged past the second, while an
-// audio file is dragged over it and with an add button's call-out open; and the unit picker as
-// that call-out shows it.
+// audio file is dragged over it, with an add button's call-out open and with its second panel
+// maximised; and the unit picker as that call-out shows it.
 
 #include "Gallery.h"
 #include "Scene.h"
@@ -130,6 +130,14 @@ const Entries entries {
           return std::make_unique<UnitRowView> (std::initializer_list<const char*> { "TEPBand", "TEPTime", "TEPGain" },
                                                 std::initializer_list<const char*> {},
                                                 [] (common::MainEditor::UnitsArea& area) { area.getEditor().openPicker (1); });
+      } },
+    { "unit-row-maximized", { 1500, 440 },
+      [] (Scene&) {
+          return std::make_unique<UnitRowView> (std::initializer_list<const char*> { "TEPBand", "TEPTime", "TEPGain" },
+                                                std::initializer_list<const char*> {}, [] (common::MainEditor::UnitsArea& area) {
+                                                    area.getEditor().getPanel (1).getUnit().getDocument().getValueById (
+                                                        "editorMaximized") = true;
+                                                });
       } },
     { "unit-picker", pickerSize, [] (Scene&) { return picker(); } },
     // The first button (play) under the mouse.
