@@ -14,7 +14,6 @@
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
 #include "modulations/peak/PeakDescription.h"
-#include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
 
 #include <initializer_list>
@@ -39,10 +38,7 @@ class PaneView : public juce::Component
 public:
     explicit PaneView (std::initializer_list<SourceSetUp> sources)
     {
-        processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
-                                                             std::map<juce::Identifier, juce::var>(), nullptr);
-        processor->setPlayConfigDetails (Scene::numChannels, Scene::numChannels, Scene::sampleRate, 512);
-        processor->prepareToPlay (Scene::sampleRate, 512);
+        processor = Scene::makeProcessor (settings);
 
         auto& chain = processor->getModulationChain();
         int id = 0;
@@ -71,10 +67,7 @@ public:
 
     ~PaneView() override
     {
-        // A call-out of the pane goes before the pane it is attached to.
-        if (auto picker = pane->getGraphEditor().getOpenPicker())
-            if (auto* box = picker->findParentComponentOfClass<juce::CallOutBox>())
-                common::CallOutBoxCallback::closeNow (*box);
+        Scene::closeCallOut (pane->getGraphEditor().getOpenPicker());
         pane.reset();
         processor->releaseResources();
         processor.reset();

@@ -9,7 +9,6 @@
 #include "editor/MainEditorUnitsArea.h"
 #include "editor/UnitGraphEditor.h"
 #include "editor/UnitSelector.h"
-#include "ui/CallOutBoxCallback.h"
 
 #include <functional>
 #include <utility>
@@ -33,10 +32,7 @@ public:
                  Action actionOnceLaidOut = {})
         : action (std::move (actionOnceLaidOut))
     {
-        processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
-                                                             std::map<juce::Identifier, juce::var>(), nullptr);
-        processor->setPlayConfigDetails (Scene::numChannels, Scene::numChannels, Scene::sampleRate, 512);
-        processor->prepareToPlay (Scene::sampleRate, 512);
+        processor = Scene::makeProcessor (settings);
 
         auto& modules = processor->getUnitChain().getDocument().getModules();
         for (auto* type : types)
@@ -57,10 +53,7 @@ public:
 
     ~UnitRowView() override
     {
-        // A call-out of the row goes before the row it is attached to.
-        if (auto picker = area->getEditor().getOpenPicker())
-            if (auto* box = picker->findParentComponentOfClass<juce::CallOutBox>())
-                common::CallOutBoxCallback::closeNow (*box);
+        Scene::closeCallOut (area->getEditor().getOpenPicker());
         area.reset();
         processor->releaseResources();
         processor.reset();
