@@ -75,6 +75,8 @@ int run (const juce::StringArray& args)
         if (! wanted.isEmpty() && ! wanted.contains (entry.name))
             continue;
 
+        // A main window of an earlier entry takes the default look and feel away when it goes.
+        juce::LookAndFeel::setDefaultLookAndFeel (&tep::common::getMainLookAndFeel());
         const auto file = folder.getChildFile (entry.name + ".png");
         auto problem = write (render (entry, scene), file) ? juce::String() : juce::String ("not written");
         if (problem.isEmpty() && check)

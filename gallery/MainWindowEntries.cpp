@@ -1,4 +1,5 @@
-// The main window as it opens: its own title bar (buttons, title, logo) over the content.
+// The main window as it opens: its own title bar (buttons, title, logo) over the content; and with
+// a patch file dragged over it (the veil that says a drop opens it).
 
 #include "Gallery.h"
 #include "NoDevices.h"
@@ -15,10 +16,12 @@ namespace
 class BareWindow : public juce::Component
 {
 public:
-    BareWindow() : window (settings, std::make_unique<NoDevices>())
+    explicit BareWindow (bool patchDraggedOver = false) : window (settings, std::make_unique<NoDevices>())
     {
         window.quitApplication = [] {};
         addAndMakeVisible (window);
+        if (patchDraggedOver)
+            window.fileDragEnter ({ "/home/user/Patches/Morning drone.teptools" }, 500, 400);
     }
 
     void resized() override { window.setBounds (getLocalBounds()); }
@@ -30,6 +33,8 @@ private:
 
 const Entries entries {
     { "main-window", { 1024, 768 }, [] (Scene&) { return std::make_unique<BareWindow>(); }, common::getMainLookAndFeel },
+    { "main-window-patch-drag", { 1024, 768 }, [] (Scene&) { return std::make_unique<BareWindow> (true); },
+      common::getMainLookAndFeel },
 };
 
 } // namespace

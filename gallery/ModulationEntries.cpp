@@ -1,4 +1,5 @@
-// Modulation handles, their wires, the range rows' bubble and a slider popup with rows.
+// Modulation handles, their wires, a wire being dragged from a handle onto a slider, the range
+// rows' bubble and a slider popup with rows.
 
 #include "Gallery.h"
 #include "Scene.h"
@@ -36,7 +37,8 @@ void connectOnce (Scene& scene, int source, const char* id)
 class MainStage : public juce::AudioProcessorEditor
 {
 public:
-    explicit MainStage (Scene& scene) : juce::AudioProcessorEditor (scene.getProcessor())
+    // While connecting, the first handle is being dragged onto the lower slider.
+    MainStage (Scene& scene, bool connectingToUse) : juce::AudioProcessorEditor (scene.getProcessor()), connecting (connectingToUse)
     {
         auto& document = scene.getUnit (1).getDocument();
         auto& globals = scene.getProcessor().getGlobals();
@@ -68,9 +70,29 @@ public:
         cursor->getThumb().setCentre ((float) cursor->getWidth() * 0.7f, 50.0f);
         for (int i = 0; i < handles.size(); ++i)
             handles[i]->setBounds (20, 20 + 30 * i, 16, 16);
+        if (connecting && getWidth() > 0)
+            dragHandle();
     }
 
 private:
+    // The press and the drag as the handle would get them; the drag stays open while the picture
+    // is taken, and ends without a drop when the handle goes.
+    void dragHandle()
+    {
+        connecting = false;
+        auto& handle = *handles[0];
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const auto down = handle.getLocalBounds().getCentre().toFloat();
+        const auto event = [&] (juce::Point<float> at) {
+            return juce::MouseEvent (source, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, &handle, &handle, now, down, now, 1, at != down);
+        };
+        handle.mouseDown (event (down));
+        handle.mouseDrag (event (handle.getLocalPoint (sliders[1], sliders[1]->getLocalBounds().getCentre()).toFloat()));
+    }
+
+    bool connecting;
     juce::Component unitArea, modulationArea;
     ModuleAreaSeparator separator { { false, 6, StretchableSeparator::Position::pixels (100), StretchableSeparator::Position::pixels (-41),
                                       StretchableSeparator::Position::pixels (-61) },
@@ -80,11 +102,11 @@ private:
     juce::OwnedArray<ModulationHandle> handles;
 };
 
-std::unique_ptr<juce::Component> mainStage (Scene& scene)
+std::unique_ptr<juce::Component> mainStage (Scene& scene, bool connecting)
 {
     connectOnce (scene, 0, "pitch_14");
     connectOnce (scene, 0, "decay_13");
-    return std::make_unique<MainStage> (scene);
+    return std::make_unique<MainStage> (scene, connecting);
 }
 
 // A button-sized target in an editor with the bubble of a parameter's three connections.
@@ -165,7 +187,9 @@ std::unique_ptr<juce::Component> mainStageHandles (Scene& scene)
 
 const Entries entries {
     { "modulation-handles", { 80, 80 }, mainStageHandles, common::getModulationLookAndFeel },
-    { "modulation-wires", { 420, 220 }, mainStage, common::getUnitLookAndFeel, juce::Point<int> { 387, 28 } },
+    { "modulation-wires", { 420, 220 }, [] (Scene& scene) { return mainStage (scene, false); }, common::getUnitLookAndFeel,
+      juce::Point<int> { 387, 28 } },
+    { "modulation-wire-connecting", { 420, 220 }, [] (Scene& scene) { return mainStage (scene, true); }, common::getUnitLookAndFeel },
     { "modulation-bubble-three-rows", { 260, 160 }, bubbleStage, common::getUnitLookAndFeel },
     { "modulation-popup-two-rows", { 260, 160 }, [] (Scene& scene) { return std::unique_ptr<juce::Component> (new PopupStage (scene)); },
       common::getUnitLookAndFeel, juce::Point<int> { 130, 130 } },

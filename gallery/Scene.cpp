@@ -2,6 +2,7 @@
 
 #include "engine/ModuleRegistry.h"
 #include "model/ModulatedParameter.h"
+#include "ui/CallOutBoxCallback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,22 @@ std::unique_ptr<common::UnitProcessorWrapper> Scene::makeUnit (const ModuleDescr
 {
     return std::make_unique<common::UnitProcessorWrapper> (type, processor->getGlobals(), processor->getFileManager(),
                                                            processor->getModulationChain());
+}
+
+std::unique_ptr<common::MainProcessor> Scene::makeProcessor (juce::PropertySet& settings)
+{
+    auto made = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                                         std::map<juce::Identifier, juce::var>(), nullptr);
+    made->setPlayConfigDetails (numChannels, numChannels, sampleRate, 512);
+    made->prepareToPlay (sampleRate, 512);
+    return made;
+}
+
+void Scene::closeCallOut (const std::shared_ptr<juce::Component>& content)
+{
+    if (content != nullptr)
+        if (auto* box = content->findParentComponentOfClass<juce::CallOutBox>())
+            common::CallOutBoxCallback::closeNow (*box);
 }
 
 void Scene::runSignal (int numSamples)

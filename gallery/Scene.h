@@ -31,6 +31,12 @@ public:
     // caller prepares it.
     std::unique_ptr<common::UnitProcessorWrapper> makeUnit (const ModuleDescription& type);
 
+    // A main processor of the caller's own on the settings, empty, prepared like the scene's.
+    static std::unique_ptr<common::MainProcessor> makeProcessor (juce::PropertySet& settings);
+    // Closes the call-out box that shows the content, if one does: before the component it is
+    // attached to goes.
+    static void closeCallOut (const std::shared_ptr<juce::Component>& content);
+
     static constexpr double sampleRate = 48000.0;
     static constexpr int numChannels = 2;
 

@@ -1,11 +1,11 @@
 // The unit panels: one per unit type at its default proportion, 400 pixels high at the left of
-// the picture, with snapshot 2 stored and snapshot 3 selected and current.
+// the picture, with snapshot 2 stored and snapshot 3 selected and current; a comb panel locked and
+// one switched off.
 
 #include "Gallery.h"
 #include "Scene.h"
+#include "UnitPanelHolder.h"
 
-#include "editor/UnitEditorWrapper.h"
-#include "editor/UnitPresetArea.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
 #include "units/gain/GainDescription.h"
@@ -24,31 +24,13 @@ constexpr int panelHeight = 400;
 
 std::function<std::unique_ptr<juce::Component> (Scene&)> unitPanel (const ModuleDescription& type)
 {
-    struct Holder : juce::Component
-    {
-        Holder (Scene& scene, const ModuleDescription& type) : unit (scene.makeUnit (type))
-        {
-            unit->setPlayConfigDetails (2, 2, Scene::sampleRate, 64);
-            unit->prepare ((float) Scene::sampleRate);
-            // Before the panel, which would otherwise show the write's flash.
-            auto& controller = unit->getPresetController();
-            common::UnitPresetArea::writePreset (controller, 1);
-            common::UnitPresetArea::loadPreset (controller, 2);
-            controller.currentIndex.store (2);
+    return [&type] (Scene& scene) { return std::make_unique<UnitPanelHolder> (scene, type); };
+}
 
-            panel.reset (dynamic_cast<common::UnitEditorWrapper*> (unit->createEditor()));
-            addAndMakeVisible (*panel);
-        }
-
-        ~Holder() override { panel.reset(); }
-
-        // The panel takes the height and gives itself its width.
-        void resized() override { panel->setBounds (0, 0, getWidth(), getHeight()); }
-
-        std::unique_ptr<common::UnitProcessorWrapper> unit;
-        std::unique_ptr<common::UnitEditorWrapper> panel;
-    };
-    return [&type] (Scene& scene) { return std::make_unique<Holder> (scene, type); };
+// A comb panel whose unit is set up further.
+std::function<std::unique_ptr<juce::Component> (Scene&)> combPanel (std::function<void (common::UnitProcessorWrapper&)> setUp)
+{
+    return [setUp] (Scene& scene) { return std::make_unique<UnitPanelHolder> (scene, comb::description, setUp); };
 }
 
 // Wide enough for every type's proportion; the panel gives itself its width.
@@ -63,6 +45,14 @@ const Entries entries {
     { "unit-panel-play", size, unitPanel (play::description), common::getUnitLookAndFeel },
     { "unit-panel-time", size, unitPanel (time::description), common::getUnitLookAndFeel },
     { "unit-panel-viz", size, unitPanel (viz::description), common::getUnitLookAndFeel },
+    // The banner's lock notice.
+    { "unit-panel-comb-locked", size,
+      combPanel ([] (common::UnitProcessorWrapper& unit) { unit.getDocument().toggleLocked (unit.getName()); }),
+      common::getUnitLookAndFeel },
+    // The bypass switch off (the veil over the editor shows only while a modulation drives it).
+    { "unit-panel-comb-bypassed", size,
+      combPanel ([] (common::UnitProcessorWrapper& unit) { unit.getBypassParameter()->setValueNotifyingHost (1.0f); }),
+      common::getUnitLookAndFeel },
 };
 
 } // namespace
