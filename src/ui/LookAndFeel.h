@@ -52,13 +52,13 @@ public:
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&,
                                    juce::Image& cachedImage) override;
 
-    // The scheme shared by the four instances but for the first four colours (window background,
-    // widget background, menu background, outline).
     // How far a slider label or a combo box text is squeezed horizontally before it is cut with an
     // ellipsis: the layouts give names little room, and a squeezed name still reads where a cut
     // one ("Spre…") does not.
     static constexpr float labelMinimumHorizontalScale = 0.7f;
 
+    // The scheme shared by the four instances but for the first four colours (window background,
+    // widget background, menu background, outline).
     static juce::LookAndFeel_V4::ColourScheme makeScheme (juce::uint32 windowBackground, juce::uint32 widgetBackground,
                                                           juce::uint32 menuBackground, juce::uint32 outline);
 };
