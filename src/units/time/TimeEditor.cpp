@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tep::time
 {
@@ -47,6 +48,14 @@ GraduationComponent::Settings labelledOnTick (GraduationComponent::Settings s)
     s.labelAtTickOrigin = true;
     return s;
 }
+
+// The cutoff and level scales share the left edge: the dimmed one keeps its faint ticks but
+// writes no labels, which would otherwise lie under the bright scale's.
+std::function<juce::String (float)> labelsWhileBright (const juce::Component& scale,
+                                                       std::function<juce::String (float)> toText)
+{
+    return [&scale, toText = std::move (toText)] (float v) { return scale.getAlpha() < 1.0f ? juce::String() : toText (v); };
+}
 } // namespace
 
 //==============================================================================
@@ -57,9 +66,12 @@ CursorArea::Graduations::Graduations()
           s.labelPaddingX = 2.0f;
           return s;
       }()),
-      cutoffScale (labelledOnTick (unitEditorAxis ({ 2, 12 }, 69, false, true, 40.0f, 0.125f, 1, pitchAxisFrequencyText))),
+      cutoffScale (labelledOnTick (unitEditorAxis ({ 2, 12 }, 69, false, true, 40.0f, 0.125f, 1,
+                                                   labelsWhileBright (cutoffScale, pitchAxisFrequencyText)))),
       levelScale (labelledOnTick (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 80.0f, 0.125f, 2,
-                                                  [] (float v) { return formatDecibels (true, v); })))
+                                                  labelsWhileBright (levelScale, [] (float v) {
+                                                      return formatDecibels (true, v);
+                                                  }))))
 {
     addChildComponent (timeScale);
     addAndMakeVisible (cutoffScale);
