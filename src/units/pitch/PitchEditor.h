@@ -111,7 +111,16 @@ public:
         void resized() override;
         void paint (juce::Graphics& g) override;
 
+        // The rows (top and bottom y, in this component) where a control lies over the pitch
+        // labels; a label there is left out. Empty when nothing covers them.
+        void setLabelsCoveredBetween (float top, float bottom);
+
         GraduationComponent pitchAxis, delayAxis;
+
+    private:
+        juce::String pitchLabel (float semitones) const;
+
+        juce::Range<float> covered;
     };
 
     CursorArea (Processor& processor, const ChannelInfos& channelInfos);
