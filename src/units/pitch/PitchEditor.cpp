@@ -251,7 +251,7 @@ CursorArea::Graduations::Graduations()
     : pitchAxis ([this] {
           // Labelled at the left end of its ticks, in the margin left free of cursors and scopes.
           auto s = unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.125f, 1,
-                                   [this] (float semitones) { return pitchLabel (semitones); });
+                                   coveredPitchLabels.labelsOutside (pitchAxis, pitchAxisText));
           s.labelAtTickOrigin = true;
           return s;
       }()),
@@ -267,28 +267,6 @@ void CursorArea::Graduations::resized()
 {
     pitchAxis.setBounds (getLocalBounds());
     delayAxis.setBounds (leftInset, 0, std::max (getWidth() - leftInset, 0), getHeight());
-}
-
-void CursorArea::Graduations::setLabelsCoveredBetween (float top, float bottom)
-{
-    const juce::Range<float> rows (top, std::max (top, bottom));
-    if (rows == covered)
-        return;
-    covered = rows;
-    pitchAxis.repaint();
-}
-
-juce::String CursorArea::Graduations::pitchLabel (float semitones) const
-{
-    // The label's box as the scale places it: centred on its tick, kept inside the axis.
-    const auto& s = pitchAxis.getSettings();
-    const auto h = (float) pitchAxis.getHeight();
-    const auto boxHeight = s.fontHeight + 2.0f * s.labelPaddingY;
-    const auto y = (1.0f - s.range.convertTo0to1 (semitones)) * h - boxHeight * 0.5f;
-    const auto top = std::clamp (y, 0.0f, std::max (h - boxHeight, 0.0f));
-    if (! covered.isEmpty() && covered.intersects ({ top, top + boxHeight }))
-        return {};
-    return pitchAxisText (semitones);
 }
 
 void CursorArea::Graduations::paint (juce::Graphics& g)
@@ -491,7 +469,7 @@ void CursorArea::resized()
     {
         for (auto* c : overlays)
             c->setBounds (w / 2, h / 2, 0, 0);
-        graduations.setLabelsCoveredBetween (0.0f, 0.0f);
+        graduations.coveredPitchLabels.set (graduations.pitchAxis, 0.0f, 0.0f);
         return;
     }
 
@@ -507,7 +485,7 @@ void CursorArea::resized()
 
     // The quantize button stands over the top of the pitch labels' margin.
     const auto button = quantizeButton.getBounds().translated (-graduations.getX(), -graduations.getY());
-    graduations.setLabelsCoveredBetween ((float) button.getY(), (float) button.getBottom());
+    graduations.coveredPitchLabels.set (graduations.pitchAxis, (float) button.getY(), (float) button.getBottom());
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "ui/Cursor.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
+#include "units/CoveredLabelRows.h"
 #include "ui/Opaque.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "ui/Slider.h"
@@ -111,16 +112,9 @@ public:
         void resized() override;
         void paint (juce::Graphics& g) override;
 
-        // The rows (top and bottom y, in this component) where a control lies over the pitch
-        // labels; a label there is left out. Empty when nothing covers them.
-        void setLabelsCoveredBetween (float top, float bottom);
-
+        // Where a control stands over the pitch labels (y in this component).
+        CoveredLabelRows coveredPitchLabels;
         GraduationComponent pitchAxis, delayAxis;
-
-    private:
-        juce::String pitchLabel (float semitones) const;
-
-        juce::Range<float> covered;
     };
 
     CursorArea (Processor& processor, const ChannelInfos& channelInfos);
