@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace tep
 {
@@ -15,13 +16,14 @@ namespace tep
 class CoveredLabelRows
 {
 public:
-    // Empty rows cover nothing. Repaints the scale when the rows change.
-    void set (GraduationComponent& scale, float top, float bottom)
+    // The rows (top to bottom y in the scale) of the controls over the labels; empty rows cover
+    // nothing. Repaints the scale when they change.
+    void set (GraduationComponent& scale, std::vector<juce::Range<float>> newRows)
     {
-        const juce::Range<float> newRows (top, std::max (top, bottom));
+        std::erase_if (newRows, [] (const auto& r) { return r.isEmpty(); });
         if (newRows == rows)
             return;
-        rows = newRows;
+        rows = std::move (newRows);
         scale.repaint();
     }
 
@@ -31,7 +33,7 @@ public:
                                                        std::function<juce::String (float)> toText) const
     {
         return [this, &scale, toText = std::move (toText)] (float value) {
-            if (rows.isEmpty())
+            if (rows.empty())
                 return toText (value);
             const auto& s = scale.getSettings();
             const auto h = (float) scale.getHeight();
@@ -39,12 +41,14 @@ public:
             const auto p = s.range.convertTo0to1 (value);
             const auto y = (s.flip ? 1.0f - p : p) * h - boxHeight * 0.5f;
             const auto top = std::clamp (y, 0.0f, std::max (h - boxHeight, 0.0f));
-            return rows.intersects ({ top, top + boxHeight }) ? juce::String() : toText (value);
+            const juce::Range<float> box (top, top + boxHeight);
+            const auto covered = std::any_of (rows.begin(), rows.end(), [&box] (const auto& r) { return r.intersects (box); });
+            return covered ? juce::String() : toText (value);
         };
     }
 
 private:
-    juce::Range<float> rows;
+    std::vector<juce::Range<float>> rows;
 };
 
 } // namespace tep

@@ -469,7 +469,7 @@ void CursorArea::resized()
     {
         for (auto* c : overlays)
             c->setBounds (w / 2, h / 2, 0, 0);
-        graduations.coveredPitchLabels.set (graduations.pitchAxis, 0.0f, 0.0f);
+        graduations.coveredPitchLabels.set (graduations.pitchAxis, {});
         return;
     }
 
@@ -485,7 +485,7 @@ void CursorArea::resized()
 
     // The quantize button stands over the top of the pitch labels' margin.
     const auto button = quantizeButton.getBounds().translated (-graduations.getX(), -graduations.getY());
-    graduations.coveredPitchLabels.set (graduations.pitchAxis, (float) button.getY(), (float) button.getBottom());
+    graduations.coveredPitchLabels.set (graduations.pitchAxis, { { (float) button.getY(), (float) button.getBottom() } });
 }
 
 //==============================================================================

@@ -354,7 +354,7 @@ void OscilloscopeComponent::resized()
         for (auto* control : std::initializer_list<juce::Component*> { &traceSelector, &amplitudeSlider, &triggerModeBox,
                                                                        &triggerFrequencySlider, &triggerChannelSelector })
             control->setBounds ({});
-        grid.coveredAmplitudeLabels.set (grid.amplitude, 0.0f, 0.0f);
+        grid.coveredAmplitudeLabels.set (grid.amplitude, {});
         return;
     }
 
@@ -382,7 +382,7 @@ void OscilloscopeComponent::resized()
     triggerChannelSelector.setBounds (underBox);
 
     // The amplitude labels stand at the right edge, under the trigger controls.
-    grid.coveredAmplitudeLabels.set (grid.amplitude, (float) below.getY(), (float) underBox.getBottom());
+    grid.coveredAmplitudeLabels.set (grid.amplitude, { { (float) below.getY(), (float) underBox.getBottom() } });
 }
 
 } // namespace tep::viz
