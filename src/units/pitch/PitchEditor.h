@@ -7,7 +7,7 @@
 #include "ui/Cursor.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
-#include "units/CoveredLabelRows.h"
+#include "units/ScaleLabels.h"
 #include "ui/Opaque.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "ui/Slider.h"

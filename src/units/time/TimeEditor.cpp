@@ -8,6 +8,7 @@
 #include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/ScaleLabels.h"
 #include "units/UnitParameters.h"
 #include "units/time/TimeProcessor.h"
 
@@ -49,13 +50,6 @@ GraduationComponent::Settings labelledOnTick (GraduationComponent::Settings s)
     return s;
 }
 
-// The cutoff and level scales share the left edge: the dimmed one keeps its faint ticks but
-// writes no labels, which would otherwise lie under the bright scale's.
-std::function<juce::String (float)> labelsWhileBright (const juce::Component& scale,
-                                                       std::function<juce::String (float)> toText)
-{
-    return [&scale, toText = std::move (toText)] (float v) { return scale.getAlpha() < 1.0f ? juce::String() : toText (v); };
-}
 } // namespace
 
 //==============================================================================

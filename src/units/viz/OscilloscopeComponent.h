@@ -6,7 +6,7 @@
 #include "ui/ChannelSelectorComponent.h"
 #include "ui/ComboBox.h"
 #include "ui/GraduationComponent.h"
-#include "units/CoveredLabelRows.h"
+#include "units/ScaleLabels.h"
 #include "ui/MeasureHud.h"
 #include "ui/MeasureHudModelConcatenate.h"
 #include "ui/Opaque.h"

@@ -8,7 +8,7 @@
 #include "ui/DoubleSliderBase.h"
 #include "ui/DoubleSliderParameterAttachment.h"
 #include "ui/GraduationComponent.h"
-#include "units/CoveredLabelRows.h"
+#include "units/ScaleLabels.h"
 #include "ui/MeasureHud.h"
 #include "ui/Opaque.h"
 #include "ui/Slider.h"

@@ -10,6 +10,16 @@
 namespace tep
 {
 
+// Rules that leave some labels of a scale out (their text is empty) while its ticks stay.
+
+// The text function of one of two scales that share an edge: toText while the scale is at full
+// opacity; a dimmed scale writes nothing under the bright one's labels.
+inline std::function<juce::String (float)> labelsWhileBright (const juce::Component& scale,
+                                                              std::function<juce::String (float)> toText)
+{
+    return [&scale, toText = std::move (toText)] (float v) { return scale.getAlpha() < 1.0f ? juce::String() : toText (v); };
+}
+
 // The rows of a vertical scale's label column that a control stands over: a label whose box
 // would meet them is left out (its text is empty), the scale's ticks stay. The owner keeps the
 // rows next to the scale and gives the scale the text function made by labelsOutside.
