@@ -220,7 +220,7 @@ TEST (TimeEditor, ScalesFollowGainTranspositionAndTransportSpeed)
     EXPECT_FALSE (area.feedbackVisualizers[1]->isVisible()) << "an inactive tap stays hidden";
 }
 
-TEST (TimeEditor, OnlyTheBrightScaleOfTheLeftEdgeIsLabelled)
+TEST (TimeEditor, OnlyTheBrightScaleOfTheLeftEdgeIsLabelledClearOfTheChooser)
 {
     struct Case
     {
@@ -239,6 +239,14 @@ TEST (TimeEditor, OnlyTheBrightScaleOfTheLeftEdgeIsLabelled)
         const auto cutoff = test::drawnLabels (scales.cutoffScale);
         EXPECT_EQ (! level.empty(), c.yAxis == 1);
         EXPECT_EQ (! cutoff.empty(), c.yAxis == 2);
+        // Nor does a label lie under the chooser at the top left.
+        auto& area = h.area();
+        for (const auto* scale : { &scales.levelScale, &scales.cutoffScale })
+            for (const auto& label : test::drawnLabels (*scale))
+                EXPECT_FALSE (test::labelBoxIn (area, *scale, label)
+                                  .intersects (area.getLocalArea (area.yAxisChooser.getParentComponent(),
+                                                                  area.yAxisChooser.getBounds().toFloat())))
+                    << label.text;
     }
 }
 
