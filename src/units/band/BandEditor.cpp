@@ -42,11 +42,15 @@ void setTransparency (juce::Component& component, float alpha)
 
 //==============================================================================
 CursorArea::Graduations::Graduations()
-    : widthAxis (unitEditorAxis ({ 1, 5, 10 }, 0, false, true, 60.0f, 0.125f, 1, widthText)),
+    // The width and gain axes share the right edge: only the bright one writes labels.
+    : widthAxis (unitEditorAxis ({ 1, 5, 10 }, 0, false, true, 60.0f, 0.125f, 1,
+                                labelsWhileBright (widthAxis, coveredWidthLabels.labelsOutside (widthAxis, widthText)))),
       pitchAxis (unitEditorAxis ({ 6, 12, 24 }, 69, true, false, 20.0f, 0.125f, 1,
                                pitchAxisFrequencyText)),
       gainAxis (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.25f, 2,
-                              [] (float v) { return formatDecibels (true, v); }))
+                              labelsWhileBright (gainAxis, coveredGainLabels.labelsOutside (gainAxis, [] (float v) {
+                                                     return formatDecibels (true, v);
+                                                 }))))
 {
     addAndMakeVisible (widthAxis);
     addAndMakeVisible (pitchAxis);
@@ -183,6 +187,18 @@ void CursorArea::resized()
         yAxisSelector.setBounds (0, 0, 0, 0);
         transposeSlider.setBounds (w / 2, h / 2, 0, 0);
     }
+
+    // The selector stands over the top of the right-edge labels, the frequency labels run along
+    // the bottom.
+    const auto selector = yAxisSelector.getBounds().translated (-inner.getX(), -inner.getY());
+    const auto& frequencies = graduations.pitchAxis.getSettings();
+    const auto bottom = (float) inner.getHeight();
+    const std::vector<juce::Range<float>> covered {
+        { (float) selector.getY(), (float) selector.getBottom() },
+        { bottom - (frequencies.fontHeight + 2.0f * frequencies.labelPaddingY), bottom }
+    };
+    graduations.coveredWidthLabels.set (graduations.widthAxis, covered);
+    graduations.coveredGainLabels.set (graduations.gainAxis, covered);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
+#include "units/ScaleLabels.h"
 #include "ui/Opaque.h"
 #include "ui/Slider.h"
 #include "ui/Transparent.h"
@@ -38,6 +39,8 @@ public:
         Graduations();
         void resized() override;
 
+        // Where a control stands over the labels of the two vertical axes (y in this component).
+        CoveredLabelRows coveredWidthLabels, coveredGainLabels;
         GraduationComponent widthAxis, pitchAxis, gainAxis;
     };
 

@@ -248,7 +248,13 @@ void FeedbackVisualizer::paint (juce::Graphics& g)
 
 //==============================================================================
 CursorArea::Graduations::Graduations()
-    : pitchAxis (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.125f, 1, pitchAxisText)),
+    : pitchAxis ([this] {
+          // Labelled at the left end of its ticks, in the margin left free of cursors and scopes.
+          auto s = unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.125f, 1,
+                                   coveredPitchLabels.labelsOutside (pitchAxis, pitchAxisText));
+          s.labelAtTickOrigin = true;
+          return s;
+      }()),
       delayAxis (unitEditorAxis ({ 1, 5, 10, 100 }, 0, true, false, 60.0f, 0.125f, 1,
                                  [] (float v) { return formatTime (v, 0.001f); }))
 {
@@ -463,6 +469,7 @@ void CursorArea::resized()
     {
         for (auto* c : overlays)
             c->setBounds (w / 2, h / 2, 0, 0);
+        graduations.coveredPitchLabels.set (graduations.pitchAxis, {});
         return;
     }
 
@@ -475,6 +482,10 @@ void CursorArea::resized()
     rateSlider.setBounds (10 + iw - sw, 10 + ih / 4, sw, ih - 2 * (ih / 4));
     const auto r = iw - sw;
     delayRatioSlider.setBounds (10 + r / 4, 10, std::max (r - 2 * (r / 4), 0), std::min (ih, 25));
+
+    // The quantize button stands over the top of the pitch labels' margin.
+    const auto button = quantizeButton.getBounds().translated (-graduations.getX(), -graduations.getY());
+    graduations.coveredPitchLabels.set (graduations.pitchAxis, { { (float) button.getY(), (float) button.getBottom() } });
 }
 
 //==============================================================================

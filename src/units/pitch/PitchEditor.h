@@ -7,6 +7,7 @@
 #include "ui/Cursor.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
+#include "units/ScaleLabels.h"
 #include "ui/Opaque.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "ui/Slider.h"
@@ -111,6 +112,8 @@ public:
         void resized() override;
         void paint (juce::Graphics& g) override;
 
+        // Where a control stands over the pitch labels (y in this component).
+        CoveredLabelRows coveredPitchLabels;
         GraduationComponent pitchAxis, delayAxis;
     };
 

@@ -8,11 +8,13 @@
 #include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/ScaleLabels.h"
 #include "units/UnitParameters.h"
 #include "units/time/TimeProcessor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tep::time
 {
@@ -47,6 +49,7 @@ GraduationComponent::Settings labelledOnTick (GraduationComponent::Settings s)
     s.labelAtTickOrigin = true;
     return s;
 }
+
 } // namespace
 
 //==============================================================================
@@ -57,9 +60,15 @@ CursorArea::Graduations::Graduations()
           s.labelPaddingX = 2.0f;
           return s;
       }()),
-      cutoffScale (labelledOnTick (unitEditorAxis ({ 2, 12 }, 69, false, true, 40.0f, 0.125f, 1, pitchAxisFrequencyText))),
-      levelScale (labelledOnTick (unitEditorAxis ({ 2, 6, 12 }, 0, false, true, 80.0f, 0.125f, 2,
-                                                  [] (float v) { return formatDecibels (true, v); })))
+      // The cutoff and level scales share the left edge: only the bright one writes labels.
+      cutoffScale (labelledOnTick (
+          unitEditorAxis ({ 2, 12 }, 69, false, true, 40.0f, 0.125f, 1,
+                          labelsWhileBright (cutoffScale, coveredCutoffLabels.labelsOutside (cutoffScale, pitchAxisFrequencyText))))),
+      levelScale (labelledOnTick (unitEditorAxis (
+          { 2, 6, 12 }, 0, false, true, 80.0f, 0.125f, 2,
+          labelsWhileBright (levelScale, coveredLevelLabels.labelsOutside (levelScale, [] (float v) {
+                                             return formatDecibels (true, v);
+                                         })))))
 {
     addChildComponent (timeScale);
     addAndMakeVisible (cutoffScale);
@@ -251,6 +260,12 @@ void CursorArea::resized()
         transpositionSlider.setBounds (w / 2, h / 2, 0, 0);
         clearButton.setBounds (0, 0, 0, 0);
     }
+
+    // The chooser stands over the top of the left-edge labels.
+    const auto chooser = yAxisChooser.getBounds().translated (-inner.getX(), -inner.getY());
+    const std::vector<juce::Range<float>> covered { { (float) chooser.getY(), (float) chooser.getBottom() } };
+    graduations.coveredCutoffLabels.set (graduations.cutoffScale, covered);
+    graduations.coveredLevelLabels.set (graduations.levelScale, covered);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
+#include "units/ScaleLabels.h"
 #include "ui/Slider.h"
 #include "ui/Transparent.h"
 #include "ui/WithLabel.h"
@@ -38,6 +39,8 @@ public:
         Graduations();
         void resized() override;
 
+        // Where the Y-axis chooser stands over the left-edge labels (y in this component).
+        CoveredLabelRows coveredCutoffLabels, coveredLevelLabels;
         GraduationComponent timeScale, cutoffScale, levelScale;
     };
 

@@ -66,7 +66,11 @@ ScopeWaveformComponent::Settings waveformSettings()
 
 //==============================================================================
 OscilloscopeComponent::Graduations::Graduations()
-    : amplitude (gridSettings (false)),
+    : amplitude ([this] {
+          auto s = gridSettings (false);
+          s.toText = coveredAmplitudeLabels.labelsOutside (amplitude, std::move (s.toText));
+          return s;
+      }()),
       time (gridSettings (true))
 {
     setInterceptsMouseClicks (false, false);
@@ -350,6 +354,7 @@ void OscilloscopeComponent::resized()
         for (auto* control : std::initializer_list<juce::Component*> { &traceSelector, &amplitudeSlider, &triggerModeBox,
                                                                        &triggerFrequencySlider, &triggerChannelSelector })
             control->setBounds ({});
+        grid.coveredAmplitudeLabels.set (grid.amplitude, {});
         return;
     }
 
@@ -375,6 +380,9 @@ void OscilloscopeComponent::resized()
     const juce::Rectangle<int> underBox (below.getX(), below.getBottom() + 5, below.getWidth(), 15);
     triggerFrequencySlider.setBounds (underBox);
     triggerChannelSelector.setBounds (underBox);
+
+    // The amplitude labels stand at the right edge, under the trigger controls.
+    grid.coveredAmplitudeLabels.set (grid.amplitude, { { (float) below.getY(), (float) underBox.getBottom() } });
 }
 
 } // namespace tep::viz

@@ -6,6 +6,7 @@
 #include "ui/ChannelSelectorComponent.h"
 #include "ui/ComboBox.h"
 #include "ui/GraduationComponent.h"
+#include "units/ScaleLabels.h"
 #include "ui/MeasureHud.h"
 #include "ui/MeasureHudModelConcatenate.h"
 #include "ui/Opaque.h"
@@ -48,6 +49,8 @@ public:
         Graduations();
         void resized() override;
 
+        // Where the trigger controls stand over the amplitude labels (y in this component).
+        CoveredLabelRows coveredAmplitudeLabels;
         GraduationComponent amplitude;
         GraduationComponent time;
     };

@@ -70,7 +70,7 @@ SpectrumAnalyzerComponent::Graduations::Graduations()
       amplitude (axisSettings ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.25f, true, 10.0f, 10.0f,
                                [] (float decibels) { return formatDecibels (true, decibels); })),
       time (axisSettings ({ 2, 10 }, 0, false, false, 70.0f, 0.25f, false, 2.0f, 2.0f,
-                          [] (float seconds) { return formatTime (seconds, 0.0f); }))
+                          coveredTimeLabels.labelsOutside (time, [] (float seconds) { return formatTime (seconds, 0.0f); })))
 {
     setInterceptsMouseClicks (false, false);
     setBufferedToImage (true);
@@ -340,6 +340,7 @@ void SpectrumAnalyzerComponent::resized()
         for (auto* control : std::initializer_list<juce::Component*> { &channelSelector, &amplitudeSlider, &fftSizeBox,
                                                                        &smoothingSlider, &releaseSlider, &spectrogramToggle })
             control->setBounds ({});
+        graduations.coveredTimeLabels.set (graduations.time, {});
         return;
     }
 
@@ -360,6 +361,12 @@ void SpectrumAnalyzerComponent::resized()
     const auto toggleX = spectrogramToggle.getX();
     const auto x = std::min (toggleX - 5, area.getX());
     channelSelector.setBounds (x, area.getY(), std::clamp (toggleX - 5 - x, 0, 15 * channelSelector.getNumChannels()), 15);
+
+    // The time labels run down the right edge, under the size chooser, the two sliders and the
+    // amplitude slider.
+    const auto rows = [] (const juce::Component& c) { return juce::Range<float> ((float) c.getY(), (float) c.getBottom()); };
+    graduations.coveredTimeLabels.set (graduations.time, { rows (fftSizeBox).getUnionWith (rows (releaseSlider)),
+                                                           rows (amplitudeSlider) });
 }
 
 } // namespace tep::viz

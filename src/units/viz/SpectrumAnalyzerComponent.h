@@ -8,6 +8,7 @@
 #include "ui/DoubleSliderBase.h"
 #include "ui/DoubleSliderParameterAttachment.h"
 #include "ui/GraduationComponent.h"
+#include "units/ScaleLabels.h"
 #include "ui/MeasureHud.h"
 #include "ui/Opaque.h"
 #include "ui/Slider.h"
@@ -52,6 +53,8 @@ public:
         Graduations();
         void resized() override;
 
+        // Where the controls at the right edge stand over the time labels (y in this component).
+        CoveredLabelRows coveredTimeLabels;
         GraduationComponent frequency;
         GraduationComponent amplitude;
         GraduationComponent time;

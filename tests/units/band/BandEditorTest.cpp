@@ -2,6 +2,7 @@
 
 #include "engine/ChannelInfos.h"
 #include "support/DesktopMouse.h"
+#include "support/GraduationLabels.h"
 #include "support/UnitEditorHost.h"
 #include "units/band/BandDescription.h"
 #include "units/band/BandEditor.h"
@@ -88,6 +89,43 @@ TEST (BandEditor, LayoutFollowsTheContainerHeight)
     EXPECT_EQ (h.inEditor (h.area().getYAxisSelector()), juce::Rectangle<int> (318, 10, 72, 25));
     EXPECT_EQ (h.inEditor (h.area().getTransposeSlider()), juce::Rectangle<int> (100, 10, 200, 25));
     EXPECT_EQ (e.mix.getLabel().getText(), "Mix");
+}
+
+TEST (BandEditor, OneRightScaleIsLabelledClearOfTheSelectorAndTheFrequencies)
+{
+    struct Case
+    {
+        int width, height, yAxis;
+    };
+    for (const auto& c : { Case { 400, 400, 1 }, Case { 400, 400, 2 }, Case { 540, 600, 1 }, Case { 540, 600, 2 },
+                           Case { 1500, 440, 1 }, Case { 1500, 440, 2 }, Case { 400, 400, 3 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.width << "x" << c.height << " y_axis " << c.yAxis);
+        BandEditorHost h (c.width, c.height);
+        h.document().getValueById ("y_axis") = c.yAxis;
+        h.settle();
+        auto& area = h.area();
+        auto& scales = area.getGraduations();
+        const auto width = test::drawnLabels (scales.widthAxis);
+        const auto gain = test::drawnLabels (scales.gainAxis);
+        // The two share the right edge: the dimmed one writes nothing under the other.
+        EXPECT_EQ (! width.empty(), c.yAxis == 1);
+        EXPECT_EQ (! gain.empty(), c.yAxis == 2);
+
+        const auto frequencies = test::drawnLabels (scales.pitchAxis);
+        ASSERT_FALSE (frequencies.empty());
+        for (const auto* axis : { &scales.widthAxis, &scales.gainAxis })
+            for (const auto& label : test::drawnLabels (*axis))
+            {
+                const auto box = test::labelBoxIn (area, *axis, label);
+                for (auto* control : std::initializer_list<juce::Component*> { (juce::Component*) &area.getYAxisSelector(), (juce::Component*) &area.getTransposeSlider() })
+                    EXPECT_FALSE (box.intersects (area.getLocalArea (control->getParentComponent(), control->getBounds()).toFloat()))
+                        << label.text << " under " << control->getName();
+                for (const auto& f : frequencies)
+                    EXPECT_FALSE (box.intersects (test::labelBoxIn (area, scales.pitchAxis, f)))
+                        << label.text << " over " << f.text;
+            }
+    }
 }
 
 TEST (BandEditor, TheFactoryRefusesAnotherUnitsProcessor)

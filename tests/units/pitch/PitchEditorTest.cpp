@@ -2,12 +2,14 @@
 
 #include "engine/ChannelInfos.h"
 #include "support/DesktopMouse.h"
+#include "support/GraduationLabels.h"
 #include "support/UnitEditorHost.h"
 #include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchEditor.h"
 #include "units/pitch/PitchProcessor.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tep::pitch
@@ -84,6 +86,38 @@ TEST (PitchEditor, LayoutFollowsTheContainerHeight)
             EXPECT_EQ (a.getQuantizeButton().getBounds(), juce::Rectangle<int> (10, 10, 25, 25));
             EXPECT_EQ (a.getFreezeButton().getBounds(), juce::Rectangle<int> (iw - 15, 10, 25, 25));
             EXPECT_EQ (a.getClearButton().getBounds(), juce::Rectangle<int> (iw - 45, 10, 25, 25));
+        }
+    }
+}
+
+TEST (PitchEditor, PitchLabelsStandInTheLeftMarginClearOfTheOverlayControls)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    for (const auto& c : { Case { 540, 400 }, Case { 540, 600 }, Case { 410, 330 }, Case { 1500, 440 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        PitchEditorHost h (c.width, c.height);
+        auto& a = h.area();
+        const auto& axis = a.getGraduations().pitchAxis;
+        const auto labels = test::drawnLabels (axis);
+        ASSERT_FALSE (labels.empty());
+        auto previousTop = std::numeric_limits<float>::infinity();
+        for (const auto& label : labels)
+        {
+            const auto box = test::labelBoxIn (a, axis, label);
+            SCOPED_TRACE (label.text);
+            // The 70-pixel margin is where no cursor, scope or trail goes.
+            EXPECT_LE (box.getRight(), 70.0f);
+            EXPECT_LE (box.getBottom(), previousTop) << "labels rise with the pitch, one clear of the next";
+            previousTop = box.getY();
+            for (juce::Component* control : { (juce::Component*) &a.getQuantizeButton(), (juce::Component*) &a.getFreezeButton(),
+                                              (juce::Component*) &a.getClearButton(), (juce::Component*) &a.getRateSlider(),
+                                              (juce::Component*) &a.getDelayRatioSlider() })
+                EXPECT_FALSE (box.intersects (a.getLocalArea (control->getParentComponent(), control->getBounds()).toFloat()))
+                    << control->getName();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ChannelInfos.h"
 #include "support/DesktopMouse.h"
+#include "support/GraduationLabels.h"
 #include "support/UnitEditorHost.h"
 #include "units/comb/CombDescription.h"
 #include "units/comb/CombProcessor.h"
@@ -164,8 +165,10 @@ TEST (TimeEditor, ScalesFollowGainTranspositionAndTransportSpeed)
     const auto& cutoff = scales.cutoffScale.getSettings();
     EXPECT_FLOAT_EQ (cutoff.range.start, 36.0f);
     EXPECT_FLOAT_EQ (cutoff.range.end, 150.0f);
-    // The height of pitch 69 now stands for pitch 81: 880 Hz.
+    // The height of pitch 69 now stands for pitch 81: 880 Hz (labelled while the cutoff is shown).
+    h.document().getValueById ("y_axis") = 2;
     EXPECT_TRUE (cutoff.toText (81.0f).contains ("880")) << cutoff.toText (81.0f);
+    h.document().getValueById ("y_axis") = 1;
 
     // A tap running with feedback: its echoes and bar must stay put when the transport slows.
     h.set ("feedback", 0.5f);
@@ -215,6 +218,36 @@ TEST (TimeEditor, ScalesFollowGainTranspositionAndTransportSpeed)
     EXPECT_TRUE (strip.timeScale.isVisible());
     EXPECT_TRUE (area.feedbackVisualizers[0]->isVisible());
     EXPECT_FALSE (area.feedbackVisualizers[1]->isVisible()) << "an inactive tap stays hidden";
+}
+
+TEST (TimeEditor, OnlyTheBrightScaleOfTheLeftEdgeIsLabelledClearOfTheChooser)
+{
+    struct Case
+    {
+        int width, height, yAxis;
+    };
+    // The cutoff and level scales share the left edge; the dimmed one must not write under the other.
+    for (const auto& c : { Case { 400, 500, 1 }, Case { 400, 500, 2 }, Case { 1500, 440, 1 }, Case { 1500, 440, 2 },
+                           Case { 540, 600, 1 }, Case { 540, 600, 2 }, Case { 400, 500, 3 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height) + " y_axis " + juce::String (c.yAxis));
+        TimeEditorHost h (c.width, c.height);
+        h.document().getValueById ("y_axis") = c.yAxis;
+        h.settle();
+        auto& scales = h.area().graduations;
+        const auto level = test::drawnLabels (scales.levelScale);
+        const auto cutoff = test::drawnLabels (scales.cutoffScale);
+        EXPECT_EQ (! level.empty(), c.yAxis == 1);
+        EXPECT_EQ (! cutoff.empty(), c.yAxis == 2);
+        // Nor does a label lie under the chooser at the top left.
+        auto& area = h.area();
+        for (const auto* scale : { &scales.levelScale, &scales.cutoffScale })
+            for (const auto& label : test::drawnLabels (*scale))
+                EXPECT_FALSE (test::labelBoxIn (area, *scale, label)
+                                  .intersects (area.getLocalArea (area.yAxisChooser.getParentComponent(),
+                                                                  area.yAxisChooser.getBounds().toFloat())))
+                    << label.text;
+    }
 }
 
 TEST (TimeEditor, LayoutFollowsTheContainerHeight)

@@ -2,6 +2,7 @@
 
 #include "engine/Globals.h"
 #include "support/DesktopMouse.h"
+#include "support/GraduationLabels.h"
 #include "support/Pixels.h"
 #include "ui/ResponsiveDesign.h"
 #include "units/viz/ChannelInfosWithSum.h"
@@ -84,6 +85,32 @@ TEST (Oscilloscope, ControlsFollowThePanelAndTheViewSize)
         EXPECT_EQ (v.timeScrollBar.getBounds(), c.scrollBar);
         for (auto* overlay : std::initializer_list<juce::Component*> { &v.waveform, &v.autocorrelation, &v.hud, &v.grid, &v.thresholdCursor })
             EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height));
+    }
+}
+
+TEST (Oscilloscope, AmplitudeLabelsStayClearOfTheTriggerControls)
+{
+    struct Case
+    {
+        int width, height;
+        float verticalRange;
+    };
+    // The amplitude labels stand at the right edge, where the mode box and the control under it sit.
+    for (const auto& c : { Case { 400, 250, 1.0f }, Case { 400, 250, 0.5f }, Case { 400, 120, 1.0f },
+                           Case { 350, 270, 0.8f }, Case { 600, 400, 2.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << c.width << "x" << c.height << " vrange " << c.verticalRange);
+        Scope s (c.width, c.height, 400);
+        s.set ("scope_vrange", c.verticalRange);
+        auto& v = *s.view;
+        const auto& axis = v.grid.amplitude;
+        const auto labels = test::drawnLabels (axis);
+        EXPECT_GE (labels.size(), 2u) << "the rest of the scale stays labelled";
+        for (const auto& label : labels)
+            for (auto* control : std::initializer_list<juce::Component*> { &v.triggerModeBox, &v.triggerFrequencySlider,
+                                                                           &v.triggerChannelSelector })
+                EXPECT_FALSE (test::labelBoxIn (v, axis, label).intersects (control->getBounds().toFloat()))
+                    << label.text << " under " << control->getName();
     }
 }
 

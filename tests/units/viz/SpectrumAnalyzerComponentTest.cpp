@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "model/Formatters.h"
 #include "support/DesktopMouse.h"
+#include "support/GraduationLabels.h"
 #include "support/MessageLoop.h"
 #include "support/Pixels.h"
 #include "ui/ResponsiveDesign.h"
@@ -209,6 +210,35 @@ TEST (SpectrumAnalyzer, TimeAxisSpansOneRowPerHopAndFollowsTheFftSize)
 
     a.view->setSize (400, 100);
     EXPECT_NEAR (time.getSettings().range.start, -2.1333f, 1e-3f);
+}
+
+TEST (SpectrumAnalyzer, TimeLabelsStayClearOfTheControlsAtTheRightEdge)
+{
+    struct Case
+    {
+        int width, height;
+        float fftSize;
+        bool labelled; // in a low view the controls cover the whole right edge
+    };
+    for (const auto& c : { Case { 400, 300, 4.0f, true }, Case { 600, 300, 4.0f, true }, Case { 600, 300, 1.0f, true },
+                           Case { 400, 200, 4.0f, false }, Case { 900, 500, 6.0f, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.width << "x" << c.height << " size " << c.fftSize);
+        Analyzer a (c.width, c.height);
+        a.set ("spectrogram_toggle", 1.0f);
+        a.set ("fft_size", c.fftSize);
+        a.host.processor->spectrum.dispatchPendingMessages();
+        auto& v = *a.view;
+        const auto& axis = v.graduations.time;
+        const auto labels = test::drawnLabels (axis);
+        if (c.labelled)
+            EXPECT_GE (labels.size(), 2u) << "the rest of the scale stays labelled";
+        for (const auto& label : labels)
+            for (auto* control : std::initializer_list<juce::Component*> { &v.fftSizeBox, &v.smoothingSlider, &v.releaseSlider,
+                                                                           &v.amplitudeSlider, &v.spectrogramToggle })
+                EXPECT_FALSE (test::labelBoxIn (v, axis, label).intersects (control->getBounds().toFloat()))
+                    << label.text << " under " << control->getName();
+    }
 }
 
 TEST (SpectrumAnalyzer, ScrollBarWritesTheOffsetAndKeepsItsThumbInside)
