@@ -49,6 +49,9 @@ public:
                                           bool isMouseDragging) override;
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&,
                                    juce::Image& cachedImage) override;
+    // The base's message box, with its icon whole, inside the column the window keeps free of text.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 
     // The scheme shared by the four instances but for the first four colours (window background,
     // widget background, menu background, outline).
