@@ -13,7 +13,6 @@ namespace tep::bench
 void initialiseOnce()
 {
     static const auto done = [] {
-        static const juce::ScopedJuceInitialiser_GUI juce;
         initialiseRandomSeed();
         initialiseFastMathTables();
         return true;

@@ -16,4 +16,3 @@ static void fastSineBlock (benchmark::State& state)
 }
 BENCHMARK (fastSineBlock);
 
-BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "editor/ScrollableModulationGraphEditor.h"
 #include "engine/MainProcessor.h"
 #include "engine/ModulationSource.h"
+#include "engine/ModuleRegistry.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
 #include "modulations/peak/PeakDescription.h"
@@ -140,6 +141,8 @@ private:
 
 std::unique_ptr<juce::Component> picker()
 {
+    // The program's own types: the scene adds a gallery-only source type to the registry.
+    common::registerModuleTypes();
     auto p = std::make_unique<common::ModulationGraphEditor::Picker>();
     p->getContent().onClick = [] (const juce::Identifier&) {};
     return p;

@@ -13,7 +13,6 @@ namespace
 constexpr int stageHeight = 66;
 constexpr int morphLabelHeight = 30;
 constexpr int columnMargin = 12;
-constexpr float labelFontHeight = 12.0f;
 
 } // namespace
 
@@ -31,9 +30,6 @@ Sidebar::Sidebar (MainProcessor& processor)
     for (auto* c : std::initializer_list<juce::Component*> { &input, &output, &recordEditor, &morphTime, &randomAmount,
                                                              &randomize })
         addAndMakeVisible (c);
-
-    // Small enough for "Morph time" to break between its words in the narrow column.
-    morphTime.getLabel().setFont (juce::Font (labelFontHeight));
 
     input.addComponentListener (this);
     output.addComponentListener (this);

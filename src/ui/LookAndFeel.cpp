@@ -206,6 +206,12 @@ juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&)
     return juce::Font (14.0f);
 }
 
+void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    juce::LookAndFeel_V4::positionComboBoxText (box, label);
+    label.setMinimumHorizontalScale (labelMinimumHorizontalScale);
+}
+
 juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 {
     // Only the framework's default label font is replaced; a font the owner chose stays.

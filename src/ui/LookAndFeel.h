@@ -34,6 +34,8 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    // The base's place and font for the box's text, which squeezes like a slider label.
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
@@ -52,6 +54,11 @@ public:
     // The base's message box, with its icon whole, inside the column the window keeps free of text.
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
+
+    // How far a slider label or a combo box text is squeezed horizontally before it is cut with an
+    // ellipsis: the layouts give names little room, and a squeezed name still reads where a cut
+    // one ("Spre…") does not.
+    static constexpr float labelMinimumHorizontalScale = 0.7f;
 
     // The scheme shared by the four instances but for the first four colours (window background,
     // widget background, menu background, outline).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -50,8 +52,9 @@ inline void layOutCompanion (LabelPosition position, int size, int w, int h, juc
     }
 }
 
-// A T with a name label on one side. The label shows the T's component name, takes no clicks and
-// never squeezes its text; its size is its width (left, right) or height (above, below), at most
+// A T with a name label on one side. The label shows the T's component name and takes no clicks; a
+// name too long for it is squeezed a little before it is cut, and one with room for two lines
+// breaks between its words, not inside one. Its size is its width (left, right) or height (above, below), at most
 // the wrapper's. A hidden label leaves the whole area to the T.
 template <typename T>
 class WithLabel : public juce::Component
@@ -74,7 +77,7 @@ public:
         addAndMakeVisible (label);
         label.setBorderSize ({ 0, 0, 2, 0 });
         label.setInterceptsMouseClicks (false, false);
-        label.setMinimumHorizontalScale (1.0f);
+        label.setMinimumHorizontalScale (common::LookAndFeel::labelMinimumHorizontalScale);
         setInterceptsMouseClicks (false, true);
         label.setJustificationType (justificationFor (position));
     }

@@ -10,6 +10,7 @@
 #include "modulations/control/ControlDescription.h"
 #include "modulations/peak/PeakDescription.h"
 #include "model/ModulatedParameter.h"
+#include "support/LabelText.h"
 #include "ui/ModuleAreaSeparator.h"
 #include "ui/Slider.h"
 
@@ -302,6 +303,34 @@ TEST (Sidebar, ColumnSplitsTheHeightBetweenTheControls)
     EXPECT_EQ (sidebar.getRecordEditor().getBounds(), juce::Rectangle<int> (16, 0, w - 16, 80));
     EXPECT_EQ (sidebar.getMorphTime().getHeight(), 0);
     EXPECT_EQ (sidebar.getRandomAmount().getHeight(), 0);
+}
+
+TEST (Sidebar, MorphTimeLabelBreaksBetweenItsWords)
+{
+    EditorRig rig;
+    // Plain fonts resolve to the program's typeface under the window's look and feel.
+    juce::Typeface::clearTypefaceCache();
+    tep::common::Sidebar sidebar (rig.processor());
+    const auto own = sidebar.getWidth();
+
+    // Its own width, and narrower ones an editor smaller than the side bar gives it.
+    for (const auto width : { own, 58, 56 })
+    {
+        SCOPED_TRACE (width);
+        sidebar.setBounds (0, 0, width, 600);
+        auto& label = sidebar.getMorphTime().getLabel();
+        ASSERT_GT (label.getWidth(), 0);
+
+        const auto text = tep::test::layOutLabelText (label);
+        EXPECT_EQ (label.getText(), "Morph time");
+        EXPECT_EQ (text.fontHeight, 14.0f);
+        EXPECT_FALSE (text.cut);
+        EXPECT_EQ (text.joined(), "Morph time");
+        for (const auto& line : text.lines)
+            EXPECT_TRUE (line == "Morph" || line == "time" || line == "Morph time") << line;
+        EXPECT_LT (text.widestGapInWord, 1.0f);
+        EXPECT_LE (text.extent.getRight(), text.area.getRight() + 0.5f);
+    }
 }
 
 TEST (ModulationGraphEditor, SmallestFreeId)

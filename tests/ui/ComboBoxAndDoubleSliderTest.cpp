@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
+#include "support/LabelText.h"
 #include "support/MessageLoop.h"
 #include "ui/ComboBox.h"
 #include "ui/ControlsHost.h"
 #include "ui/DoubleSliderParameterAttachment.h"
+#include "ui/LookAndFeel.h"
 #include "ui/Transparent.h"
 
 #include <stdexcept>
@@ -83,6 +85,49 @@ TEST (ComboBoxBinding, UnboundAndUnknownParameters)
     ControlsHost host;
     for (const auto* id : { "low", "nothing" })
         EXPECT_THROW (ComboBox (host.document, id), std::invalid_argument) << id;
+}
+
+TEST (ComboBox, ShownChoiceIsSqueezedBeforeItIsCut)
+{
+    // The choosers of the unit editors at their sizes; "Width" was cut to "Wi…".
+    struct Case
+    {
+        const char* text;
+        int width;
+        bool squeezed, cut;
+    };
+    const Case cases[] {
+        { "Gain", 72, false, false },
+        { "Width", 72, true, false },
+        { "Cutoff", 73, true, false },
+        { "Continuous", 72, true, true },
+    };
+
+    test::ScopedProgramLookAndFeel programLook (common::getUnitLookAndFeel());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        Transparent<ComboBox> box;
+        box.addItem (c.text, 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.setSize (c.width, 25);
+
+        juce::Label* label = nullptr;
+        for (auto* child : box.getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child))
+                label = l;
+        ASSERT_NE (label, nullptr);
+
+        const auto text = test::layOutLabelText (*label);
+        EXPECT_EQ (text.cut, c.cut) << text.joined();
+        if (! c.cut)
+        {
+            EXPECT_EQ (text.joined(), c.text);
+        }
+        EXPECT_GE (text.scale, common::LookAndFeel::labelMinimumHorizontalScale - 0.001f);
+        EXPECT_EQ (text.scale < 0.999f, c.squeezed) << text.scale;
+        EXPECT_LE (text.extent.getRight(), text.area.getRight() + 0.5f);
+    }
 }
 
 TEST (ComboBoxBindingWithPointer, RightClickOpensTheParameterMenuNotTheList)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
+#include "support/LabelText.h"
 #include "support/Pixels.h"
 #include "ui/Centered.h"
 #include "ui/LookAndFeel.h"
@@ -74,7 +75,7 @@ TEST (WithLabel, LabelShowsTheNameAndTakesNoClicks)
         EXPECT_EQ (label.getText(), "Amount");
         EXPECT_EQ (label.getJustificationType(), c.justification);
         EXPECT_EQ (label.getBorderSize(), juce::BorderSize<int> (0, 0, 2, 0));
-        EXPECT_EQ (label.getMinimumHorizontalScale(), 1.0f);
+        EXPECT_EQ (label.getMinimumHorizontalScale(), common::LookAndFeel::labelMinimumHorizontalScale);
 
         bool self = true, children = true;
         label.getInterceptsMouseClicks (self, children);
@@ -104,6 +105,76 @@ TEST (WithLabel, LabelShowsTheNameAndTakesNoClicks)
     WithLabel<juce::Component> none (static_cast<LabelPosition> (7), 41, "Amount");
     none.setSize (200, 20);
     EXPECT_EQ (none.getContent().getBounds(), juce::Rectangle<int> (0, 0, 200, 20));
+}
+
+TEST (WithLabel, NamesFitTheirLabelsSqueezedBeforeCut)
+{
+    // Names and label sizes of the unit editors' slider strips (rows of 20 px) and of the side bar.
+    struct Case
+    {
+        const char* text;
+        LabelPosition position;
+        int labelSize;
+        juce::Point<int> size;
+        juce::StringArray lines;
+        bool squeezed, cut;
+    };
+    const Case cases[] {
+        { "Mix", LabelPosition::left, 37, { 200, 20 }, { "Mix" }, false, false },
+        { "Spread", LabelPosition::left, 37, { 200, 20 }, { "Spread" }, true, false },
+        { "Spread", LabelPosition::left, 40, { 200, 20 }, { "Spread" }, true, false },
+        { "Slope", LabelPosition::left, 33, { 200, 20 }, { "Slope" }, true, false },
+        { "Follow", LabelPosition::left, 37, { 200, 20 }, { "Follow" }, true, false },
+        { "Select", LabelPosition::right, 37, { 200, 20 }, { "Select" }, true, false },
+        { "Distance", LabelPosition::left, 47, { 200, 20 }, { "Distance" }, true, false },
+        { "Feedback", LabelPosition::left, 52, { 200, 20 }, { "Feedback" }, true, false },
+        { "Predelay", LabelPosition::left, 48, { 200, 20 }, { "Predelay" }, true, false },
+        // Squeezing stops where a name would no longer read: the rest is cut.
+        { "Inharmonicity", LabelPosition::left, 35, { 200, 20 }, {}, true, true },
+        // Two lines' room: the name breaks between its words, never inside one.
+        { "Morph time", LabelPosition::below, 30, { 44, 100 }, { "Morph", "time" }, false, false },
+        { "Morph time", LabelPosition::below, 30, { 40, 100 }, { "Morph", "time" }, true, false },
+        { "Morph time", LabelPosition::below, 30, { 74, 100 }, { "Morph time" }, false, false },
+    };
+
+    test::ScopedProgramLookAndFeel programLook (common::getUnitLookAndFeel());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + " in " + juce::String (c.labelSize));
+        WithLabel<juce::Component> wrapper (c.position, c.labelSize, c.text);
+        wrapper.setSize (c.size.x, c.size.y);
+
+        const auto text = test::layOutLabelText (wrapper.getLabel());
+        EXPECT_EQ (text.fontHeight, 14.0f); // squeezed, not shrunk
+        EXPECT_EQ (text.cut, c.cut) << text.joined();
+        if (! c.cut)
+        {
+            EXPECT_EQ (text.lines, c.lines) << text.joined();
+        }
+        EXPECT_GE (text.scale, common::LookAndFeel::labelMinimumHorizontalScale - 0.001f);
+        EXPECT_EQ (text.scale < 0.999f, c.squeezed) << text.scale;
+        EXPECT_LT (text.widestGapInWord, 1.0f);
+        EXPECT_GE (text.extent.getX(), text.area.getX() - 0.5f);
+        EXPECT_LE (text.extent.getRight(), text.area.getRight() + 0.5f);
+    }
+}
+
+TEST (WithLabel, SpreadIsDrawnWholeInItsStripLabel)
+{
+    // The last letter of "Spread" rises to ascender height; the dots of a cut "Spre…" do not.
+    test::ScopedProgramLookAndFeel programLook (common::getUnitLookAndFeel());
+    WithLabel<juce::Component> wrapper (37, "Spread");
+    wrapper.setLookAndFeel (&common::getUnitLookAndFeel());
+    wrapper.setSize (200, 20);
+    const auto image = test::paintComponent (wrapper);
+    const auto ink = test::paintedBounds (image, 0x80, { 0, 0, 37, 20 });
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_LE (ink.getRight(), 37);
+    EXPECT_GT (ink.getWidth(), 30);
+
+    const auto lastLetter = test::paintedBounds (image, 0x80, { ink.getRight() - 2, 0, 2, 20 });
+    EXPECT_GE (lastLetter.getHeight(), 8) << lastLetter.toString();
+    wrapper.setLookAndFeel (nullptr);
 }
 
 TEST (WithLabel, DoubleLabelLaysOutTwice)
