@@ -352,6 +352,97 @@ void LookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphic
 
 namespace
 {
+// The window lays its text out this far from the left edge when the box has an icon.
+constexpr int alertIconColumn = 80;
+constexpr int alertIconSize = 52;
+// The text's top edge, as the base draws it.
+constexpr int alertTextTop = 30;
+
+juce::Rectangle<int> getAlertIconArea (const juce::AlertWindow& alert)
+{
+    if (alert.getAlertType() == juce::MessageBoxIconType::NoIcon)
+        return {};
+
+    // Level with the top of the text, centred in the free column and above whatever the window
+    // puts under the text there (its buttons, boxes), so that neither the box's edge cuts it nor
+    // anything runs over it. The window's message label lies over the whole text area unseen.
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    const juce::Rectangle<int> column (bounds.getX(), alertTextTop, alertIconColumn, bounds.getHeight());
+    auto bottom = bounds.getBottom() - 10;
+    for (const auto* child : alert.getChildren())
+        if (child->isVisible() && dynamic_cast<const juce::Label*> (child) == nullptr
+            && child->getBounds().getHorizontalRange().intersects (column.getHorizontalRange()))
+            bottom = std::min (bottom, child->getY() - 8);
+
+    const auto size = juce::jlimit (0, alertIconSize, bottom - alertTextTop);
+    return { bounds.getX() + (alertIconColumn - size) / 2, alertTextTop, size, size };
+}
+} // namespace
+
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                juce::TextLayout& textLayout)
+{
+    constexpr auto cornerSize = 4.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    auto iconSpaceUsed = 0;
+    const auto iconArea = getAlertIconArea (alert);
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto iconRect = iconArea.toFloat();
+        juce::Path icon;
+        char character = '?';
+        juce::Colour colour;
+
+        // The base's shapes, glyphs and colours, at the icon's size.
+        if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon)
+        {
+            character = '!';
+            icon.addTriangle (iconRect.getCentreX(), iconRect.getY(), iconRect.getRight(), iconRect.getBottom(),
+                              iconRect.getX(), iconRect.getBottom());
+            icon = icon.createPathWithRoundedCorners (iconRect.getWidth() * 0.04f);
+            colour = juce::Colour (0x66ff2a00);
+        }
+        else
+        {
+            character = alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+            icon.addEllipse (iconRect);
+            colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+        }
+
+        if (! iconArea.isEmpty())
+        {
+            juce::GlyphArrangement glyph;
+            glyph.addFittedText (juce::Font (iconRect.getHeight() * 0.9f, juce::Font::bold),
+                                 juce::String::charToString ((juce::juce_wchar) (juce::uint8) character), iconRect.getX(),
+                                 iconRect.getY(), iconRect.getWidth(), iconRect.getHeight(), juce::Justification::centred,
+                                 false);
+            glyph.createPath (icon);
+
+            icon.setUsingNonZeroWinding (false);
+            g.setColour (colour);
+            g.fillPath (icon);
+        }
+
+        iconSpaceUsed = alertIconColumn;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, alertTextTop, bounds.getWidth() - iconSpaceUsed,
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
+namespace
+{
 // One instance per scheme, built on first use and kept until the program ends.
 template <juce::uint32 windowBackground, juce::uint32 widgetBackground, juce::uint32 menuBackground>
 LookAndFeel& sharedInstance()

@@ -51,6 +51,9 @@ public:
                                           bool isMouseDragging) override;
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&,
                                    juce::Image& cachedImage) override;
+    // The base's message box, with its icon whole, inside the column the window keeps free of text.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 
     // How far a slider label or a combo box text is squeezed horizontally before it is cut with an
     // ellipsis: the layouts give names little room, and a squeezed name still reads where a cut

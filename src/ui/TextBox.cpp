@@ -11,6 +11,11 @@ TextBox::TextBox (juce::String textToShow, const juce::Font& fontToUse)
     setInterceptsMouseClicks (false, false);
 }
 
+void TextBox::setHorizontalScale (float scale)
+{
+    font = font.withHorizontalScale (scale);
+}
+
 void TextBox::paint (juce::Graphics& g)
 {
     g.setColour (findColour (juce::Label::textColourId));

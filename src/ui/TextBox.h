@@ -17,6 +17,9 @@ public:
     const juce::String& getText() const noexcept { return text; }
     const juce::Font& getFont() const noexcept { return font; }
 
+    // Narrows (below 1) the text's glyphs; the box takes the new width when it is next laid out.
+    void setHorizontalScale (float scale);
+
     void paint (juce::Graphics& g) override;
     // Keeps the position and the height, fits the width.
     void resized() override;

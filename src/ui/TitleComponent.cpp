@@ -2,6 +2,8 @@
 
 #include "resources/Resources.h"
 
+#include <cmath>
+
 namespace tep
 {
 
@@ -46,7 +48,8 @@ void TitleComponent::resized()
     const auto width = getWidth();
     const auto height = getHeight();
 
-    // Each box fits its width to its text at this height.
+    // Each box fits its width to its text at this height, unnarrowed.
+    second.setHorizontalScale (1.0f);
     for (auto* box : { &first, &second, &third })
         box->setBounds (box->getX(), box->getY(), 0, height);
     bar.setBounds (bar.getX(), bar.getY(), 9, height);
@@ -77,6 +80,8 @@ void TitleComponent::resized()
 
     if (w2 <= width)
         place (second, 0, w2);
+    else
+        placeNarrowed (second, x, remaining);
 
     if (third.getText().isNotEmpty() && w1 + w2 + w3 + w4 + 2 * gap <= width)
     {
@@ -87,6 +92,29 @@ void TitleComponent::resized()
 
     // The width actually used; laying out again at that width gives the same result.
     setBounds (getX(), getY(), width - remaining, height);
+}
+
+void TitleComponent::placeNarrowed (TextBox& box, int& x, int& remaining)
+{
+    const auto height = getHeight();
+    const auto natural = box.getFont().getStringWidthFloat (box.getText());
+    // Half a pixel of slack keeps the rounded-up width of the narrowed word within the room.
+    const auto room = (float) remaining - 0.5f;
+    if (natural <= 0.0f || room <= 0.0f)
+        return;
+
+    const auto scale = room / natural;
+    const auto boxHeight = scale >= minimumHorizontalScale
+                               ? height
+                               : (int) std::floor ((float) height * scale / minimumHorizontalScale);
+    if (boxHeight <= 0)
+        return;
+
+    box.setHorizontalScale (std::max (scale, minimumHorizontalScale));
+    box.setBounds (x, (height - boxHeight) / 2, 0, boxHeight);
+    box.setVisible (true);
+    x += box.getWidth();
+    remaining -= box.getWidth();
 }
 
 } // namespace tep

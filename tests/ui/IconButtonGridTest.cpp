@@ -149,6 +149,45 @@ TEST (IconButtonGrid, IconsFillTheirSquareWithThinLinesUnderTheUnitLookAndFeel)
     EXPECT_GT (inked.getRight(), (int) (side * 0.9f));
 }
 
+TEST (IconButtonGrid, EveryPickerButtonShowsItsTitle)
+{
+    struct Case
+    {
+        const char* picker;
+        juce::StringArray names;
+        juce::Point<int> size; // the grid inside the call-out's margin
+    };
+    const std::vector<Case> cases {
+        // 280 x 120 call-out, 20-px margin: 60-px buttons whose strip is narrower than two of the names.
+        { "modulations", { "Agitation", "Peak", "Control" }, { 240, 80 } },
+        // 330 x 380 call-out, 25-px margin.
+        { "units", { "TEP Play", "TEP Gen", "TEP Comb", "TEP Band", "TEP Pitch", "TEP Time", "TEP Gain", "TEP Viz" }, { 280, 330 } },
+    };
+
+    const auto textPixel = [] (juce::Colour p) { return p.getAlpha() > 64 && p.getBrightness() > 0.4f; };
+    for (const auto& c : cases)
+    {
+        DynArray<IconButtonGrid::ButtonInfo> infos (c.names.size());
+        for (int i = 0; i < c.names.size(); ++i)
+        {
+            infos[i].name = c.names[i];
+            infos[i].icon = moduleIcons()[(size_t) i];
+        }
+        IconButtonGrid grid (std::move (infos), pickerSettings);
+        grid.setSize (c.size.x, c.size.y);
+        const auto image = test::paintComponent (grid);
+
+        for (int i = 0; i < c.names.size(); ++i)
+        {
+            SCOPED_TRACE (juce::String (c.picker) + ": " + c.names[i]);
+            const auto& button = grid.getButton (i);
+            const auto strip = button.getTitle().getBounds() + button.getPosition();
+            ASSERT_GT (strip.getHeight(), 0);
+            EXPECT_GT (test::countPixels (image, strip, textPixel), 10);
+        }
+    }
+}
+
 TEST (IconButtonGridWithPointer, HoverDarkensTheSquareAndShowsAPlusAndAClickRunsTheCallback)
 {
     std::vector<int> clicks;

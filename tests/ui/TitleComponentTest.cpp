@@ -101,7 +101,8 @@ TEST (TitleComponent, DropsTheThirdWordThenTheFirstWhenTheyDoNotFit)
         { "TEP Tools Quenda", all - 1, { true, true, false, false }, w1 + w2 },
         { "TEP Tools Quenda", w1 + w2, { true, true, false, false }, w1 + w2 },
         { "TEP Tools Quenda", w1 + w2 - 1, { false, true, false, false }, w2 },
-        { "TEP Tools Quenda", w2 - 1, { false, false, false, false }, 0 },
+        // The second word alone too wide: narrowed into the room rather than dropped.
+        { "TEP Tools Quenda", w2 - 1, { false, true, false, false }, w2 - 1 },
         { "TEP Band", w1 + wb, { true, true, false, false }, w1 + wb },
         { "TEP Band", w1 + wb - 1, { false, true, false, false }, wb },
         { "Quenda", 1000, { false, true, false, false }, wq },
@@ -139,6 +140,81 @@ TEST (TitleComponent, DropsTheThirdWordThenTheFirstWhenTheyDoNotFit)
             EXPECT_EQ (title.getBar().getBounds(), juce::Rectangle<int> (x + 8, 0, w4, height));
             EXPECT_EQ (title.getThird().getBounds(), juce::Rectangle<int> (x + 8 + w4 + 8, 0, w3, height));
         }
+    }
+}
+
+TEST (TitleComponent, ALoneWordTooWideIsNarrowedThenMadeSmallerButNeverVanishes)
+{
+    struct Case
+    {
+        const char* title;
+        int width, height;
+        bool narrowed; // squeezed horizontally
+        bool smaller; // squeezed as far as it goes and drawn below the title's height
+        bool shown;
+    };
+    // The pickers' title strips: 60 x 19 under the modulation icons, 71 x 19 under the units.
+    const std::vector<Case> cases {
+        { "Agitation", 60, 19, true, false, true },
+        { "Control", 60, 19, true, false, true },
+        { "Peak", 60, 19, false, false, true },
+        { "TEP Comb", 71, 19, false, false, true },
+        { "TEP Tools Quenda", 40, 24, true, false, true },
+        { "Agitation", 30, 19, true, true, true },
+        { "Agitation", 8, 19, true, true, true },
+        // No room at all, or too little for a word one pixel high.
+        { "Agitation", 0, 19, false, false, false },
+        { "Agitation", 1, 19, false, false, false },
+    };
+
+    const auto textPixel = [] (juce::Colour p) { return p.getAlpha() > 32; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.title) + " in " + juce::String (c.width) + " x " + juce::String (c.height));
+        juce::LookAndFeel_V4 lookAndFeel;
+        lookAndFeel.setColour (juce::Label::textColourId, juce::Colours::white);
+        TitleComponent title (c.title);
+        title.setLookAndFeel (&lookAndFeel);
+        title.setBounds (4, 2, c.width, c.height);
+
+        const auto& word = title.getSecond();
+        EXPECT_EQ (word.isVisible(), c.shown);
+        EXPECT_FALSE (title.getFirst().isVisible() && ! title.getSecond().isVisible());
+        if (c.shown)
+        {
+            // Inside the title, which is as wide as what it shows.
+            EXPECT_TRUE (juce::Rectangle<int> (0, 0, c.width, c.height).contains (word.getBounds()));
+            EXPECT_EQ (title.getWidth(), word.getRight());
+            const auto scale = word.getFont().getHorizontalScale();
+            EXPECT_EQ (scale < 1.0f, c.narrowed);
+            EXPECT_GE (scale, TitleComponent::minimumHorizontalScale);
+            EXPECT_EQ (word.getHeight() < c.height, c.smaller);
+            if (c.smaller)
+                EXPECT_EQ (scale, TitleComponent::minimumHorizontalScale);
+            // A narrowed word fills the room it was short of; a smaller one stays within it.
+            if (c.narrowed && ! c.smaller)
+                EXPECT_EQ (word.getWidth(), c.width);
+            EXPECT_EQ (word.getFont().getHeight(), (float) word.getHeight());
+            // Centred on the title's middle line.
+            EXPECT_LE (std::abs (word.getBounds().getCentreY() - c.height / 2), 1);
+
+            if (title.getWidth() > 0)
+            {
+                const auto image = test::paintComponent (title);
+                EXPECT_GT (test::countPixels (image, image.getBounds(), textPixel), 0);
+            }
+
+            // Laying out again at the width it took changes nothing.
+            const auto bounds = word.getBounds();
+            title.setBounds (title.getBounds());
+            title.resized();
+            EXPECT_EQ (word.getBounds(), bounds);
+        }
+        else
+        {
+            EXPECT_EQ (title.getWidth(), 0);
+        }
+        title.setLookAndFeel (nullptr);
     }
 }
 
