@@ -122,30 +122,37 @@ juce::Component& typeButton (tep::common::IconButtonGrid& grid, const tep::Modul
     return grid;
 }
 
-// The first showing slider of a panel whose parameter can be mapped (and modulated, when asked).
-tep::Slider* firstControl (juce::Component& panel, bool modulatable)
+// The first showing slider of a panel with a parameter that passes the test.
+tep::Slider* findControl (juce::Component& panel, const std::function<bool (tep::Slider&)>& wanted)
 {
     tep::Slider* found = nullptr;
     collect (panel, [&] (juce::Component& c) {
-        if (auto* slider = dynamic_cast<tep::Slider*> (&c);
-            found == nullptr && slider != nullptr && slider->isShowing() && slider->getFloatParameter() != nullptr
-            && (! modulatable || slider->getModulatedParameter() != nullptr))
+        if (auto* slider = dynamic_cast<tep::Slider*> (&c); found == nullptr && slider != nullptr && slider->isShowing()
+                                                             && slider->getFloatParameter() != nullptr && wanted (*slider))
             found = slider;
     });
     return found;
 }
 
-// The showing slider of a panel that edits the parameter with that id.
+// The first control of a panel whose parameter can be mapped (and modulated, when asked).
+tep::Slider* firstControl (juce::Component& panel, bool modulatable)
+{
+    return findControl (panel, [modulatable] (tep::Slider& s) { return ! modulatable || s.getModulatedParameter() != nullptr; });
+}
+
+// The control of a panel that edits the parameter with that id.
 tep::Slider* controlFor (juce::Component& panel, const juce::String& id)
 {
-    tep::Slider* found = nullptr;
-    collect (panel, [&] (juce::Component& c) {
-        if (auto* slider = dynamic_cast<tep::Slider*> (&c); found == nullptr && slider != nullptr && slider->isShowing()
-                                                             && slider->getFloatParameter() != nullptr
-                                                             && slider->getFloatParameter()->getParameterID() == id)
-            found = slider;
-    });
-    return found;
+    return findControl (panel, [&id] (tep::Slider& s) { return s.getFloatParameter()->getParameterID() == id; });
+}
+
+// The sources a control's parameter is connected to, in order.
+std::vector<tep::ModulationSource*> sourcesOf (tep::Slider& control)
+{
+    std::vector<tep::ModulationSource*> sources;
+    control.getModulatedParameter()->connections.forEach (
+        [&sources] (int, tep::ModulationSource& from, auto) { sources.push_back (&from); });
+    return sources;
 }
 
 // An item of the open pop-up menu, by its text.
@@ -382,10 +389,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         mouse.dragTo (anchor);
         mouse.release();
         runMessageLoop (20);
-        std::vector<tep::ModulationSource*> wired;
-        control->getModulatedParameter()->connections.forEach (
-            [&wired] (int, tep::ModulationSource& from, auto) { wired.push_back (&from); });
-        ASSERT_EQ (wired, std::vector<tep::ModulationSource*> { &source.getSource() });
+        ASSERT_EQ (sourcesOf (*control), std::vector<tep::ModulationSource*> { &source.getSource() });
         EXPECT_FALSE (handle.getShowWires());
 
         // Held down, W shows the wire from the source to the control; released, it goes. A key
@@ -509,10 +513,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         // The controls show the parameters again, wired and mapped as they were.
         auto* band = controlFor (unitRow().getPanel (0), modulatedId);
         ASSERT_NE (band, nullptr);
-        std::vector<tep::ModulationSource*> wired;
-        band->getModulatedParameter()->connections.forEach (
-            [&wired] (int, tep::ModulationSource& from, auto) { wired.push_back (&from); });
-        EXPECT_EQ (wired, std::vector<tep::ModulationSource*> { &source });
+        EXPECT_EQ (sourcesOf (*band), std::vector<tep::ModulationSource*> { &source });
         auto* comb = controlFor (unitRow().getPanel (1), mappedId);
         ASSERT_NE (comb, nullptr);
         EXPECT_EQ (comb->getFloatParameter()->getNode()[tep::ids::midi], juce::var ("1/cc:7"));
