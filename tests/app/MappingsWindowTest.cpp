@@ -8,7 +8,6 @@
 #include "support/DesktopMouse.h"
 #include "ui/CallOutBoxCallback.h"
 
-#include <tuple>
 #include <utility>
 
 namespace app
@@ -70,14 +69,10 @@ juce::ValueTree nodeOf (tep::FloatParameter& p) { return p.getNode(); }
 // A main window with the gains of its input and output stages, call-out boxes kept open.
 struct MappingsRig
 {
+
     static tep::FloatParameter& gainOf (decltype (std::declval<Processor&>().getInputStage()) stage)
     {
         return dynamic_cast<tep::FloatParameter&> (*stage.getDocument().getParameter ("gain"));
-    }
-
-    auto parts()
-    {
-        return std::tie (rig, window, content, undoManager, input, output);
     }
 
     // With the output's gain on CC 7 of channel 1, a learn of the input's gain opens the window:
@@ -113,11 +108,12 @@ struct MappingsRig
     tep::FloatParameter& output = gainOf (rig.processor().getOutputStage());
 };
 
-TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
+struct MappingsWindowRig : ::testing::Test, MappingsRig
 {
-    MappingsRig r;
-    auto [rig, window, content, undoManager, input, output] = r.parts();
+};
 
+TEST_F (MappingsWindowRig, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
+{
     // The button twice: one box, 400 x 300, the "Parameter" column taking what "MIDI" leaves.
     content.getStatusBar().mappingsButton.triggerClick();
     content.getStatusBar().mappingsButton.triggerClick();
@@ -136,7 +132,7 @@ TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaugh
     tep::test::runMessageLoopUntil ([&] { return callOuts (window).empty(); });
 
     // A learn with the window closed opens it with the learning row last and selected.
-    mappings = mappingsIn (r.learnInputWithOutputMapped());
+    mappings = mappingsIn (learnInputWithOutputMapped());
     ASSERT_NE (mappings, nullptr);
     auto& table = mappings->getTable();
     ASSERT_EQ (table.getNumRows(), 2);
@@ -167,11 +163,8 @@ TEST (MappingsWindow, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaugh
     EXPECT_FALSE (input.getNode().hasProperty (tep::ids::midi));
 }
 
-TEST (MappingsWindow, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
+TEST_F (MappingsWindowRig, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesNoRow)
 {
-    MappingsRig r;
-    auto [rig, window, content, undoManager, input, output] = r.parts();
-
     undoManager.beginNewTransaction();
     nodeOf (input).setProperty (tep::ids::midi, "2/cc:3", &undoManager);
     nodeOf (input).setProperty (tep::ids::automation, 4, &undoManager);
@@ -250,13 +243,11 @@ int numModal()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
 }
 
-TEST (MappingsWindow, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
+TEST_F (MappingsWindowRig, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
 {
-    MappingsRig r;
-    auto [rig, window, content, undoManager, input, output] = r.parts();
     auto& controls = rig.processor().getMidiControls();
 
-    auto* box = r.learnInputWithOutputMapped();
+    auto* box = learnInputWithOutputMapped();
     auto* mappings = mappingsIn (box);
     ASSERT_NE (mappings, nullptr);
     auto& table = mappings->getTable();
@@ -354,12 +345,9 @@ TEST (MappingsWindow, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     EXPECT_EQ (callOuts (window).size(), 1u);
 }
 
-TEST (MappingsWindow, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
+TEST_F (MappingsWindowRig, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
 {
-    MappingsRig r;
-    auto& window = r.window;
-    auto& input = r.input;
-    auto& controls = r.rig.processor().getMidiControls();
+    auto& controls = rig.processor().getMidiControls();
 
     // Hears the end of the learn; it leaves the list then, so that it never outlives the controls
     // in it.
@@ -411,7 +399,7 @@ TEST (MappingsWindow, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
     EXPECT_NE (controls.getLearner(), nullptr);
 
     Probe probe (controls, window, input);
-    r.rig.window.reset();
+    rig.window.reset();
 
     // The learn ended through the living controls while the main content was still there, and
     // kept what it caught; the window and its box went at once.

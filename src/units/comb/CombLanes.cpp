@@ -348,10 +348,18 @@ TEP_INLINE void runPass (const CombLanes::Pass& pass) noexcept
     }
 }
 
-TEP_VECTOR_CLONES __attribute__ ((flatten)) void runPass1 (const CombLanes::Pass& pass) noexcept { runPass<1> (pass); }
-TEP_VECTOR_CLONES __attribute__ ((flatten)) void runPass2 (const CombLanes::Pass& pass) noexcept { runPass<2> (pass); }
-TEP_VECTOR_CLONES __attribute__ ((flatten)) void runPass4 (const CombLanes::Pass& pass) noexcept { runPass<4> (pass); }
-TEP_VECTOR_CLONES __attribute__ ((flatten)) void runPass8 (const CombLanes::Pass& pass) noexcept { runPass<8> (pass); }
+// Everything a pass calls is inlined into each clone, so that it runs as wide as the clone does.
+// Clang refuses flatten beside target_clones; it inlines the always-inline helpers all the same.
+#if defined(__clang__)
+ #define TEP_FLATTEN
+#else
+ #define TEP_FLATTEN __attribute__ ((flatten))
+#endif
+
+TEP_VECTOR_CLONES TEP_FLATTEN void runPass1 (const CombLanes::Pass& pass) noexcept { runPass<1> (pass); }
+TEP_VECTOR_CLONES TEP_FLATTEN void runPass2 (const CombLanes::Pass& pass) noexcept { runPass<2> (pass); }
+TEP_VECTOR_CLONES TEP_FLATTEN void runPass4 (const CombLanes::Pass& pass) noexcept { runPass<4> (pass); }
+TEP_VECTOR_CLONES TEP_FLATTEN void runPass8 (const CombLanes::Pass& pass) noexcept { runPass<8> (pass); }
 
 int passIndex (int width) noexcept
 {
