@@ -3,6 +3,7 @@
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/XmlText.h"
+#include "files/FactoryPatch.h"
 #include "files/FileTestSupport.h"
 #include "files/PatchFile.h"
 #include "model/FloatParameter.h"
@@ -84,6 +85,15 @@ TEST (PatchTextTest, LayoutEscapesAndNumbers)
     EXPECT_EQ ((float) Document::findChildWithId (read.getChild (0).getChild (0), "morph_time")["value"], 1.0000003576278687f);
 }
 
+// n attributes named a0, a1 and so on, each with a leading blank.
+std::string attributes (int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    return text;
+}
+
 // Elements nested n deep.
 std::string nested (int n)
 {
@@ -121,18 +131,29 @@ TEST (PatchTextTest, RefusesWhatIsNotAPatchText)
         { "nested a million deep", nested (1000000), "File is corrupted: not valid XML" },
         { "a tag left open", "<TEPTools><units a=\"/>", "File is corrupted: not valid XML" },
         { "a comment left open", "<TEPTools><!-- </TEPTools>", "File is corrupted: not valid XML" },
+        // The framework's parser read past the end of these bytes.
+        { "an entity cut short", std::string ("<?8\"midi=\"?>\r\n\r\n<lq>&\"-&&#x", 27), "File is corrupted: not valid XML" },
+        { "a declaration in another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TEPTools a=\"\xe9\"/>",
+          "File is corrupted: not valid XML" },
+        { "text after the root", "<TEPTools/>text", "File is corrupted: not valid XML" },
+        { "an attribute twice", "<TEPTools a=\"1\" a=\"2\"/>", "File is corrupted: not valid XML" },
+        { "an undeclared entity", "<TEPTools a=\"&b;\"/>", "File is corrupted: not valid XML" },
+        { "257 attributes", "<TEPTools" + attributes (257) + "/>", "File is corrupted: not valid XML" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         juce::ValueTree tree ("untouched");
-        EXPECT_EQ (readPatchText (c.text.data(), c.text.size(), tree), std::optional<juce::String> (c.error));
+        // Exactly as long as the text, so that a read past its end is one past the allocation.
+        const std::vector<char> bytes (c.text.begin(), c.text.end());
+        EXPECT_EQ (readPatchText (bytes.data(), bytes.size(), tree), std::optional<juce::String> (c.error));
         EXPECT_TRUE (tree.hasType ("untouched"));
     }
 
-    // What the depth count passes over.
-    for (const auto& text : { nested (256), std::string ("<r a=\"x>y\" b='<z>'><!-- <a><a> --><![CDATA[<a><b>]]><c/><d></d></r>") })
+    // Markup inside attribute values, comments and CDATA sections opens no element.
+    for (const auto& text : { nested (256), "<r" + attributes (256) + "/>",
+                              std::string ("<r a=\"x>y\" b='&lt;z>'><!-- <a><a> --><![CDATA[<a><b>]]><c/><d></d></r>") })
     {
         juce::ValueTree tree;
         EXPECT_EQ (readPatchText (text.data(), text.size(), tree), std::nullopt) << text.substr (0, 80);
@@ -145,6 +166,30 @@ TEST (PatchTextTest, RefusesWhatIsNotAPatchText)
     EXPECT_EQ (readPatchText (small, (size_t) maxPatchFileSize + 1, tree), std::optional<juce::String> ("File is too large to be a patch"));
     EXPECT_EQ (readPatchText (small, sizeof (small) - 1, tree), std::nullopt);
     EXPECT_TRUE (tree.hasType ("TEPTools"));
+}
+
+// The reader builds the tree the framework's own parser builds from well-formed text: the
+// factory document, and text with the parts a hand-edited file may have.
+TEST (PatchTextTest, ReadsTheTreeTheFrameworksParserReads)
+{
+    const std::vector<juce::String> texts {
+        getFactoryPatchText(),
+        juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- made by hand -->\r\n"
+                                "<TEPTools version='1.0.1' minVersion=\"0.9\">\r\n  <units>some text &amp; more<!-- a remark -->"
+                                "<TEPBand locked=\"0\" name=\"&#233;t&#xe9; &lt;&gt;&quot;&apos;\"/>\r\n"
+                                "  <![CDATA[ <kept> ]]></units>\r\n</TEPTools>\r\n"),
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto bytes = text.toStdString();
+        const auto ours = readXmlText (bytes.data(), bytes.size());
+        const auto theirs = juce::parseXML (text);
+        ASSERT_NE (ours, nullptr);
+        ASSERT_NE (theirs, nullptr);
+        EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << ours->toString().substring (0, 400);
+        EXPECT_TRUE (juce::ValueTree::fromXml (*ours).isEquivalentTo (juce::ValueTree::fromXml (*theirs)));
+    }
 }
 
 //==============================================================================
@@ -344,6 +389,50 @@ TEST_F (PatchFileRoadTest, RefusedFilesLeaveThePatchItsFileAndItsUnsavedMark)
             EXPECT_EQ (patchBytes(), before);
         }
     }
+}
+
+// Unknown attributes by the ten thousand: spread over the elements they load and save back in
+// time proportional to their number; on one element they are refused at once. One element's
+// attributes are looked up one by one as they are added, so their number there is what costs.
+TEST_F (PatchFileRoadTest, UnknownAttributesCostTimeInProportionToTheirNumber)
+{
+    insertUnit (band::description.id);
+    insertUnit (comb::description.id);
+    processor->getUnitChain().getDocument().getModules().moveModule (1, 0);
+    const auto text = textOf (patchBytes());
+
+    int total = 0;
+    juce::String spread;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto tagEnd = line.trimStart().startsWithChar ('<') && ! line.trimStart().startsWith ("</") && ! line.trimStart().startsWith ("<?")
+                                ? line.indexOfAnyOf (" />", line.indexOfChar ('<'))
+                                : -1;
+        if (tagEnd < 0)
+        {
+            spread << line << "\r\n";
+            continue;
+        }
+        spread << line.substring (0, tagEnd) << attributes (200).c_str() << line.substring (tagEnd) << "\r\n";
+        total += 200;
+    }
+    ASSERT_GT (total, 30000);
+
+    const auto file = folder.write ("spread.teptools", spread);
+    auto started = juce::Time::getMillisecondCounterHiRes();
+    manager().loadStateFromFile (file);
+    ASSERT_TRUE (manager().saveStateToFile (folder.file ("saved.teptools")));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (processor->getUnitChain().getModules().size(), 2u);
+
+    const auto before = patchBytes();
+    const auto onOne = folder.write ("one.teptools", text.replaceFirstOccurrenceOf ("<TEPTools", "<TEPTools" + juce::String (attributes (total).c_str())));
+    started = juce::Time::getMillisecondCounterHiRes();
+    manager().loadStateFromFile (onOne);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_EQ (errors, juce::StringArray ("Loading error: File is corrupted: not valid XML"));
+    EXPECT_EQ (patchBytes(), before);
 }
 
 TEST_F (PatchFileRoadTest, AnOlderPatchLoadsStampedWithTheCurrentVersion)
