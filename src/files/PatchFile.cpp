@@ -1,6 +1,7 @@
 #include "files/PatchFile.h"
 
 #include "engine/XmlText.h"
+#include "files/RegularFile.h"
 
 namespace tep::common
 {
@@ -27,23 +28,16 @@ std::optional<juce::String> readPatchText (const void* data, size_t numBytes, ju
 
 std::optional<juce::String> readPatchFile (const juce::File& file, juce::ValueTree& tree)
 {
-    if (! file.existsAsFile())
-        return juce::String (unreadableText);
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return juce::String (unreadableText);
-
-    // Checked on the open stream: the file may have changed since it was looked at.
-    const auto size = in.getTotalLength();
-    if (size > maxPatchFileSize)
-        return juce::String (tooLargeText);
-    if (size < 0)
-        return juce::String (unreadableText);
-
-    juce::MemoryBlock bytes ((size_t) size);
-    if (size > 0 && in.read (bytes.getData(), (int) size) != (int) size)
-        return juce::String (unreadableText);
+    juce::MemoryBlock bytes;
+    switch (readRegularFile (file, maxPatchFileSize, bytes))
+    {
+        case FileReadResult::tooLarge:
+            return juce::String (tooLargeText);
+        case FileReadResult::unreadable:
+            return juce::String (unreadableText);
+        case FileReadResult::read:
+            break;
+    }
 
     return readPatchText (bytes.getData(), bytes.getSize(), tree);
 }

@@ -346,8 +346,14 @@ TEST_F (PatchFileRoadTest, RefusedFilesLeaveThePatchItsFileAndItsUnsavedMark)
         juce::String error;
     };
 
+    // Opening one for reading waited for a writer: at start-up, forever.
+    const test::ScopedFifo fifo (folder.file ("fifo.teptools"));
+    ASSERT_TRUE (fifo.wasMade());
+
     const std::vector<Case> cases {
         { "over 64 MiB", large, "File is too large to be a patch" },
+        { "a FIFO", fifo.get(), "Could not read file" },
+        { "a folder", folder.get(), "Could not read file" },
         { "billion laughs",
           folder.write ("laughs.teptools",
                         "<?xml version=\"1.0\"?>\n<!DOCTYPE TEPTools [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
