@@ -100,15 +100,7 @@ ModulationSource* ModulationGraphProcessor::createModule (int index, const Modul
     callListeners ([&] (Listener& l) { l.moduleAdded (index, source.get()); });
 
     // Prepared before the audio thread can reach it.
-    prepareModule (*source, getNumChainChannels());
-
-    ModuleList placed;
-    {
-        auto& list = modules.beginWrite();
-        list.insert (list.begin() + std::min (index, (int) list.size()), source);
-        placed = list;
-        modules.endWrite();
-    }
+    const auto placed = addPreparedModule (index, source);
 
     // Outside the list's lock: the connected parameters are told of changed positions.
     renumber (placed);

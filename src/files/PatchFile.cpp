@@ -13,6 +13,23 @@ const char* const notXmlText = "File is corrupted: not valid XML";
 const char* const unreadableText = "Could not read file";
 } // namespace
 
+std::optional<juce::String> checkPatchLimits (const juce::ValueTree& patch)
+{
+    const struct
+    {
+        const char* section;
+        int limit;
+        const char* things;
+    } limits[] = { { "units", maxPatchUnits, "units" }, { "modulations", maxPatchSources, "modulation sources" } };
+
+    for (const auto& limit : limits)
+        if (const auto count = patch.getChildWithName (limit.section).getNumChildren(); count > limit.limit)
+            return "This patch has " + juce::String (count) + " " + limit.things + "; at most " + juce::String (limit.limit)
+                 + " can be loaded.";
+
+    return std::nullopt;
+}
+
 std::optional<juce::String> readPatchText (const void* data, size_t numBytes, juce::ValueTree& tree)
 {
     if (numBytes > (size_t) maxPatchFileSize)

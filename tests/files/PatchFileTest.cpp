@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "editor/UnitGraphEditor.h"
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/XmlText.h"
 #include "files/FactoryPatch.h"
 #include "files/FileTestSupport.h"
 #include "files/PatchFile.h"
+#include "modulations/agitation/AgitationDescription.h"
 #include "model/FloatParameter.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/gain/GainDescription.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <new>
 
 namespace tep::common
 {
@@ -439,6 +445,224 @@ TEST_F (PatchFileRoadTest, UnknownAttributesCostTimeInProportionToTheirNumber)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
     EXPECT_EQ (errors, juce::StringArray ("Loading error: File is corrupted: not valid XML"));
     EXPECT_EQ (patchBytes(), before);
+}
+
+// The comb type, counting the processors it builds; the build numbered throwAt (counted from 1)
+// fails as when memory runs out.
+class PatchBuildTest : public PatchFileRoadTest
+{
+protected:
+    void SetUp() override
+    {
+        PatchFileRoadTest::SetUp();
+        countingComb = comb::description;
+        countingComb.createProcessor = [this] (ProcessorSettings settings, Document& document, const juce::File& folder) {
+            if (++built == throwAt)
+                throw std::bad_alloc();
+            return comb::description.createProcessor (settings, document, folder);
+        };
+        std::replace (getUnitDescriptions().begin(), getUnitDescriptions().end(), &comb::description,
+                      static_cast<const ModuleDescription*> (&countingComb));
+
+        processor->setPlayConfigDetails (2, 2, 48000.0, 64);
+        processor->prepareToPlay (48000.0, 64);
+    }
+
+    // The running patch with changed values, as a file's text with its units section replaced.
+    juce::String patchWithUnits (const juce::String& units)
+    {
+        auto patch = processor->getState().createCopy();
+        auto section = patch.getChildWithName ("units");
+        section.removeAllChildren (nullptr);
+        const auto parsed = juce::parseXML ("<units>" + units + "</units>");
+        section.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*parsed), nullptr);
+        return writtenText (patch);
+    }
+
+    juce::String repeated (const juce::String& element, int n)
+    {
+        juce::String text;
+        for (int i = 0; i < n; ++i)
+            text << element;
+        return text;
+    }
+
+    void expectFiniteOutput()
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.1f * (float) (i + 17 * c)));
+            processor->processBlock (buffer, midi);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+
+    ModuleDescription countingComb;
+    int built = 0;
+    int throwAt = -1;
+};
+
+// More units or sources than the program holds is refused at once, before any is built; up to
+// the limit they load. A running patch beyond the limit is never saved.
+TEST_F (PatchBuildTest, ModulesBeyondTheLimitAreRefusedBeforeAnyIsBuilt)
+{
+    insertUnit (band::description.id);
+    const auto current = folder.file ("current.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (current));
+    const auto before = patchBytes();
+
+    auto withSources = processor->getState().createCopy();
+    for (int i = 0; i < maxPatchSources + 1; ++i)
+        withSources.getChildWithName ("modulations").appendChild (juce::ValueTree ("TEPAgitation"), nullptr);
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        juce::String error;
+    } cases[] = {
+        { "65 comb units", folder.write ("combs.teptools", patchWithUnits (repeated ("<TEPComb locked=\"0\"/>", maxPatchUnits + 1))),
+          "This patch has 65 units; at most 64 can be loaded." },
+        { "65 sources", folder.write ("sources.teptools", writtenText (withSources)),
+          "This patch has 65 modulation sources; at most 64 can be loaded." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        errors.clear();
+        built = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        manager().loadStateFromFile (c.file);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        EXPECT_EQ (errors, juce::StringArray ("Loading error: " + c.error));
+        EXPECT_EQ (built, 0);
+        EXPECT_EQ (patchBytes(), before);
+        EXPECT_EQ (manager().getCurrentFile(), current);
+    }
+
+    // At the limit: loaded.
+    auto full = juce::ValueTree::fromXml (*juce::parseXML (patchWithUnits (repeated ("<TEPGain/>", maxPatchUnits))));
+    for (int i = 0; i < maxPatchSources; ++i)
+        full.getChildWithName ("modulations").appendChild (juce::ValueTree ("TEPAgitation"), nullptr);
+    errors.clear();
+    manager().loadStateFromFile (folder.write ("full.teptools", writtenText (full)));
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (processor->getUnitChain().getModules().size(), (size_t) maxPatchUnits);
+    EXPECT_EQ (processor->getModulationChain().getModules().size(), (size_t) maxPatchSources);
+
+    // One more unit in the running patch: saving it would write a file that does not open.
+    insertUnit (band::description.id);
+    processor->getDocument().setModified (true);
+    const auto saved = folder.file ("saved.teptools");
+    errors.clear();
+    EXPECT_FALSE (manager().saveStateToFile (saved));
+    EXPECT_EQ (errors, juce::StringArray ("Saving error: This patch has 65 units; at most 64 can be loaded. It was not saved."));
+    EXPECT_FALSE (saved.exists());
+    EXPECT_TRUE (processor->getDocument().isModified());
+}
+
+// Memory running out while the units are built refuses the patch: the running one is back, whole,
+// with its file, and its panels match its units.
+TEST_F (PatchBuildTest, RunningOutOfMemoryWhileBuildingKeepsTheRunningPatch)
+{
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor->getUnitChain().createEditor());
+    auto& panels = dynamic_cast<UnitGraphEditor&> (*editor);
+
+    insertUnit (band::description.id);
+    insertUnit (comb::description.id);
+    global ("morph_time").setValueNotifyingHost (0.7f);
+    const auto current = folder.file ("current.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (current));
+    const auto before = patchBytes();
+
+    const auto file = folder.write ("four combs.teptools", patchWithUnits (repeated ("<TEPComb locked=\"0\"/>", 4)));
+    for (const auto at : { 1, 3 })
+    {
+        SCOPED_TRACE (at);
+        errors.clear();
+        built = 0;
+        throwAt = at;
+        manager().loadStateFromFile (file);
+        throwAt = -1;
+
+        EXPECT_EQ (errors, juce::StringArray ("Loading error: There is not enough memory to load this patch."));
+        EXPECT_EQ (patchBytes(), before);
+        EXPECT_EQ (manager().getCurrentFile(), current);
+        const auto units = processor->getUnitChain().getModules();
+        ASSERT_EQ (units.size(), 2u);
+        ASSERT_EQ (panels.getNumPanels(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (&panels.getPanel (i).getUnit(), units[(size_t) i].get());
+        expectFiniteOutput();
+    }
+
+    // Nothing stays broken: the same file loads once memory allows.
+    errors.clear();
+    manager().loadStateFromFile (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (panels.getNumPanels(), 4);
+    expectFiniteOutput();
+}
+
+// Opening refuses a patch file over 64 MiB and text the reader does not take: saving never
+// writes one, and says why.
+TEST_F (PatchFileRoadTest, SavingNeverWritesAPatchThatOpeningWouldRefuse)
+{
+    processor->getModulationChain().getDocument().getModules().insertModule (-1, agitation::description.id, {});
+    auto& source = *processor->getModulationChain().getModules().front();
+    const auto setName = [&source] (const juce::String& name) {
+        Document::findChildWithId (source.getDocument().state, "name").setProperty ("value", name, nullptr);
+    };
+
+    const auto file = folder.file ("kept.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (file));
+    const auto kept = file.loadFileAsString();
+    const auto elsewhere = folder.file ("new.teptools");
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        juce::String error;
+    } cases[] = {
+        { "over 64 MiB", juce::String::repeatedString ("x", 70 * 1024 * 1024),
+          "This patch takes 70.0 MB; a patch file of more than 64 MB cannot be opened. It was not saved." },
+        { "a control character", juce::String::fromUTF8 ("bell \x07"),
+          "This patch holds characters that a patch file cannot hold (control characters in a name or a file path). It was "
+          "not saved." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setName (c.name);
+        processor->getDocument().setModified (true);
+
+        for (const auto& target : { file, elsewhere })
+        {
+            errors.clear();
+            EXPECT_FALSE (manager().saveStateToFile (target));
+            EXPECT_EQ (errors, juce::StringArray ("Saving error: " + c.error));
+            EXPECT_EQ (manager().getCurrentFile(), file);
+            EXPECT_TRUE (processor->getDocument().isModified());
+        }
+        EXPECT_EQ (file.loadFileAsString(), kept);
+        EXPECT_FALSE (elsewhere.exists());
+    }
+
+    // A name that fits is saved and opens again.
+    setName ("fits");
+    ASSERT_TRUE (manager().saveStateToFile (elsewhere));
+    errors.clear();
+    manager().loadStateFromFile (elsewhere);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
 
 TEST_F (PatchFileRoadTest, AnOlderPatchLoadsStampedWithTheCurrentVersion)
