@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <set>
 
 namespace tep::common
 {
@@ -663,6 +664,95 @@ TEST_F (PatchFileRoadTest, SavingNeverWritesAPatchThatOpeningWouldRefuse)
     errors.clear();
     manager().loadStateFromFile (elsewhere);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+// Snapshots and sources follow the rules of the rest of the patch: what names nothing known is
+// dropped and never saved back; what is ambiguous or not a number refuses the patch.
+TEST_F (PatchFileRoadTest, SnapshotsAndSourceIdsAreValidatedLikeTheRestOfThePatch)
+{
+    insertUnit (comb::description.id);
+    auto& unit = dynamic_cast<UnitProcessorWrapper&> (*processor->getUnitChain().getModules()[0]);
+    unit.getPresetController().writePreset (2);
+    const auto current = folder.file ("current.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (current));
+    const auto before = patchBytes();
+
+    // The running patch as text, with the snapshots' element and the sources replaced.
+    const auto patchWith = [this] (const juce::String& presets, const juce::String& sources) {
+        auto text = textOf (patchBytes());
+        const auto start = text.indexOf ("<presets>");
+        const auto end = text.indexOf ("</presets>") + juce::String ("</presets>").length();
+        text = text.substring (0, start) + "<presets>" + presets + "</presets>" + text.substring (end);
+        return text.replace ("<modulations/>", "<modulations>" + sources + "</modulations>");
+    };
+    const juce::String decay = "<PARAM id=\"decay_0\" value=\"0.25\"/>";
+
+    juce::String unknown;
+    for (int i = 0; i < 5000; ++i)
+        unknown << "<PARAM id=\"unknown_" << i << "\" value=\"1\"/>";
+
+    // Dropped: loaded without them, and saved without them.
+    {
+        const auto file = folder.write ("dropped.teptools",
+                                        patchWith ("<preset_9>" + decay + "</preset_9><preset_-1/><preset_x/><preset_10/>"
+                                                       "<preset_4>" + unknown + decay
+                                                       + "<DATA id=\"nothing\" value=\"1\"/><PARAM id=\"bypass\" value=\"1\"/>"
+                                                         "<other id=\"decay_1\"/></preset_4>",
+                                                   "<TEPAgitation/><TEPPeak id=\"0\"/>"));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        manager().loadStateFromFile (file);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+        auto& loaded = dynamic_cast<UnitProcessorWrapper&> (*processor->getUnitChain().getModules()[0]);
+        const auto presets = loaded.getDocument().state.getChildWithName ("presets");
+        ASSERT_EQ (presets.getNumChildren(), 1);
+        EXPECT_EQ (presets.getChild (0).getType().toString(), "preset_4");
+        ASSERT_EQ (presets.getChild (0).getNumChildren(), 1);
+        EXPECT_EQ (presets.getChild (0).getChild (0)["id"].toString(), "decay_0");
+
+        // A source without an id takes none that a later one carries.
+        std::set<int> ids;
+        for (const auto& source : processor->getModulationChain().getModules())
+            ids.insert (dynamic_cast<ModulationSource&> (*source).getId());
+        EXPECT_EQ (ids, (std::set<int> { 0, 1 }));
+
+        const auto saved = folder.file ("saved.teptools");
+        ASSERT_TRUE (manager().saveStateToFile (saved));
+        const auto text = saved.loadFileAsString();
+        for (const auto* gone : { "preset_9", "preset_-1", "preset_x", "unknown_", "\"nothing\"", "bypass\" value=\"1", "<other" })
+            EXPECT_FALSE (text.contains (gone)) << gone;
+    }
+
+    manager().loadStateFromFile (current);
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    const struct
+    {
+        const char* what;
+        juce::String presets, sources, error;
+    } refused[] = {
+        { "two sources with one id", "", "<TEPAgitation id=\"3\"/><TEPControl id=\"3\"/>",
+          "Modulations: two modulation sources have the id 3" },
+        { "a snapshot twice", "<preset_1>" + decay + "</preset_1><preset_1/>", "",
+          "Units: Snapshot 2 appears more than once: only the first was kept" },
+        { "an entry twice in a snapshot", "<preset_1>" + decay + decay + "</preset_1>", "",
+          "Units: The parameter Decay appears more than once in snapshot 2: only the first was kept" },
+        { "a value that is no number", "<preset_1><PARAM id=\"decay_0\" value=\"nan\"/></preset_1>", "",
+          "Units: The value nan of Decay in snapshot 2 was not taken: it is not a finite number" },
+        { "a parameter stored as data", "<preset_1><DATA id=\"decay_0\" value=\"0.5\"/></preset_1>", "",
+          "Units: identifier decay_0 should be a PARAM but is a DATA in snapshot 2" },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        errors.clear();
+        manager().loadStateFromFile (folder.write ("refused.teptools", patchWith (c.presets, c.sources)));
+        EXPECT_EQ (errors, juce::StringArray ("Loading error: " + c.error + MainProcessor::supportRequest())) << errors.joinIntoString ("\n");
+        EXPECT_EQ (patchBytes(), before);
+        EXPECT_EQ (manager().getCurrentFile(), current);
+    }
 }
 
 TEST_F (PatchFileRoadTest, AnOlderPatchLoadsStampedWithTheCurrentVersion)
