@@ -25,6 +25,48 @@ void writeXmlText (const juce::XmlElement& element, juce::MemoryBlock& destinati
 
 namespace
 {
+// An attribute's text. The framework reads the exponent of a number into an int without a bound
+// (undefined behaviour past its range, and a wrong value where it wraps), and turns any attribute
+// it is asked for into a number that way. A value that starts as a number whose exponent has ten
+// digits or more gets the exponent 999 instead, which reads as any exponent past the range of a
+// double does: infinity, or zero when it is negative.
+juce::String attributeText (const char* utf8)
+{
+    auto text = juce::String::fromUTF8 (utf8);
+
+    // As the framework's reader goes: white space, a sign, digits with at most one point, then "e".
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    auto digits = false;
+    for (auto point = false; p.isDigit() || (*p == '.' && ! point); ++p)
+    {
+        point = point || *p == '.';
+        digits = digits || p.isDigit();
+    }
+
+    if (! digits || (*p != 'e' && *p != 'E'))
+        return text;
+
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    const auto exponentStart = p;
+    while (*p == '0')
+        ++p;
+
+    const auto significant = p;
+    while (p.isDigit())
+        ++p;
+
+    if (significant.lengthUpTo (p) < 10)
+        return text;
+
+    return juce::String (text.getCharPointer(), exponentStart) + "999" + juce::String (p);
+}
+
 // Builds the element tree from expat's events, as the framework's own parser would have: an
 // element per tag, an attribute per attribute in document order, a text element per run of text
 // that is not all white space and per CDATA section; comments dropped.
@@ -119,7 +161,7 @@ private:
 
             auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
             for (int i = 0; i < numAttributes; ++i)
-                element->setAttribute (juce::String::fromUTF8 (attributes[2 * i]), juce::String::fromUTF8 (attributes[2 * i + 1]));
+                element->setAttribute (juce::String::fromUTF8 (attributes[2 * i]), attributeText (attributes[2 * i + 1]));
 
             self.open.push_back ({ std::move (element), {} });
         });

@@ -24,7 +24,9 @@ inline constexpr int maxXmlAttributes = 256;
 // framework's own parser would make. Null when they are not well-formed XML in UTF-8 (whatever
 // encoding they declare), and also when they hold a processing instruction other than the
 // declaration, declare a document type or an entity, nest elements deeper than maxXmlDepth or
-// give an element more than maxXmlAttributes attributes. Throws std::bad_alloc when memory runs
+// give an element more than maxXmlAttributes attributes. An attribute value that starts as a
+// number with an exponent of ten digits or more comes with the exponent 999, which reads as any
+// exponent past a double's range does (the framework's number reader overflows on longer ones). Throws std::bad_alloc when memory runs
 // out. Any thread.
 std::unique_ptr<juce::XmlElement> readXmlText (const void* data, size_t numBytes);
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 #include <set>
@@ -197,6 +198,26 @@ TEST (PatchTextTest, ReadsTheTreeTheFrameworksParserReads)
         EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << ours->toString().substring (0, 400);
         EXPECT_TRUE (juce::ValueTree::fromXml (*ours).isEquivalentTo (juce::ValueTree::fromXml (*theirs)));
     }
+}
+
+// Numbers whose exponents the framework's reader would overflow read as any exponent past the
+// range of a double reads; any other text stays as written.
+TEST (PatchTextTest, ExponentsTooLongToReadMeanInfinityOrZero)
+{
+    const std::string text = "<r a=\"1e4294967297\" b=\" -2.5E-00004294967297\" c=\"0.00000E350000000000000001NSt\" d=\"1e308\" "
+                             "e=\"x1e4294967297\" f=\"1.2.3e4294967297\" g=\"1e0000000000000000000000005\"/>";
+    const auto xml = readXmlText (text.data(), text.size());
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_EQ (xml->getDoubleAttribute ("a"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (xml->getStringAttribute ("a"), "1e999");
+    EXPECT_EQ (xml->getDoubleAttribute ("b"), 0.0);
+    EXPECT_EQ (xml->getStringAttribute ("b"), " -2.5E-999");
+    EXPECT_EQ (xml->getStringAttribute ("c"), "0.00000E999NSt");
+    EXPECT_EQ (xml->getStringAttribute ("d"), "1e308");
+    EXPECT_EQ (xml->getStringAttribute ("e"), "x1e4294967297");
+    EXPECT_EQ (xml->getStringAttribute ("f"), "1.2.3e4294967297");
+    EXPECT_EQ (xml->getDoubleAttribute ("g"), 100000.0);
 }
 
 //==============================================================================
