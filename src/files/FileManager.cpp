@@ -249,10 +249,11 @@ std::optional<juce::String> FileManager::describeUnloadablePatch (const juce::Va
         return "This patch takes " + juce::File::descriptionOfSizeInBytes ((juce::int64) text.getSize()) + "; a patch file of more than "
              + juce::String (maxPatchFileSize / (1024 * 1024)) + " MB cannot be opened." + notSaved;
 
-    // Control characters in a name or a path are written as references that XML does not allow.
+    // Control characters in a name or a path are written as references that XML does not allow;
+    // unknown attributes kept from an opened file may have grown past the reader's limit.
     if (readXmlText (text.getData(), text.getSize()) == nullptr)
-        return "This patch holds characters that a patch file cannot hold (control characters in a name or a file path)."
-             + notSaved;
+        return "This patch holds what a patch file cannot hold: control characters in a name or a file path, or more than "
+             + juce::String (maxXmlAttributes) + " attributes on one element." + notSaved;
 
     return std::nullopt;
 }

@@ -657,8 +657,8 @@ TEST_F (PatchFileRoadTest, SavingNeverWritesAPatchThatOpeningWouldRefuse)
         { "over 64 MiB", juce::String::repeatedString ("x", 70 * 1024 * 1024),
           "This patch takes 70.0 MB; a patch file of more than 64 MB cannot be opened. It was not saved." },
         { "a control character", juce::String::fromUTF8 ("bell \x07"),
-          "This patch holds characters that a patch file cannot hold (control characters in a name or a file path). It was "
-          "not saved." },
+          "This patch holds what a patch file cannot hold: control characters in a name or a file path, or more than 256 "
+          "attributes on one element. It was not saved." },
     };
 
     for (const auto& c : cases)
