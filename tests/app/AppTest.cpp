@@ -69,12 +69,14 @@ TEST (AppSettings, FilesFollowTheXdgConfigFolders)
                    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config"));
     }
 
-    struct Case { const char* dirs; const char* folder; };
+    const auto fileIn = [] (const char* folder) { return juce::File (folder).getChildFile ("com.OLUtep.TEPTools.Quenda.settings"); };
+    struct Case { const char* dirs; juce::Array<juce::File> files; };
     const Case cases[] = {
-        { nullptr, "/etc/xdg" },
-        { "", "/etc/xdg" },
-        { "/opt/xdg:/etc/xdg", "/opt/xdg" },
-        { "relative:/srv/xdg", "/srv/xdg" },
+        { nullptr, { fileIn ("/etc/xdg") } },
+        { "", { fileIn ("/etc/xdg") } },
+        { "/etc/xdg/xdg-ubuntu:/etc/xdg", { fileIn ("/etc/xdg/xdg-ubuntu"), fileIn ("/etc/xdg") } },
+        { "relative:/srv/xdg::/opt/xdg", { fileIn ("/srv/xdg"), fileIn ("/opt/xdg") } },
+        { "relative", { fileIn ("/etc/xdg") } },
     };
     for (const auto& c : cases)
     {
@@ -82,7 +84,7 @@ TEST (AppSettings, FilesFollowTheXdgConfigFolders)
         const ScopedEnvironment dirs ("XDG_CONFIG_DIRS", c.dirs != nullptr ? c.dirs : "");
         if (c.dirs == nullptr)
             ::unsetenv ("XDG_CONFIG_DIRS");
-        EXPECT_EQ (getCommonSettingsFile(), juce::File (c.folder).getChildFile ("com.OLUtep.TEPTools.Quenda.settings"));
+        EXPECT_EQ (getCommonSettingsFiles(), c.files);
     }
 
     const auto options = getSettingsOptions();
@@ -143,7 +145,7 @@ TEST (AppSettings, UnreadableFilesAreMovedAsideNotOverwritten)
     // A readable file is used as it is; the all-users file answers what it lacks and is never written.
     SettingsFolders folders;
     folders.writeUser (bytesOf (validSettings));
-    const auto commonFile = getCommonSettingsFile();
+    const auto commonFile = getCommonSettingsFiles().getFirst();
     commonFile.getParentDirectory().createDirectory();
     commonFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastUpdateCheck\" val=\"x\"/>"
                                 "<VALUE name=\"scaleFactor\" val=\"0.7\"/></PROPERTIES>");
@@ -170,6 +172,33 @@ TEST (AppSettings, UnreadableFilesAreMovedAsideNotOverwritten)
     }
     EXPECT_TRUE (blocked.user().isDirectory());
     EXPECT_FALSE (blocked.backup().exists());
+}
+
+// Every folder of XDG_CONFIG_DIRS is searched, the first one listed winning a key that several
+// hold; a folder without the file, or with one that cannot be read, is passed over.
+TEST (AppSettings, AllUsersFilesAreSearchedInEveryConfigFolder)
+{
+    SettingsFolders folders;
+    const auto first = folders.folder.file ("xdg-first");
+    const auto unreadable = folders.folder.file ("xdg-unreadable");
+    const auto last = folders.folder.file ("xdg-last");
+    const ScopedEnvironment dirs ("XDG_CONFIG_DIRS", first.getFullPathName() + ":" + folders.folder.file ("xdg-missing").getFullPathName()
+                                                       + ":" + unreadable.getFullPathName() + ":" + last.getFullPathName());
+
+    const auto write = [] (const juce::File& folder, const char* text) {
+        folder.createDirectory();
+        folder.getChildFile ("com.OLUtep.TEPTools.Quenda.settings").replaceWithText (text);
+    };
+    write (first, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scaleFactor\" val=\"1.25\"/></PROPERTIES>");
+    write (unreadable, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
+    write (last, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scaleFactor\" val=\"2\"/>"
+                 "<VALUE name=\"recordingDirectory\" val=\"/srv/takes\"/></PROPERTIES>");
+
+    SettingsFiles files;
+    auto& settings = files.getUserSettings();
+    EXPECT_EQ (settings.getDoubleValue ("scaleFactor"), 1.25);
+    EXPECT_EQ (settings.getValue ("recordingDirectory"), "/srv/takes");
+    EXPECT_FALSE (settings.containsKey ("scaleFactor")) << "the user's own file holds nothing yet";
 }
 
 TEST (AppSettings, AFailedSaveIsReportedOnStderr)
