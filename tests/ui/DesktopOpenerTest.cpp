@@ -5,12 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace tep
 {
 namespace
 {
+
+// This process's children of the given name that have ended and were not waited for.
+int zombieChildren (const juce::String& name)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // "pid (name) state ppid ...": the name may hold blanks, so the fields after it are read
+        // from its closing parenthesis.
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        if (fields.size() >= 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) ::getpid()
+            && stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false) == name)
+            ++count;
+    }
+    return count;
+}
 
 TEST (DesktopOpener, HandsTheTextOverAsOneArgument)
 {
@@ -126,6 +144,10 @@ TEST (DesktopOpener, StartsXdgOpenWithoutAShell)
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }, 5000));
     EXPECT_EQ (received.loadFileAsString(), "1\n" + text + "\n");
     EXPECT_FALSE (trap.exists());
+
+    // Once it has ended it is waited for, with no further launch: no zombie stays behind.
+    test::runMessageLoop (1500);
+    EXPECT_EQ (zombieChildren ("xdg-open"), 0);
     folder.deleteRecursively();
 }
 
