@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -20,9 +22,12 @@ int zombieChildren (const juce::String& name)
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
         // "pid (name) state ppid ...": the name may hold blanks, so the fields after it are read
-        // from its closing parenthesis.
-        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        // from its closing parenthesis. Files under /proc report no size: read as a stream.
+        std::ifstream in (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
+        std::string line;
+        std::getline (in, line);
+        const auto stat = juce::String (line);
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
         if (fields.size() >= 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) ::getpid()
             && stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false) == name)
             ++count;
