@@ -496,6 +496,9 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }, 5000));
     window.getProcessor().getDocument().setModified (true);
 
+    struct sigaction current {};
+    ::sigaction (SIGTERM, nullptr, &current);
+    ASSERT_NE (current.sa_handler, SIG_DFL) << "the signal would end the test";
     ::raise (SIGTERM);
     const auto atSignal = recorder.getRecordedSamples();
     ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return quits > 0; }));
