@@ -472,10 +472,8 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     if (! tep::test::isInstalled ("jackd"))
         GTEST_SKIP() << "jackd is not installed (apt-get install jackd2)";
 
-    const ScopedEnvironment server ("JACK_DEFAULT_SERVER", tep::test::uniqueJackServerName());
-    const ScopedEnvironment noStart ("JACK_NO_START_SERVER", "1");
-    const ScopedEnvironment noReservation ("JACK_NO_AUDIO_RESERVATION", "1");
-    tep::test::DummyJackServer jack (std::getenv ("JACK_DEFAULT_SERVER"));
+    const tep::test::ScopedJackEnvironment environment;
+    tep::test::DummyJackServer jack (environment.serverName);
     auto* probe = jack.connect (10000);
     ASSERT_NE (probe, nullptr) << "the dummy server did not answer";
     jack_client_close (probe);

@@ -39,10 +39,8 @@ TEST (JackClient, IsNamedAfterTheProgram)
     if (! isInstalled ("jackd"))
         GTEST_SKIP() << "jackd is not installed (apt-get install jackd2)";
 
-    const auto serverName = tep::test::uniqueJackServerName();
-    const tep::test::ScopedEnvironment server ("JACK_DEFAULT_SERVER", serverName);
-    const tep::test::ScopedEnvironment noStart ("JACK_NO_START_SERVER", "1");
-    const tep::test::ScopedEnvironment noReservation ("JACK_NO_AUDIO_RESERVATION", "1");
+    const tep::test::ScopedJackEnvironment environment;
+    const auto& serverName = environment.serverName;
 
     DummyJackServer jack (serverName);
     ASSERT_TRUE (jack.started());
@@ -89,10 +87,8 @@ TEST (JackClient, ReconnectsWhenTheServerReturns)
     if (! isInstalled ("jackd"))
         GTEST_SKIP() << "jackd is not installed (apt-get install jackd2)";
 
-    const auto serverName = tep::test::uniqueJackServerName();
-    const tep::test::ScopedEnvironment server ("JACK_DEFAULT_SERVER", serverName);
-    const tep::test::ScopedEnvironment noStart ("JACK_NO_START_SERVER", "1");
-    const tep::test::ScopedEnvironment noReservation ("JACK_NO_AUDIO_RESERVATION", "1");
+    const tep::test::ScopedJackEnvironment environment;
+    const auto& serverName = environment.serverName;
 
     const auto startServer = [&serverName] {
         auto jack = std::make_unique<DummyJackServer> (serverName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileTestSupport.h"
+
 #include <juce_core/juce_core.h>
 
 #include <jack/jack.h>
@@ -84,5 +86,15 @@ inline juce::String uniqueJackServerName()
 {
     return "tep-test-" + juce::String ((int) ::getpid()) + "-" + juce::String (juce::Random().nextInt (1 << 20));
 }
+
+// While it lives, JACK clients of this process (the program's, the probes) meet only the server
+// of its name: none is started for them and no sound card is reserved.
+struct ScopedJackEnvironment
+{
+    const juce::String serverName = uniqueJackServerName();
+    const ScopedEnvironment server { "JACK_DEFAULT_SERVER", serverName };
+    const ScopedEnvironment noStart { "JACK_NO_START_SERVER", "1" };
+    const ScopedEnvironment noReservation { "JACK_NO_AUDIO_RESERVATION", "1" };
+};
 
 } // namespace tep::test
