@@ -75,10 +75,10 @@ juce::String StatusBarComponent::describeDevice (const DeviceWatch& watch)
         return {};
 
     if (watch.isWaitingForDevice())
-        return "*No audio device is running:* " + watch.getAwaitedDeviceName() + " (" + watch.getAwaitedDeviceType()
-               + ") has gone and is opened again as soon as it returns";
+        return "*No audio device is running:* waiting for " + watch.getAwaitedDeviceName() + " ("
+               + watch.getAwaitedDeviceType() + ")";
 
-    return "*No audio device is running*    |[choose one in the settings, Ctrl+,]|";
+    return "*No audio device is running*    |[settings: Ctrl+,]|";
 }
 
 void StatusBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
