@@ -6,6 +6,7 @@
 #include "app/Processor.h"
 #include "app/SettingsComponent.h"
 #include "app/UpdateDialog.h"
+#include "app/WindowIcon.h"
 #include "resources/Resources.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
@@ -285,6 +286,17 @@ void MainWindow::childBoundsChanged (juce::Component* child)
 void MainWindow::closeButtonPressed()
 {
     quit();
+}
+
+void MainWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+
+    if (auto* peer = getPeer(); peer != nullptr && peer->getNativeHandle() != iconWindow)
+    {
+        iconWindow = peer->getNativeHandle();
+        applyWindowIcon (*this);
+    }
 }
 
 void MainWindow::maximiseButtonPressed()

@@ -58,6 +58,12 @@ void GainMeterModuleProcessor::process (IOBuffers<Float, 64> buffers, juce::Midi
     accumulatePeaks (metered, levels.data(), buffers.outputs.samples);
 }
 
+void GainMeterModuleProcessor::releaseResources()
+{
+    for (auto& level : levels)
+        level.resetToSilence();
+}
+
 ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifier& identifier)
 {
     ModuleDescription d;

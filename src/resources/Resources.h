@@ -33,6 +33,10 @@ const juce::Drawable& vizIcon();
 const juce::Drawable& gainStageIcon();
 // The program's logo, in its own colours (drawn as it is, never recoloured).
 const juce::Drawable& logo();
+// The program's icon (256 x 256) for window lists and docks: the logo's magnifier on a dark
+// rounded square with a light edge, so that it reads on light and dark panels alike; in its own
+// colours. The installed desktop icon is the same drawing.
+const juce::Drawable& appIcon();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
 // A cross (48 x 48), black: removes a modulation connection and closes a unit panel.
