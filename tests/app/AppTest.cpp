@@ -490,7 +490,8 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     ASSERT_EQ (holder.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
 
     auto& recorder = window.getProcessor().getRecorder();
-    ASSERT_FALSE (recorder.startRecording().has_value());
+    const auto refusal = recorder.startRecording();
+    ASSERT_FALSE (refusal.has_value()) << *refusal;
     ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }, 5000));
     window.getProcessor().getDocument().setModified (true);
 
