@@ -19,6 +19,7 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
         level.pairs = Pairs (capacity >> i);
         level.writePosition = level.pairs.size() - 1;
         level.clearedPosition = level.writePosition;
+        level.writeIndex = level.pairs.size() - 1;
     }
 
     counter = 0;
@@ -78,7 +79,10 @@ void MinMaxRing::rewind() noexcept
 {
     clear();
     for (auto& level : levels)
+    {
         level.writePosition = level.clearedPosition = level.pairs.size() - 1;
+        level.writeIndex = level.pairs.size() - 1;
+    }
     counter = 0;
 }
 
@@ -88,24 +92,27 @@ inline void MinMaxRing::pushSample (float x) noexcept
     const auto changed = (next ^ counter) & mask;
     counter = next;
 
+    // Moves a level on by one pair and returns where the new pair goes.
+    const auto advance = [] (Level& level) noexcept -> Pair& {
+        ++level.writePosition;
+        if (++level.writeIndex == level.pairs.size())
+            level.writeIndex = 0;
+        return level.pairs[level.writeIndex];
+    };
+
     auto* level = levels.data();
-    {
-        const auto position = ++level->writePosition;
-        level->pairs[(int) (position % level->pairs.size())] = { x, x };
-    }
+    advance (*level) = { x, x };
 
     // Level k takes a pair every 2^k samples: exactly when bit k of the counter flips.
     for (uint32_t bit = 2; (changed & bit) != 0; bit <<= 1)
     {
         const auto& below = *level;
-        const auto belowSize = below.pairs.size();
-        const auto a = below.pairs[(int) (below.writePosition % belowSize)];
-        const auto b = below.pairs[(int) ((below.writePosition - 1) % belowSize)];
+        const auto i = below.writeIndex;
+        const auto a = below.pairs[i];
+        const auto b = below.pairs[i == 0 ? below.pairs.size() - 1 : i - 1];
 
         ++level;
-        const auto position = ++level->writePosition;
-        level->pairs[(int) (position % level->pairs.size())] = { a.min < b.min ? a.min : b.min,
-                                                                 a.max < b.max ? b.max : a.max };
+        advance (*level) = { a.min < b.min ? a.min : b.min, a.max < b.max ? b.max : a.max };
     }
 }
 
