@@ -183,30 +183,50 @@ void FilteredTap::begin (const Parameters& p, int ordinal, int numRunning, float
     const auto presentIndex = firstLine.index (firstLine.present());
 
     std::array<std::array<int64_t, blockSize>, 2> positions;
+    std::array<uint32_t, blockSize> phases;
+    // Bit n: a grain starts at sample n.
+    uint64_t starts = 0;
 
-    for (int n = 0; n < blockSize; ++n)
+    for (int n = 0; n < blockSize;)
     {
-        const auto d = std::max (delayPosition + n * delayStep, shortestStart);
+        // The samples before the phase wraps go on in the grains they are in.
+        const auto increment = std::max (grainIncrement, previousGrainIncrement);
+        const auto untilWrap = increment == 0 ? ~uint64_t { 0 } : (uint64_t) (0xFFFFFFFFu - grainPhase) / increment + 1;
+        const auto run = (int) std::min (untilWrap - 1, (uint64_t) (blockSize - n));
 
-        const auto before = grainPhase;
-        grainPhase += std::max (grainIncrement, previousGrainIncrement);
-        if (grainPhase < before)
+        for (int m = 0; m < run; ++m)
         {
-            // A new grain: the current one goes on as the previous one.
-            previousGrainPosition = grainPosition;
-            grainPosition = d + n * advance;
-            previousGrainIncrement = grainIncrement;
-            grainIncrement = newIncrement;
+            phases[(size_t) (n + m)] = grainPhase + (uint32_t) (m + 1) * increment;
+            // Within a grain both heads move one tape sample per output sample.
+            positions[0][(size_t) (n + m)] = grainPosition + fraction - m * oneSample;
+            positions[1][(size_t) (n + m)] = previousGrainPosition + fraction - m * oneSample;
         }
+        grainPhase += (uint32_t) run * increment;
+        grainPosition -= run * oneSample;
+        previousGrainPosition -= run * oneSample;
+        n += run;
 
+        if (n == blockSize)
+            break;
+
+        // A new grain: the current one goes on as the previous one.
+        grainPhase += increment;
+        starts |= uint64_t { 1 } << n;
+        previousGrainPosition = grainPosition;
+        grainPosition = std::max (delayPosition + n * delayStep, shortestStart) + n * advance;
+        previousGrainIncrement = grainIncrement;
+        grainIncrement = newIncrement;
+
+        phases[(size_t) n] = grainPhase;
         positions[0][(size_t) n] = grainPosition + fraction;
         positions[1][(size_t) n] = previousGrainPosition + fraction;
-        plan.crossfade[(size_t) n] = smoothstep ((float) grainPhase * inverseTwoTo32);
-
-        // Within a grain both heads move one tape sample per output sample.
         grainPosition -= oneSample;
         previousGrainPosition -= oneSample;
+        ++n;
     }
+
+    for (size_t n = 0; n < (size_t) blockSize; ++n)
+        plan.crossfade[n] = smoothstep ((float) phases[n] * inverseTwoTo32);
 
     // Within a grain, eight neighbouring samples read eight neighbouring places on the tape with
     // the same fraction; a grain's start or the tape's end breaks a group into single reads.
@@ -216,9 +236,7 @@ void FilteredTap::begin (const Parameters& p, int ordinal, int numRunning, float
         for (int g = 0; g < TapLanes::numGroups; ++g)
         {
             const auto first = (size_t) (g * TapLanes::numLanes);
-            auto even = true;
-            for (size_t k = 1; k < (size_t) TapLanes::numLanes; ++k)
-                even = even && at[first + k] == at[first] - (int64_t) k * oneSample;
+            const auto even = ((starts >> (first + 1)) & 0x7Fu) == 0;
 
             const auto read = locate (at[first], presentIndex, size);
             const auto start = (int64_t) read.index[0];
@@ -253,10 +271,15 @@ void FilteredTap::begin (const Parameters& p, int ordinal, int numRunning, float
     const auto feedbackTarget = stopping ? 0.0f : p.feedback / p.q;
     feedbackRamp.increment = (feedbackTarget - feedbackRamp.current) / rampLength;
 
+    StateVariableFilter coefficients;
+    coefficients.setCoefficients (p.cutoff, damping);
+
     for (int c = 0; c < numChannels; ++c)
     {
         auto& filter = filters[c];
-        filter.setCoefficients (p.cutoff, damping);
+        filter.g = coefficients.g;
+        filter.k = coefficients.k;
+        filter.a1 = coefficients.a1;
 
         auto& ramp = gainRamps[c];
         const auto gainTarget = stopping ? 0.0f : channelWeights[c] * p.gain * level;

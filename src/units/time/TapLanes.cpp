@@ -44,6 +44,13 @@ TEP_LANES_INLINE void readRows (const TapLanes::ReadPlan& plan, const DelayLine*
     {
         const auto* data = lines[c].data.data();
         auto* row = rows + blockSize * c;
+
+        // A tap's reads lie far apart on the tape, where the processor does not look ahead by
+        // itself: the places the next block will read (a block further on) are fetched now.
+        for (size_t head = 0; head < 2; ++head)
+            if (const auto start = plan.start[head][0]; start >= 0 && start + 2 * blockSize + numLanes < (int64_t) lines[c].size)
+                for (int64_t at = start + blockSize - 3; at < start + 2 * blockSize + numLanes; at += 16)
+                    __builtin_prefetch (data + at);
         for (int g = 0; g < TapLanes::numGroups; ++g)
         {
             const auto a = readHead (plan, 0, g, data);
