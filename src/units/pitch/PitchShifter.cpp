@@ -391,6 +391,10 @@ void PitchShifter::readGrain (Grain& grain, float* output) noexcept
     if (set.isPlaying())
         set.position += set.advance * blockSize;
 
+    auto& r = reads;
+    r.first = blockSize;
+    r.last = 0;
+
     for (int k = 0; k < blockSize; ++k)
     {
         if (grain.switchCountdown == k)
@@ -400,24 +404,46 @@ void PitchShifter::readGrain (Grain& grain, float* output) noexcept
         }
 
         if (! set.isPlaying())
+        {
+            // Reads that weigh nothing, of the line's first samples.
+            r.weight[(size_t) k] = 0.0f;
+            r.fraction[(size_t) k] = 0.0f;
+            for (auto& index : r.index)
+                index[(size_t) k] = 0;
             continue;
+        }
 
-        const auto w = grain.windowAt (set.phase);
+        r.first = std::min (r.first, k);
+        r.last = k + 1;
+        r.weight[(size_t) k] = grain.windowAt (set.phase);
         const auto base = set.position + lag;
-        const auto f = (float) (uint32_t) base * 2.3283064e-10f;
+        r.fraction[(size_t) k] = (float) (uint32_t) base * 2.3283064e-10f;
         const auto i0 = first.index (present - (uint64_t) (base >> 32));
         const auto i1 = i0 == 0 ? size - 1 : i0 - 1;
         const auto i2 = i1 == 0 ? size - 1 : i1 - 1;
-        const auto i3 = i2 == 0 ? size - 1 : i2 - 1;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* d = grain.buffers[c].data.data();
-            output[blockSize * c + k] += interpolateCubic (d[i0], d[i1], d[i2], d[i3], f) * w;
-        }
+        r.index[0][(size_t) k] = i0;
+        r.index[1][(size_t) k] = i1;
+        r.index[2][(size_t) k] = i2;
+        r.index[3][(size_t) k] = i2 == 0 ? size - 1 : i2 - 1;
 
         set.position += set.increment;
         set.phase += set.phaseIncrement;
+    }
+
+    addGrainReads (r, grain.buffers.data(), numChannels, output);
+
+    // The next block reads on from where this one ends, a block of the grain's speed further:
+    // its lines are fetched now, since grains read far from where the lines are written.
+    if (set.isPlaying())
+    {
+        const auto from = (int64_t) first.index (present - (uint64_t) ((set.position + lag) >> 32));
+        const auto step = set.increment >> 32;
+        const auto to = from - step * blockSize;
+        const auto low = std::max<int64_t> (std::min (from, to) - 4, 0);
+        const auto high = std::min<int64_t> (std::max (from, to) + 4, (int64_t) size);
+        for (int c = 0; c < numChannels; ++c)
+            for (auto i = low; i < high; i += 16)
+                __builtin_prefetch (grain.buffers[c].data.data() + i);
     }
 
     if (grain.switchCountdown >= 0)
