@@ -460,18 +460,22 @@ void PitchShifter::weighInput (const float* channels) noexcept
         auto& ramp = channelWeightRamps[c];
         ramp.step = (channelWeights[c] - ramp.current) / (float) rampLength;
         const auto* x = channels + blockSize * c;
-        // Feedback that is no finite number is taken as silence, so that it never stays.
-        auto previous = finiteOrSilence (carry);
-        carry = finiteOrSilence (block[blockSize - 1]);
 
+        // Feedback that is no finite number is taken as silence, so that it never stays. fed[j]
+        // is the sample before sample j: the last block's last one first.
+        std::array<float, blockSize + 1> fed;
+        fed[0] = finiteOrSilence (carry);
         for (int j = 0; j < blockSize; ++j)
-        {
-            const auto fed = finiteOrSilence (block[j]);
-            const auto averaged = 0.5f * (fed + previous);
-            previous = fed;
-            ramp.current += ramp.step;
-            block[j] = x[j] * ramp.current - averaged;
-        }
+            fed[(size_t) j + 1] = finiteOrSilence (block[j]);
+        carry = fed[blockSize];
+
+        // The ramp at each sample from its start, not by adding step after step, so that the
+        // samples do not wait for each other.
+        const auto from = ramp.current;
+        const auto step = ramp.step;
+        for (int j = 0; j < blockSize; ++j)
+            block[j] = x[j] * (from + (float) (j + 1) * step) - 0.5f * (fed[(size_t) j + 1] + fed[(size_t) j]);
+        ramp.current = from + (float) blockSize * step;
     }
 }
 
@@ -490,22 +494,27 @@ void PitchShifter::render() noexcept
     const auto gainTarget = outputGain.load();
     gainStep = (gainTarget - gainCurrent) / (float) rampLength;
 
-    // The feedback is taken before the output gain. Every channel runs the same two ramps.
+    // The feedback is taken before the output gain. Every channel runs the same two ramps:
+    // they are worked out once.
+    std::array<float, blockSize> amounts, gains;
     auto amount = feedbackCurrent;
     auto gain = gainCurrent;
+    for (size_t j = 0; j < (size_t) blockSize; ++j)
+    {
+        amount += feedbackStep;
+        amounts[j] = amount;
+        gain += gainStep;
+        gains[j] = gain;
+    }
+
     for (int c = 0; c < settings.numInputs; ++c)
     {
         auto* out = outputBlocks.data() + blockSize * c;
         auto* fed = feedbackBlocks.data() + blockSize * c;
-        amount = feedbackCurrent;
-        gain = gainCurrent;
-
-        for (int j = 0; j < blockSize; ++j)
+        for (size_t j = 0; j < (size_t) blockSize; ++j)
         {
-            amount += feedbackStep;
-            fed[j] = amount * out[j];
-            gain += gainStep;
-            out[j] *= gain;
+            fed[j] = amounts[j] * out[j];
+            out[j] *= gains[j];
         }
     }
 
