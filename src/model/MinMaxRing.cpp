@@ -118,14 +118,84 @@ inline void MinMaxRing::pushSample (float x) noexcept
 
 void MinMaxRing::push (int numSamples, const float* samples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        pushSample (samples[i]);
+    if (numSamples <= 0)
+        return;
+
+    // Level by level, each level's pairs for the whole run at once, where every pair a level
+    // combines is still in its ring when the level above reads it; else sample by sample.
+    const auto start = (uint64_t) counter;
+    const auto end = start + (uint64_t) numSamples;
+    for (int k = 0; k + 1 < levels.size(); ++k)
+        if ((end >> k) - (start >> k) + 1 > (uint64_t) levels[k].pairs.size())
+        {
+            for (int i = 0; i < numSamples; ++i)
+                pushSample (samples[i]);
+            return;
+        }
+
+    counter = (uint32_t) end;
+
+    auto* level = levels.data();
+    auto below = level->writeIndex; // the newest pair of the level below before the run
+    {
+        auto i = below;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            if (++i == level->pairs.size())
+                i = 0;
+            level->pairs[i] = { samples[n], samples[n] };
+        }
+        level->writeIndex = i;
+        level->writePosition += numSamples;
+    }
+
+    // Level k takes a pair at every multiple of 2^k the counter passes (modulo 2^32, a multiple
+    // of each), from the two newest pairs of level k - 1 at that moment.
+    for (int k = 1; k < levels.size(); ++k)
+    {
+        const auto& lower = level[0];
+        auto& upper = level[1];
+        ++level;
+
+        const auto taken = (int) ((end >> k) - (start >> k));
+        const auto previousWriteIndex = upper.writeIndex;
+        if (taken > 0)
+        {
+            // Among the lower level's pairs of this run (the first at below + 1), the first that
+            // falls on a multiple of 2^k.
+            const auto firstLower = ((start >> (k - 1)) + 1) << (k - 1);
+            const auto firstUpper = ((start >> k) + 1) << k;
+            const auto offset = (int) ((firstUpper - firstLower) >> (k - 1));
+
+            const auto lowerSize = lower.pairs.size();
+            auto b = below + offset; // the older of the two, one before the newer
+            if (b >= lowerSize)
+                b -= lowerSize;
+            auto i = upper.writeIndex;
+            for (int j = 0; j < taken; ++j)
+            {
+                auto a = b + 1;
+                if (a >= lowerSize)
+                    a -= lowerSize;
+                const auto pa = lower.pairs[a];
+                const auto pb = lower.pairs[b];
+                if (++i == upper.pairs.size())
+                    i = 0;
+                upper.pairs[i] = { pa.min < pb.min ? pa.min : pb.min, pa.max < pb.max ? pb.max : pa.max };
+                b = a + 1;
+                if (b >= lowerSize)
+                    b -= lowerSize;
+            }
+            upper.writeIndex = i;
+            upper.writePosition += taken;
+        }
+        below = previousWriteIndex;
+    }
 }
 
 void MinMaxRing::pushBlock (const float* samples) noexcept
 {
-    for (int i = 0; i < 64; ++i)
-        pushSample (samples[i]);
+    push (64, samples);
 }
 
 } // namespace tep

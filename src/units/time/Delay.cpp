@@ -168,8 +168,8 @@ void Delay::processWet (IOBuffers<Float, 64>& block) noexcept
             const auto o = first + t;
             const auto row = (size_t) (t * numChannels * blockSize);
             taps[(size_t) runningTaps[(size_t) o]].begin (parameters[(size_t) o], o, numRunning, speed, fraction,
-                                                          tapLanes.lanes.data() + t * numChannels,
-                                                          tapLanes.rows.data() + row, tapLanes.feedbackRows.data() + row);
+                                                          tapLanes.lanes.data() + t * numChannels, tapLanes.rows.data() + row,
+                                                          tapLanes.feedbackRows.data() + row);
         }
 
         tapLanes.run (tapLanes.lanes.data(), count * numChannels);

@@ -29,28 +29,6 @@ ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
     return reader;
 }
 
-using TapeRead = TapLanes::TapeRead;
-
-// The tape read at offset + fraction (32.32 samples behind the present, whose index is given):
-// the samples at whole offsets k, k + 1, k + 2 and k + 3 behind it, with k the offset's floor.
-inline TapeRead locate (int64_t position, uint32_t presentIndex, uint32_t size) noexcept
-{
-    const auto whole = position >> 32; // a floor, also for negative positions
-    auto base = (int64_t) presentIndex - whole;
-    if (base < 0 || base >= (int64_t) size)
-        base = ((base % (int64_t) size) + (int64_t) size) % (int64_t) size;
-
-    TapeRead read;
-    auto i = (uint32_t) base;
-    for (auto& index : read.index)
-    {
-        index = i;
-        i = i == 0 ? size - 1 : i - 1;
-    }
-    read.fraction = (float) (uint32_t) position * inverseTwoTo32;
-    return read;
-}
-
 } // namespace
 
 FilteredTap::FilteredTap (float sampleRateToUse, int numChannels, Document& document, int index,
@@ -238,7 +216,7 @@ void FilteredTap::begin (const Parameters& p, int ordinal, int numRunning, float
             const auto first = (size_t) (g * TapLanes::numLanes);
             const auto even = ((starts >> (first + 1)) & 0x7Fu) == 0;
 
-            const auto read = locate (at[first], presentIndex, size);
+            const auto read = TapLanes::locate (at[first], presentIndex, size);
             const auto start = (int64_t) read.index[0];
             if (even && start >= 3 && start + TapLanes::numLanes <= (int64_t) size)
             {
@@ -249,7 +227,7 @@ void FilteredTap::begin (const Parameters& p, int ordinal, int numRunning, float
 
             plan.start[head][(size_t) g] = -1;
             for (size_t k = 0; k < (size_t) TapLanes::numLanes; ++k)
-                plan.reads[head][first + k] = locate (at[first + k], presentIndex, size);
+                plan.reads[head][first + k] = TapLanes::locate (at[first + k], presentIndex, size);
         }
     }
 

@@ -48,9 +48,12 @@ TEP_LANES_INLINE void readRows (const TapLanes::ReadPlan& plan, const DelayLine*
         // A tap's reads lie far apart on the tape, where the processor does not look ahead by
         // itself: the places the next block will read (a block further on) are fetched now.
         for (size_t head = 0; head < 2; ++head)
-            if (const auto start = plan.start[head][0]; start >= 0 && start + 2 * blockSize + numLanes < (int64_t) lines[c].size)
+        {
+            const auto start = plan.start[head][0];
+            if (start >= 0 && start + 2 * blockSize + numLanes < (int64_t) lines[c].size)
                 for (int64_t at = start + blockSize - 3; at < start + 2 * blockSize + numLanes; at += 16)
                     __builtin_prefetch (data + at);
+        }
         for (int g = 0; g < TapLanes::numGroups; ++g)
         {
             const auto a = readHead (plan, 0, g, data);
@@ -64,7 +67,9 @@ TEP_LANES_INLINE void readRows (const TapLanes::ReadPlan& plan, const DelayLine*
 // output gain and feedback amount, as one row alone would have them.
 TEP_LANES_INLINE void runLanes (const TapLanes::Lane* lane) noexcept
 {
-    const auto floats = [lane] (auto&& f) TEP_LANES_LAMBDA { return lanes::make ([&] (int l) TEP_LANES_LAMBDA { return f (lane[l]); }); };
+    const auto floats = [lane] (auto&& f) TEP_LANES_LAMBDA {
+        return lanes::make ([&] (int l) TEP_LANES_LAMBDA { return f (lane[l]); });
+    };
 
     const auto g = floats ([] (const auto& x) TEP_LANES_LAMBDA { return x.filter->g; });
     const auto k = floats ([] (const auto& x) TEP_LANES_LAMBDA { return x.filter->k; });
@@ -139,6 +144,24 @@ TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void runClones (const TapLanes::Lane* lane)
 }
 
 } // namespace
+
+TapLanes::TapeRead TapLanes::locate (int64_t position, uint32_t presentIndex, uint32_t size) noexcept
+{
+    const auto whole = position >> 32; // a floor, also for negative positions
+    auto base = (int64_t) presentIndex - whole;
+    if (base < 0 || base >= (int64_t) size)
+        base = ((base % (int64_t) size) + (int64_t) size) % (int64_t) size;
+
+    TapeRead read;
+    auto i = (uint32_t) base;
+    for (auto& index : read.index)
+    {
+        index = i;
+        i = i == 0 ? size - 1 : i - 1;
+    }
+    read.fraction = (float) (uint32_t) position * 2.3283064e-10f;
+    return read;
+}
 
 TapLanes::TapLanes (int numChannels, int taps)
     : rows (std::max (numChannels * taps, 0) * blockSize),

@@ -37,6 +37,11 @@ public:
         float fraction;
     };
 
+    // The tape read at offset + fraction (32.32 samples behind the present, whose index is
+    // given): the samples at whole offsets k, k + 1, k + 2 and k + 3 behind it, with k the
+    // offset's floor.
+    static TapeRead locate (int64_t position, uint32_t presentIndex, uint32_t size) noexcept;
+
     // How a tap reads the tape in a block, through its current grain (head 0) and the one that
     // fades out (head 1).
     struct ReadPlan

@@ -10,7 +10,8 @@ namespace tep::test
 
 // A pitch grain's block read one sample and one channel after another in plain scalar code: what
 // PitchShifter::readGrain must give, within float rounding.
-inline void referenceReadGrain (const pitch::PitchShifter& shifter, pitch::PitchShifter::Grain& grain, float* output) noexcept
+inline void referenceReadGrain (const pitch::PitchShifter& shifter, pitch::PitchShifter::Grain& grain,
+                                float* output) noexcept
 {
     const auto numChannels = std::min (grain.buffers.size(), shifter.settings.numInputs);
     // Every line is written and restarted alike: one line gives the read position for all.

@@ -22,29 +22,8 @@ constexpr int64_t shortestDelay = FilteredTap::shortestDelay;
 constexpr float twoTo32 = 4294967296.0f;
 constexpr float inverseTwoTo32 = 2.3283064e-10f;
 
-struct TapeRead
-{
-    std::array<uint32_t, 4> index;
-    float fraction;
-};
-
-inline TapeRead locate (int64_t position, uint32_t presentIndex, uint32_t size) noexcept
-{
-    const auto whole = position >> 32;
-    auto base = (int64_t) presentIndex - whole;
-    if (base < 0 || base >= (int64_t) size)
-        base = ((base % (int64_t) size) + (int64_t) size) % (int64_t) size;
-
-    TapeRead read;
-    auto i = (uint32_t) base;
-    for (auto& index : read.index)
-    {
-        index = i;
-        i = i == 0 ? size - 1 : i - 1;
-    }
-    read.fraction = (float) (uint32_t) position * inverseTwoTo32;
-    return read;
-}
+using TapeRead = time::TapLanes::TapeRead;
+using time::TapLanes;
 
 inline float readTape (const float* data, const TapeRead& r) noexcept
 {
@@ -54,8 +33,9 @@ inline float readTape (const float* data, const TapeRead& r) noexcept
 
 using namespace tapReference;
 
-inline void referenceProcess (time::FilteredTap& tap, const time::FilteredTap::Parameters& p, int ordinal, int numRunning, float speed, int64_t fraction,
-                           const IOBuffers<Float, 64>::Channels& wet, DynBuffer<Float>& feedback) noexcept
+inline void referenceProcess (time::FilteredTap& tap, const time::FilteredTap::Parameters& p, int ordinal,
+                              int numRunning, float speed, int64_t fraction, const IOBuffers<Float, 64>::Channels& wet,
+                              DynBuffer<Float>& feedback) noexcept
 {
     tap.lastParameters = p;
 
@@ -97,8 +77,8 @@ inline void referenceProcess (time::FilteredTap& tap, const time::FilteredTap::P
             tap.grainIncrement = newIncrement;
         }
 
-        currentReads[(size_t) n] = locate (tap.grainPosition + fraction, presentIndex, size);
-        previousReads[(size_t) n] = locate (tap.previousGrainPosition + fraction, presentIndex, size);
+        currentReads[(size_t) n] = TapLanes::locate (tap.grainPosition + fraction, presentIndex, size);
+        previousReads[(size_t) n] = TapLanes::locate (tap.previousGrainPosition + fraction, presentIndex, size);
         crossfade[(size_t) n] = smoothstep ((float) tap.grainPhase * inverseTwoTo32);
 
         // Within a grain both heads move one tape sample per output sample.
