@@ -30,8 +30,11 @@ for dir in "$before" "$after"; do
     fi
 done
 
-results="$(mktemp)"
-trap 'rm -f "$results"' EXIT
+# The raw figures go to $TEP_COMPARE_RESULTS when it is set (side|row|CPU time|unit a line).
+scratch="$(mktemp)"
+trap 'rm -f "$scratch"' EXIT
+results="${TEP_COMPARE_RESULTS:-$scratch}"
+: > "$results"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 1; round <= rounds; ++round)); do
@@ -59,7 +62,10 @@ sort -t'|' -k2,2 -k1,1 -k3,3g "$results" | awk -F'|' '
     {
         key = $2 SUBSEP $1
         values[key, ++count[key]] = toMicroseconds ($3, $4)
-        names[$2] = 1
+        if (! ($2 in seen)) {
+            seen[$2] = 1
+            names[++numNames] = $2
+        }
     }
     function stat (key, which,    n) {
         n = count[key]
@@ -69,9 +75,8 @@ sort -t'|' -k2,2 -k1,1 -k3,3g "$results" | awk -F'|' '
     }
     END {
         printf "%-48s %21s %21s %15s\n", "row (CPU time a block, us)", "before min / median", "after min / median", "after / before"
-        n = asorti (names, sorted)
-        for (i = 1; i <= n; ++i) {
-            name = sorted[i]
+        for (i = 1; i <= numNames; ++i) {
+            name = names[i]
             bMin = stat (name SUBSEP "before", "min"); bMed = stat (name SUBSEP "before", "median")
             aMin = stat (name SUBSEP "after", "min"); aMed = stat (name SUBSEP "after", "median")
             printf "%-48s %10.1f / %8.1f %10.1f / %8.1f %6.2f / %6.2f\n", name, bMin, bMed, aMin, aMed, aMin / bMin, aMed / bMed
