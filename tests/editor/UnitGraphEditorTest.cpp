@@ -267,6 +267,24 @@ TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
     EXPECT_FALSE (editor.getPanel (1).isVisible());
 }
 
+TEST (UnitGraphEditor, UnMaximisingKeepsTheRestoredPanelInView)
+{
+    Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
+    row.show (700, 600);
+    auto& editor = row.editor();
+    auto& viewport = row.area->getViewport();
+    editor.showPanel (3);
+    ASSERT_GT (viewport.getViewPositionX(), 0);
+
+    auto maximized = editor.getPanel (3).getUnit().getDocument().getValueById ("editorMaximized");
+    maximized.setValue (true);
+    ASSERT_EQ (editor.getMaximizedPanel(), &editor.getPanel (3));
+    maximized.setValue (false);
+    ASSERT_EQ (editor.getMaximizedPanel(), nullptr);
+    EXPECT_TRUE (viewport.getViewArea().contains (editor.getPanel (3).getBounds()))
+        << viewport.getViewArea().toString() << " " << editor.getPanel (3).getBounds().toString();
+}
+
 TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
 {
     // Alone in a process nothing has filled the registry yet.
