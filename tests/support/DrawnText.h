@@ -100,7 +100,7 @@ inline std::vector<DrawnText> drawnTexts (juce::Component& component)
         const auto sameLine = previous != nullptr && glyph.clip == previous->clip
                               && std::abs (glyph.baseline - previous->baseline) < 0.5f
                               && std::abs (glyph.fontHeight - previous->fontHeight) < 0.01f
-                              && glyph.box.getX() >= previous->box.getRight() - 0.5f
+                              && glyph.box.getX() >= previous->box.getRight() - 0.25f * glyph.fontHeight
                               && glyph.box.getX() < previous->box.getRight() + glyph.fontHeight;
         if (! sameLine)
         {
