@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -39,14 +40,28 @@ public:
         float fontHeight, horizontalScale, baseline;
     };
 
+    // A translucent component draws into a layer of its own, an image at the clip's position.
+    void beginTransparencyLayer (float opacity) override
+    {
+        const auto origin = stack->clip != nullptr ? stack->clip->getClipBounds().getPosition() : juce::Point<int>();
+        layerOrigins.push_back (layerOrigin() + origin.toFloat());
+        juce::LowLevelGraphicsSoftwareRenderer::beginTransparencyLayer (opacity);
+    }
+
+    void endTransparencyLayer() override
+    {
+        juce::LowLevelGraphicsSoftwareRenderer::endTransparencyLayer();
+        layerOrigins.pop_back();
+    }
+
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
         const auto& font = getFont();
         const auto character = characterOf (font, glyphNumber);
         const auto advance = font.getStringWidthFloat (juce::String::charToString (character));
-        const auto toDevice = stack->transform.getTransformWith (t);
+        const auto toDevice = stack->transform.getTransformWith (t).translated (layerOrigin());
         const auto box = juce::Rectangle<float> (0.0f, -font.getAscent(), advance, font.getHeight()).transformedBy (toDevice);
-        const auto clip = stack->clip != nullptr ? stack->clip->getClipBounds().toFloat() : juce::Rectangle<float>();
+        const auto clip = stack->clip != nullptr ? stack->clip->getClipBounds().toFloat() + layerOrigin() : juce::Rectangle<float>();
         const auto scaleY = std::hypot (toDevice.mat01, toDevice.mat11);
         glyphs.push_back ({ character, box, clip, font.getHeight() * scaleY, font.getHorizontalScale(),
                             toDevice.getTranslationY() });
@@ -56,6 +71,10 @@ public:
     std::vector<Glyph> glyphs;
 
 private:
+    juce::Point<float> layerOrigin() const { return layerOrigins.empty() ? juce::Point<float>() : layerOrigins.back(); }
+
+    std::vector<juce::Point<float>> layerOrigins;
+
     // Glyph numbers are the typeface's own: asked back from the characters text may hold.
     static juce::juce_wchar characterOf (const juce::Font& font, int glyphNumber)
     {
@@ -81,16 +100,31 @@ private:
 
 } // namespace detail
 
-// Every run of text the component and its children draw when painted at their size, top-level
-// order of drawing. Components buffered to an image draw into their cache, unseen here.
+// Every run of text the component and its children draw when painted at their size, in the order
+// of drawing. Components buffered to an image are drawn directly for the reading, then buffered
+// again.
 inline std::vector<DrawnText> drawnTexts (juce::Component& component)
 {
+    std::vector<juce::Component*> buffered;
+    std::function<void (juce::Component&)> unbuffer = [&] (juce::Component& c) {
+        if (c.getCachedComponentImage() != nullptr)
+        {
+            buffered.push_back (&c);
+            c.setBufferedToImage (false);
+        }
+        for (auto* child : c.getChildren())
+            unbuffer (*child);
+    };
+    unbuffer (component);
+
     juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
     detail::GlyphRecorder recorder (image);
     {
         juce::Graphics g (recorder);
         component.paintEntireComponent (g, true);
     }
+    for (auto* c : buffered)
+        c->setBufferedToImage (true);
 
     std::vector<DrawnText> runs;
     const detail::GlyphRecorder::Glyph* previous = nullptr;
