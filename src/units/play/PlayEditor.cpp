@@ -162,7 +162,10 @@ Editor::~Editor()
 void Editor::showDuration (float regionDuration)
 {
     const auto before = durationLabelWidth();
-    durationLabel.setText (formatDuration (sourceDuration * regionDuration, true), juce::dontSendNotification);
+    // To the nearest millisecond: the product of two floats falls just short of whole values (a
+    // 4 s region of a 10 s file reads 3.99999 s), which the clock text would cut to "0:03.999".
+    const auto seconds = std::round (sourceDuration * regionDuration * 1000.0f) / 1000.0f;
+    durationLabel.setText (formatDuration (seconds, true), juce::dontSendNotification);
     if (durationLabelWidth() != before)
         resized();
 }

@@ -185,10 +185,11 @@ TEST (PlayEditor, RegionTimesAndDurationReadWhole)
     struct Case
     {
         float position, duration;
+        const char* durationText;
     };
     // Labels inside a wide band, outside a narrow one, at the file's two ends.
-    for (const auto& c : { Case { 0.3f, 0.2f }, Case { 0.5f, 0.05f }, Case { 0.02f, 0.04f }, Case { 0.98f, 0.04f },
-                           Case { 0.5f, 1.0f } })
+    for (const auto& c : { Case { 0.3f, 0.2f, "0:02.000" }, Case { 0.5f, 0.05f, "0:00.500" }, Case { 0.02f, 0.04f, "0:00.400" },
+                           Case { 0.98f, 0.04f, "0:00.400" }, Case { 0.5f, 1.0f, "0:10.000" } })
     {
         SCOPED_TRACE (juce::String (c.position) + " " + juce::String (c.duration));
         h.set (ids::regionPosition.toString(), c.position);
@@ -202,7 +203,8 @@ TEST (PlayEditor, RegionTimesAndDurationReadWhole)
             EXPECT_TRUE (drawnWhole (formatDuration (frames / 48000.0f, true), e.overview.getBounds()))
                 << formatDuration (frames / 48000.0f, true);
 
-        EXPECT_EQ (e.durationLabel.getText(), formatDuration (10.0f * h.plain (ids::regionDuration.toString()), true));
+        // The region's share of the source, to the nearest millisecond.
+        EXPECT_EQ (e.durationLabel.getText(), c.durationText);
         EXPECT_TRUE (drawnWhole (e.durationLabel.getText(), e.durationLabel.getBounds()));
         EXPECT_FALSE (e.durationLabel.getBounds().intersects (e.regionDuration.getBounds()));
     }
