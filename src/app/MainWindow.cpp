@@ -529,12 +529,13 @@ bool MainWindow::perform (const InvocationInfo& info)
 //==============================================================================
 void MainWindow::takeScreenshot()
 {
-    // The patch choosers' way of asking, so that the window has one chooser to answer.
-    getFileManager().getDialogs().chooseFile ("Save screenshot", juce::File(), "*.png", true,
-                                              [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::File& file) {
-                                                  if (safe != nullptr && file != juce::File())
-                                                      safe->saveScreenshot (file);
-                                              });
+    // The patch choosers' way of asking, so that the window has one chooser to answer and a name
+    // typed without ".png" gains it as a patch's gains its extension.
+    getFileManager().askForFileToSave ("Save screenshot", juce::File(), "png",
+                                       [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::File& file) {
+                                           if (safe != nullptr)
+                                               safe->saveScreenshot (file);
+                                       });
 }
 
 bool MainWindow::saveScreenshot (const juce::File& file)

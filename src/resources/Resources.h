@@ -73,10 +73,11 @@ const juce::Drawable& newPageIcon();
 const juce::Drawable& hubIcon();
 const juce::Drawable& infoIcon();
 // Display icons, black: three stacked wavy lines (the spectrogram, 24 x 24), two vertical bars
-// (pause) and a right-pointing triangle (play), 48 x 48.
+// (pause), a right-pointing triangle (play) and a filled square (stop), 48 x 48.
 const juce::Drawable& spectrogramIcon();
 const juce::Drawable& pauseIcon();
 const juce::Drawable& playTriangleIcon();
+const juce::Drawable& stopIcon();
 // The modulation sources' icons, black, 24 x 24: one wave line (view box 0 -960 960 960), a
 // stopwatch and two arrows forming a loop (the die is diceIcon).
 const juce::Drawable& waveIcon();

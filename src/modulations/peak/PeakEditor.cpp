@@ -235,8 +235,8 @@ void Editor::resized()
         const auto half = w1 / 2;
         slant.setBounds (x1, upper + 18, half, 18);
         ease.setBounds (x1 + half, upper + 18, w1 - half, 18);
-        showLabel (slant, w1 - half > 70);
-        showLabel (ease, w1 - half > 70);
+        showLabelled (slant);
+        showLabelled (ease);
     }
     else
     {
@@ -246,8 +246,8 @@ void Editor::resized()
         previewHeight = upper - timeHeight;
         slant.setBounds ({});
         ease.setBounds ({});
-        showLabel (slant, false);
-        showLabel (ease, false);
+        showLabelled (slant);
+        showLabelled (ease);
     }
 
     const auto a = std::max (previewHeight - 2, 0);
