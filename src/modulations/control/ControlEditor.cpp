@@ -214,4 +214,9 @@ void Editor::resized()
         showLabel (*small, small->getWidth() >= minimumLabelledWidth);
 }
 
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
+}
+
 } // namespace tep::control

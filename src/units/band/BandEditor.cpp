@@ -8,6 +8,7 @@
 #include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/band/BandDescription.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,7 @@
 #include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/comb/CombDescription.h"
 #include "units/comb/CombProcessor.h"
 
 #include <algorithm>

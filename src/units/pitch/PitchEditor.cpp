@@ -11,6 +11,7 @@
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/UnitParameters.h"
+#include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchProcessor.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "ui/UnitEditorLayout.h"
 #include "units/ScaleLabels.h"
 #include "units/UnitParameters.h"
+#include "units/time/TimeDescription.h"
 #include "units/time/TimeProcessor.h"
 
 #include <algorithm>
