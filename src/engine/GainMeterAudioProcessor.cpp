@@ -86,7 +86,6 @@ ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifi
     d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos& channelInfos) -> std::unique_ptr<juce::Component> {
         return std::make_unique<GainMeterModuleEditor> (dynamic_cast<GainMeterModuleProcessor&> (processor), channelInfos);
     };
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }
 

@@ -198,4 +198,9 @@ void Editor::resized()
     polyadic.setBounds (7, remaining - 50, side.x, side.y);
 }
 
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
+}
+
 } // namespace tep::agitation

@@ -213,4 +213,9 @@ void Editor::resized()
         showLabelled (*small);
 }
 
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
+}
+
 } // namespace tep::control

@@ -280,4 +280,9 @@ void Editor::resized()
     hold.setBounds (7, f - 2 * s, s, s);
 }
 
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
+}
+
 } // namespace tep::peak

@@ -132,8 +132,5 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
 };
 
-// The description's editor factory: the processor must be a play processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::play
