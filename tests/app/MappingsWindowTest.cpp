@@ -112,6 +112,9 @@ struct MappingsWindowRig : ::testing::Test, MappingsRig
 {
 };
 
+// Tests that drive the window through the display's pointer run on a display of their own.
+using MappingsWindowWithPointer = MappingsWindowRig;
+
 TEST_F (MappingsWindowRig, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
 {
     // The button twice: one box, 400 x 300, the "Parameter" column taking what "MIDI" leaves.
@@ -345,7 +348,7 @@ TEST_F (MappingsWindowRig, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     EXPECT_EQ (callOuts (window).size(), 1u);
 }
 
-TEST_F (MappingsWindowRig, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
+TEST_F (MappingsWindowWithPointer, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
 {
     auto& controls = rig.processor().getMidiControls();
 

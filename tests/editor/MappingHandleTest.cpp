@@ -59,7 +59,10 @@ public:
     std::unique_ptr<MappingHandle> handle;
 };
 
-TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsParameter)
+// Its tests move the display's pointer: they run on a display of their own.
+using MappingHandleWithPointer = MappingHandleTest;
+
+TEST_F (MappingHandleWithPointer, HoveringShowsAFaintWireOnlyToAShowingControlOfItsParameter)
 {
     struct Case
     {
@@ -97,7 +100,7 @@ TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsPara
     }
 }
 
-TEST_F (MappingHandleTest, ADragWireSnapsToControlsAndOnlyAnotherParametersControlIsChosen)
+TEST_F (MappingHandleWithPointer, ADragWireSnapsToControlsAndOnlyAnotherParametersControlIsChosen)
 {
     struct Case
     {
@@ -143,7 +146,7 @@ TEST_F (MappingHandleTest, ADragWireSnapsToControlsAndOnlyAnotherParametersContr
     }
 }
 
-TEST_F (MappingHandleTest, TheDotFollowsTheMidiMappingOfABoundHandleOnly)
+TEST_F (MappingHandleWithPointer, TheDotFollowsTheMidiMappingOfABoundHandleOnly)
 {
     CCMidiControl control;
     for (const auto bound : { true, false })

@@ -91,7 +91,7 @@ struct Row
     std::unique_ptr<test::DesktopMouse> mouse;
 };
 
-TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
+TEST (UnitGraphEditorWithPointer, PanelsAndAddButtonsFollowTheChain)
 {
     Row row { "TEPGain", "TEPViz" };
     row.show();
@@ -136,7 +136,7 @@ TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
     EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
 }
 
-TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
+TEST (UnitGraphEditorWithPointer, AddButtonOpensThePickerAndInsertsAtItsIndex)
 {
     // The call-out would close as soon as another window on the display takes the front.
     common::CallOutBoxCallback::isProgramInFront = [] { return true; };
@@ -191,7 +191,7 @@ TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
     common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); };
 }
 
-TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
+TEST (UnitGraphEditorWithPointer, InsertingScrollsTheRowToTheNewPanel)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb" };
     row.show (700, 600);
@@ -209,7 +209,7 @@ TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
     EXPECT_EQ (viewport.getViewPositionX(), editor.getPanel (0).getX());
 }
 
-TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
+TEST (UnitGraphEditorWithPointer, EmptyChainShowsTheSplash)
 {
     Row row;
     row.show (1200, 600);
@@ -229,7 +229,7 @@ TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
     EXPECT_TRUE (editor.getAddButton (0).isVisible());
 }
 
-TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
+TEST (UnitGraphEditorWithPointer, MaximisedPanelFillsTheArea)
 {
     Row row { "TEPGain", "TEPViz" };
     row.chain().getModules()[1]->getDocument().getValueById ("editorMaximized").setValue (true);
@@ -367,7 +367,7 @@ TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
     }
 }
 
-TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
+TEST (SplashScreenWithPointer, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
 {
     juce::TemporaryFile folder;
     folder.getFile().createDirectory();
@@ -411,7 +411,7 @@ TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
     EXPECT_FALSE (list.getLabel().isVisible());
 }
 
-TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
+TEST (DeviceChainDragHandlerWithPointer, DraggingBannersMovesUnits)
 {
     // Drop places in editor x, from the panels A, B, C.
     const auto gapBefore = [] (int i) { return [i] (UnitGraphEditor& e) { return e.getPanel (i).getX() - 20; }; };
@@ -468,7 +468,7 @@ TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
     }
 }
 
-TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
+TEST (DeviceChainDragHandlerWithPointer, ClickAndEscapeMoveNothing)
 {
     Row row { "TEPGain", "TEPViz", "TEPGen" };
     row.show (3000, 600);
@@ -514,7 +514,7 @@ TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
     }
 }
 
-TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
+TEST (DeviceChainDragHandlerWithPointer, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
 {
     auto& animator = juce::Desktop::getInstance().getAnimator();
     const auto alphas = [] (const std::vector<juce::Component*>& faded) {
@@ -573,7 +573,7 @@ TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOn
     }
 }
 
-TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
+TEST (DeviceChainDragHandlerWithPointer, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
     row.show (900, 600);
@@ -614,7 +614,7 @@ TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
     row.mouse->release();
 }
 
-TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
+TEST (UnitGraphEditorWithPointer, ARowPastTheWidthBudgetIsCut)
 {
     // Wide comb panels (6000 pixels at most): sixteen fit the 100000-pixel budget with their gaps,
     // the seventeenth gets what is left, the eighteenth nothing.
@@ -636,7 +636,7 @@ TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
     EXPECT_EQ (editor.getAddButton (18).getX(), UnitGraphEditor::widthBudget - 10);
 }
 
-TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
+TEST (UnitsAreaWithPointer, DroppedAudioFilesBecomePlayers)
 {
     Row row { "TEPGain", "TEPViz" };
     row.show (3000, 600);
@@ -694,7 +694,7 @@ TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
                    paths[i]);
 }
 
-TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
+TEST (UnitsAreaWithPointer, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
 {
     Row row;
     row.show (3000, 600);
@@ -710,7 +710,7 @@ TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
 }
 
-TEST (UnitsArea, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
+TEST (UnitsAreaWithPointer, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
 {
     Row row { "TEPComb", "TEPGain", "TEPComb", "TEPComb" };
     row.show (600, 500);

@@ -45,7 +45,7 @@ struct GroupedButtons : CombBench
     ButtonGroup group;
 };
 
-TEST (ButtonGroup, AClickSwitchesEveryMemberToItsOppositeUnlessAltWasHeld)
+TEST (ButtonGroupWithPointer, AClickSwitchesEveryMemberToItsOppositeUnlessAltWasHeld)
 {
     struct Case
     {

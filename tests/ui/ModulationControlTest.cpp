@@ -54,7 +54,7 @@ struct RowBench : HandleBench
     juce::OwnedArray<ModulationControl> rows;
 };
 
-TEST (ModulationControl, LaysOutBullseyeSliderAndCross)
+TEST (ModulationControlWithPointer, LaysOutBullseyeSliderAndCross)
 {
     struct Case
     {
@@ -79,7 +79,7 @@ TEST (ModulationControl, LaysOutBullseyeSliderAndCross)
     }
 }
 
-TEST (ModulationControl, TheRangeReadsAndShowsPercent)
+TEST (ModulationControlWithPointer, TheRangeReadsAndShowsPercent)
 {
     struct Case
     {
@@ -128,7 +128,7 @@ TEST (ModulationControl, TheRangeReadsAndShowsPercent)
     EXPECT_FLOAT_EQ ((float) bench.link (0).scaleValue.getValue(), 1.0f);
 }
 
-TEST (ModulationControl, TheTooltipNamesTheSourceOfTheMomentOfEntry)
+TEST (ModulationControlWithPointer, TheTooltipNamesTheSourceOfTheMomentOfEntry)
 {
     RowBench bench;
     auto& row = bench.addRow (0, { 0, 0, 170, 22 });
@@ -138,7 +138,7 @@ TEST (ModulationControl, TheTooltipNamesTheSourceOfTheMomentOfEntry)
     EXPECT_EQ (row.getSlider().getThumb().getTooltip(), row.getSlider().getTooltip());
 }
 
-TEST (ModulationControl, TheCrossDisconnectsAfterItsClickAndUndoBringsTheRowBack)
+TEST (ModulationControlWithPointer, TheCrossDisconnectsAfterItsClickAndUndoBringsTheRowBack)
 {
     RowBench bench;
     ModulationBubble bubble (bench.pitch(), bench.unitArea, &bench.globals.undoManager);
@@ -166,7 +166,7 @@ struct MenuFont16 : juce::LookAndFeel_V4
     juce::Font getPopupMenuFont() override { return juce::Font (16.0f); }
 };
 
-TEST (ModulationBubble, ListsTheRowsInChainOrderAndHidesWithoutThem)
+TEST (ModulationBubbleWithPointer, ListsTheRowsInChainOrderAndHidesWithoutThem)
 {
     RowBench bench;
     MenuFont16 font16;
@@ -203,7 +203,7 @@ TEST (ModulationBubble, ListsTheRowsInChainOrderAndHidesWithoutThem)
     bubble.setLookAndFeel (nullptr);
 }
 
-TEST (ModulationBubble, StaysWhileThePointerGoesBackToTheTarget)
+TEST (ModulationBubbleWithPointer, StaysWhileThePointerGoesBackToTheTarget)
 {
     RowBench bench;
     juce::Component target;
@@ -222,7 +222,7 @@ TEST (ModulationBubble, StaysWhileThePointerGoesBackToTheTarget)
     EXPECT_FALSE (bubble.isVisible());
 }
 
-TEST (ModulationControl, EnteringTheBullseyeDrawsAWireFromTheHandle)
+TEST (ModulationControlWithPointer, EnteringTheBullseyeDrawsAWireFromTheHandle)
 {
     RowBench bench;
     auto& row = bench.addRow (1, { 10, 300, 170, 22 });
@@ -247,7 +247,7 @@ TEST (ModulationControl, EnteringTheBullseyeDrawsAWireFromTheHandle)
     bench.rows.clear(); // a row going with its wire shown takes the wire along
 }
 
-TEST (SliderPopupRows, AConnectionAddedWhileShownAddsARowAboveTheValue)
+TEST (SliderPopupRowsWithPointer, AConnectionAddedWhileShownAddsARowAboveTheValue)
 {
     HandleBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 40, 200, 20 });
@@ -283,7 +283,7 @@ TEST (SliderPopupRows, AConnectionAddedWhileShownAddsARowAboveTheValue)
     EXPECT_EQ (highlightedLink (slider.getModulationsIndicator()), nullptr);
 }
 
-TEST (ButtonBubble, EnteringAModulatedButtonShowsItsRows)
+TEST (ButtonBubbleWithPointer, EnteringAModulatedButtonShowsItsRows)
 {
     HandleBench bench;
     test::ModulatedHost host (bench.sources, &bench.globals.undoManager);

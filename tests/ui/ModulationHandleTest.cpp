@@ -16,7 +16,7 @@ using test::TestSources;
 using test::HandleBench;
 using test::ProbeControl;
 
-TEST (ModulationHandle, AReleaseOverASliderConnectsWithFullOrZeroRange)
+TEST (ModulationHandleWithPointer, AReleaseOverASliderConnectsWithFullOrZeroRange)
 {
     struct Case
     {
@@ -39,7 +39,7 @@ TEST (ModulationHandle, AReleaseOverASliderConnectsWithFullOrZeroRange)
     }
 }
 
-TEST (ModulationHandle, ACursorThumbConnectsBothAxesInOneStep)
+TEST (ModulationHandleWithPointer, ACursorThumbConnectsBothAxesInOneStep)
 {
     HandleBench bench;
     auto& cursor = bench.addCursor (0);
@@ -57,7 +57,7 @@ TEST (ModulationHandle, ACursorThumbConnectsBothAxesInOneStep)
     EXPECT_TRUE (y.getLinks().empty());
 }
 
-TEST (ModulationHandle, ALoopIsRefusedWithAMessage)
+TEST (ModulationHandleWithPointer, ALoopIsRefusedWithAMessage)
 {
     HandleBench bench;
     // Source 2 modulates source 1's level; source 1 onto source 2's level would close a loop.
@@ -75,7 +75,7 @@ TEST (ModulationHandle, ALoopIsRefusedWithAMessage)
     EXPECT_EQ (bench.globals.undoManager.getNumActionsInCurrentTransaction(), steps);
 }
 
-TEST (ModulationHandle, TheDragWireSnapsToControlsWithTheirReaderCount)
+TEST (ModulationHandleWithPointer, TheDragWireSnapsToControlsWithTheirReaderCount)
 {
     HandleBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 20, 200, 20 });
@@ -102,7 +102,7 @@ TEST (ModulationHandle, TheDragWireSnapsToControlsWithTheirReaderCount)
     EXPECT_TRUE (bench.modulated (comb::ids::pitch[0]).getLinks().empty());
 }
 
-TEST (ModulationHandle, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
+TEST (ModulationHandleWithPointer, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
 {
     HandleBench bench;
     auto& rested = bench.addProbe ({}, { 50, 50, 30, 30 });
@@ -132,7 +132,7 @@ TEST (ModulationHandle, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
     bench.mouse.release();
 }
 
-TEST (ModulationHandle, DeletingTheHandleDuringADragConnectsNothing)
+TEST (ModulationHandleWithPointer, DeletingTheHandleDuringADragConnectsNothing)
 {
     HandleBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 20, 200, 20 });
@@ -145,7 +145,7 @@ TEST (ModulationHandle, DeletingTheHandleDuringADragConnectsNothing)
     EXPECT_FALSE (bench.globals.undoManager.canUndo());
 }
 
-TEST (ModulationHandle, ADoubleClickDisconnectsEverythingInOneStep)
+TEST (ModulationHandleWithPointer, ADoubleClickDisconnectsEverythingInOneStep)
 {
     HandleBench bench;
     auto& source = bench.source (0);
@@ -161,7 +161,7 @@ TEST (ModulationHandle, ADoubleClickDisconnectsEverythingInOneStep)
     EXPECT_EQ (source.getLinks().size(), 3u);
 }
 
-TEST (ModulationHandle, WiresGoToTheHighestControlsWithBranchesAndFollowTheConnections)
+TEST (ModulationHandleWithPointer, WiresGoToTheHighestControlsWithBranchesAndFollowTheConnections)
 {
     HandleBench bench;
     auto& source = bench.source (0);
@@ -205,7 +205,7 @@ TEST (ModulationHandle, WiresGoToTheHighestControlsWithBranchesAndFollowTheConne
     EXPECT_TRUE (handle.getWires().isEmpty());
 }
 
-TEST (ModulationHandle, TheTooltipNamesTheSourceAndTheGestures)
+TEST (ModulationHandleWithPointer, TheTooltipNamesTheSourceAndTheGestures)
 {
     HandleBench bench;
     bench.mouse.moveTo (bench.handleCentre (0));
@@ -215,7 +215,7 @@ TEST (ModulationHandle, TheTooltipNamesTheSourceAndTheGestures)
     EXPECT_EQ (ModulationHandle::findHandle (bench.unitArea, bench.source (1)), &bench.handle (1));
 }
 
-TEST (ModulationHandle, PaintsARingAndADotWhileConnected)
+TEST (ModulationHandleWithPointer, PaintsARingAndADotWhileConnected)
 {
     HandleBench bench;
     auto& handle = bench.handle (0);

@@ -145,6 +145,9 @@ protected:
     bool trashWorks = true;
 };
 
+// Tests that move the display's pointer run on a display of their own.
+using RecordEditorWithPointer = RecordEditorTest;
+
 //==============================================================================
 TEST_F (RecordEditorTest, LaysOutTheListButtonAboveTheRecordButton)
 {
@@ -281,7 +284,7 @@ TEST_F (RecordEditorTest, RefreshAfterStartSkipsAnEditorThatIsGone)
     SUCCEED();
 }
 
-TEST_F (RecordEditorTest, FolderButtonChoosesOnClickAndOpensOnRightClick)
+TEST_F (RecordEditorWithPointer, FolderButtonChoosesOnClickAndOpensOnRightClick)
 {
     auto& e = makeEditor();
     auto& list = openList();
@@ -320,7 +323,7 @@ TEST_F (RecordEditorTest, FolderButtonChoosesOnClickAndOpensOnRightClick)
 }
 
 //==============================================================================
-TEST_F (RecordEditorTest, ListsNewestFirstAndShowsRunningRows)
+TEST_F (RecordEditorWithPointer, ListsNewestFirstAndShowsRunningRows)
 {
     const auto a = addRecording ("A"), b = addRecording ("B"), c = addRecording ("C");
     makeEditor();
@@ -469,7 +472,7 @@ TEST_F (RecordEditorTest, MovesToTheTrashOnlyWhatWent)
     EXPECT_EQ (recorder->getRecordings().size(), 1);
 }
 
-TEST_F (RecordEditorTest, ShowFileRevealsTheNearestExistingFolder)
+TEST_F (RecordEditorWithPointer, ShowFileRevealsTheNearestExistingFolder)
 {
     const auto f = addRecording ("shown");
     makeEditor();

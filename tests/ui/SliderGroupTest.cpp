@@ -63,7 +63,7 @@ struct GroupBench : CombCursors
     std::unique_ptr<SliderGroup> group;
 };
 
-TEST (SliderGroup, DragsKeepTheOffsetCapturedAtThePressClampedAtTheEndsUnlessAltWasHeld)
+TEST (SliderGroupWithPointer, DragsKeepTheOffsetCapturedAtThePressClampedAtTheEndsUnlessAltWasHeld)
 {
     struct Step
     {
@@ -105,7 +105,7 @@ TEST (SliderGroup, DragsKeepTheOffsetCapturedAtThePressClampedAtTheEndsUnlessAlt
     }
 }
 
-TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterAPause)
+TEST (SliderGroupWithPointer, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterAPause)
 {
     GroupBench b ({ 0.2f, 0.5f, 0.95f });
     GestureLog second (b.param (GroupBench::id (1)));
@@ -142,7 +142,7 @@ TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterA
     }
 }
 
-TEST (SliderGroup, ResetsLocksAndConnectionsReachEveryMember)
+TEST (SliderGroupWithPointer, ResetsLocksAndConnectionsReachEveryMember)
 {
     {
         SCOPED_TRACE ("a double-click, also with Alt, sets every member to the leader's default");
@@ -210,7 +210,7 @@ struct MultiBench : CombCursors
     std::unique_ptr<WithLabel<MultiSlider>> labelled;
 };
 
-TEST (MultiSlider, TheLastParameterIsInFrontTheOthersAreDarkerUngrabbableAndFollow)
+TEST (MultiSliderWithPointer, TheLastParameterIsInFrontTheOthersAreDarkerUngrabbableAndFollow)
 {
     MultiBench b (3);
     auto& main = b.multi().getMainSlider();

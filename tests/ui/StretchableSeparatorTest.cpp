@@ -185,7 +185,7 @@ struct DragBench : SeparatorBench
     juce::Point<int> bar;
 };
 
-TEST (StretchableSeparator, DraggingTheBarWritesTheSizeInTheKindOfThePosition)
+TEST (StretchableSeparatorWithPointer, DraggingTheBarWritesTheSizeInTheKindOfThePosition)
 {
     struct Case
     {
@@ -214,7 +214,7 @@ TEST (StretchableSeparator, DraggingTheBarWritesTheSizeInTheKindOfThePosition)
     }
 }
 
-TEST (StretchableSeparator, TheDefaultSnapsWithOneTick)
+TEST (StretchableSeparatorWithPointer, TheDefaultSnapsWithOneTick)
 {
     DragBench bench ("200");
     const auto before = getHapticFeedbackCount();
@@ -235,7 +235,7 @@ TEST (StretchableSeparator, TheDefaultSnapsWithOneTick)
     EXPECT_EQ (bench.text(), "307");
 }
 
-TEST (StretchableSeparator, ADoubleClickRestoresTheDefaultText)
+TEST (StretchableSeparatorWithPointer, ADoubleClickRestoresTheDefaultText)
 {
     for (const auto* start : { "200", "-150", "20%" })
     {

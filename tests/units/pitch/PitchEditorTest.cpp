@@ -195,7 +195,7 @@ TEST (PitchEditor, FeedbackTrailPassesAndStops)
     EXPECT_EQ (trail (still).size(), 511u);
 }
 
-TEST (PitchEditor, QuantizeRoundsTheSoundingPitch)
+TEST (PitchEditorWithPointer, QuantizeRoundsTheSoundingPitch)
 {
     struct Case
     {
@@ -221,7 +221,7 @@ TEST (PitchEditor, QuantizeRoundsTheSoundingPitch)
     }
 }
 
-TEST (PitchEditor, SpaceFlipsGlobalFreezeAndClearAsksEveryShifter)
+TEST (PitchEditorWithPointer, SpaceFlipsGlobalFreezeAndClearAsksEveryShifter)
 {
     PitchEditorHost h;
     auto& a = h.area();
