@@ -123,7 +123,7 @@ TEST (DesktopOpener, StartsXdgOpenWithoutAShell)
     EXPECT_TRUE (openOnDesktop (text));
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }, 5000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }));
     EXPECT_EQ (received.loadFileAsString(), "1\n" + text + "\n");
     EXPECT_FALSE (trap.exists());
     folder.deleteRecursively();

@@ -14,7 +14,7 @@ namespace
 {
 
 using test::HandleBench;
-using test::runMessageLoop;
+using test::deliverPendingMessages;
 using test::TestSources;
 
 const ModulationSource::ParameterLink* highlightedLink (const ModulationsIndicator& indicator)
@@ -34,7 +34,7 @@ struct RowBench : HandleBench
         for (int i = 0; i < 3; ++i)
             connectModulation (pitch().connections, source (i), pitch(), true, false);
         globals.undoManager.clearUndoHistory();
-        runMessageLoop (10);
+        deliverPendingMessages();
     }
 
     ModulatedParameter& pitch() { return modulated (comb::ids::pitch[0]); }
@@ -97,7 +97,7 @@ TEST (ModulationControlWithPointer, TheRangeReadsAndShowsPercent)
     auto& row = bench.addRow (0, { 0, 0, 170, 22 });
     auto& slider = row.getSlider();
     bench.link (0).scaleValue = 0.5;
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (slider.getValueDisplay()->getLabel().getText(), "50%");
     EXPECT_EQ (slider.normalisedToText (scaleRange.convertTo0to1 (-0.125f)), "-12.5%");
     EXPECT_FLOAT_EQ (slider.getDefaultValue(), 1.0f);
@@ -118,13 +118,13 @@ TEST (ModulationControlWithPointer, TheRangeReadsAndShowsPercent)
         ASSERT_NE (label.getCurrentTextEditor(), nullptr);
         label.getCurrentTextEditor()->setText (c.text, false);
         bench.mouse.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (10);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_FLOAT_EQ ((float) bench.link (0).scaleValue.getValue(), c.scale);
     }
     const auto onTrack = bench.unitArea.getLocalPoint (&slider, slider.getTravelLine().getPointAlongLineProportionally (0.2f).roundToInt())
                          + bench.unitArea.getPosition();
     bench.mouse.doubleClick (onTrack);
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_FLOAT_EQ ((float) bench.link (0).scaleValue.getValue(), 1.0f);
 }
 
@@ -149,13 +149,13 @@ TEST (ModulationControlWithPointer, TheCrossDisconnectsAfterItsClickAndUndoBring
 
     bench.mouse.click (bench.editor->getLocalPoint (&cross, cross.getLocalBounds().getCentre()));
     EXPECT_EQ (bubble.getControls().size(), 3); // the row is still there while its click is handled
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     ASSERT_EQ (bubble.getControls().size(), 2);
     EXPECT_EQ (bench.globals.undoManager.getUndoDescription(), "disconnect " + bench.pitch().getName (100) + " from " + name);
     EXPECT_EQ (bubble.getControls()[1]->getLink().source, &bench.source (2));
 
     bench.globals.undoManager.undo();
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     ASSERT_EQ (bubble.getControls().size(), 3);
     EXPECT_EQ (bubble.getControls()[1]->getLink().source, &bench.source (1));
 }

@@ -9,7 +9,7 @@ namespace tep
 namespace
 {
 
-using test::runMessageLoop;
+using test::deliverPendingMessages;
 using test::runMessageLoopUntil;
 using test::TestSources;
 
@@ -108,12 +108,14 @@ TEST (ModulationHandleWithPointer, RestingOverAControlGivesOneHoverCallAndNoneAf
     auto& rested = bench.addProbe ({}, { 50, 50, 30, 30 });
     auto& passed = bench.addProbe ({}, { 50, 150, 30, 30 });
 
+    // The call comes after 500 ms of rest on a control: by then a timer of that period, started
+    // later, has not called back yet, and one started sooner has.
+    constexpr int hoverMs = 500;
     bench.mouse.press (bench.handleCentre (0));
-    bench.mouse.dragTo ({ 60, 160 });
-    runMessageLoop (200);
+    bench.mouse.dragTo ({ 60, 160 }); // over the passed control, without a rest
     bench.mouse.dragTo ({ 60, 60 });
-    runMessageLoopUntil ([&] { return rested.hovers > 0; });
-    runMessageLoop (100);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rested.hovers > 0; }));
+    ASSERT_TRUE (test::runTimersOnce (hoverMs));
     EXPECT_EQ (rested.hovers, 1);
     EXPECT_EQ (passed.hovers, 0);
 
@@ -121,14 +123,15 @@ TEST (ModulationHandleWithPointer, RestingOverAControlGivesOneHoverCallAndNoneAf
     bench.mouse.dragTo ({ 150, 300 });
     bench.mouse.dragTo ({ 60, 65 });
     bench.mouse.release();
-    runMessageLoop (700);
+    ASSERT_TRUE (test::runTimersOnce (hoverMs));
     EXPECT_EQ (rested.hovers, 1);
 
-    // A control that goes while its call is pending is not called.
+    // A control that goes while its call is pending is not called, nor is any other.
     bench.mouse.press (bench.handleCentre (0));
     bench.mouse.dragTo ({ 60, 160 });
     bench.probes.removeObject (&passed);
-    runMessageLoop (700);
+    ASSERT_TRUE (test::runTimersOnce (hoverMs));
+    EXPECT_EQ (rested.hovers, 1);
     bench.mouse.release();
 }
 
@@ -140,7 +143,7 @@ TEST (ModulationHandleWithPointer, DeletingTheHandleDuringADragConnectsNothing)
     bench.mouse.dragTo (bench.anchorOf (slider));
     bench.handles.remove (0);
     bench.mouse.release();
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (bench.modulated (comb::ids::pitch[0]).getLinks().empty());
     EXPECT_FALSE (bench.globals.undoManager.canUndo());
 }
@@ -154,7 +157,7 @@ TEST (ModulationHandleWithPointer, ADoubleClickDisconnectsEverythingInOneStep)
     ASSERT_EQ (source.getLinks().size(), 3u);
 
     bench.mouse.doubleClick (bench.handleCentre (0));
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (source.getLinks().empty());
     EXPECT_EQ (bench.globals.undoManager.getUndoDescription(), "disconnect all modulations from " + source.getDisplayName());
     bench.globals.undoManager.undo();
@@ -186,7 +189,7 @@ TEST (ModulationHandleWithPointer, WiresGoToTheHighestControlsWithBranchesAndFol
 
     // A change of the connections rebuilds them while the pointer is there.
     bench.modulated (comb::ids::decay[0]).disconnect (*bench.modulated (comb::ids::decay[0]).getLinks()[0], true);
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (handle.getWires().size(), 1);
 
     // Leaving removes them unless they are shown for good.
@@ -195,7 +198,7 @@ TEST (ModulationHandleWithPointer, WiresGoToTheHighestControlsWithBranchesAndFol
     handle.setShowWires (true);
     EXPECT_EQ (handle.getWires().size(), 1);
     connectModulation (bench.modulated (comb::ids::decay[0]).connections, source, bench.modulated (comb::ids::decay[0]), true, false);
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (handle.getWires().size(), 2);
 
     // A wire whose controls all go is dropped.
@@ -229,7 +232,7 @@ TEST (ModulationHandleWithPointer, PaintsARingAndADotWhileConnected)
 
     auto& pitch = bench.modulated (comb::ids::pitch[0]);
     connectModulation (pitch.connections, bench.source (0), pitch, true, false);
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     const auto dot = test::paintComponent (handle).getPixelAt (10, 10);
     EXPECT_GT (dot.getBrightness(), centreBefore.getBrightness());
 }
