@@ -36,7 +36,7 @@ public:
         handle->addListener (&log);
         bench.modulationArea.addAndMakeVisible (*handle);
         handle->setBounds (20, 200, 14, 14);
-        test::runMessageLoop (10);
+        test::deliverPendingMessages();
     }
 
     juce::Point<int> inEditor (juce::Component& c, juce::Point<int> p) { return bench.editor->getLocalPoint (&c, p); }
@@ -78,8 +78,8 @@ TEST_F (MappingHandleWithPointer, HoveringShowsAFaintWireOnlyToAShowingControlOf
         ownSlider.setVisible (c.sliderVisible);
         bench.mouse.moveTo (handleCentre());
         // The enter arrives through the display, late on a busy machine.
-        test::runMessageLoopUntil ([&] { return handle->isMouseOver() && (handle->getWire() != nullptr) == c.wire; }, 1000);
-        test::runMessageLoop (10);
+        test::runMessageLoopUntil ([&] { return handle->isMouseOver() && (handle->getWire() != nullptr) == c.wire; });
+        ASSERT_TRUE (test::deliverPendingMessages());
 
         auto* wire = handle->getWire();
         ASSERT_EQ (wire != nullptr, c.wire);
@@ -92,7 +92,7 @@ TEST_F (MappingHandleWithPointer, HoveringShowsAFaintWireOnlyToAShowingControlOf
         }
 
         bench.mouse.moveAway();
-        test::runMessageLoop (10);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (handle->getWire(), nullptr);
         EXPECT_TRUE (log.take().isEmpty());
         ownSlider.setVisible (true);
@@ -140,7 +140,7 @@ TEST_F (MappingHandleWithPointer, ADragWireSnapsToControlsAndOnlyAnotherParamete
         EXPECT_EQ (handle->getWire(), nullptr);
         EXPECT_EQ (log.take(), c.events);
         bench.mouse.moveAway();
-        test::runMessageLoop (10);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (handle->getWire(), nullptr);
         handle.reset();
     }

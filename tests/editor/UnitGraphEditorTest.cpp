@@ -222,7 +222,7 @@ TEST (UnitGraphEditorWithPointer, EmptyChainShowsTheSplash)
 
     // The splash's picker inserts at 0.
     editor.getSplashScreen().getUnitSelector().getButton (0).triggerClick();
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (row.types(), juce::StringArray ("TEPPlay"));
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
     EXPECT_FALSE (editor.getSplashScreen().isVisible());
@@ -283,12 +283,12 @@ TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
         auto& button = selector.getButton (i);
         EXPECT_EQ (button.getTooltip(), "*" + types[(size_t) i]->name + "*    " + types[(size_t) i]->description);
         button.triggerClick();
-        test::runMessageLoop (5);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (chosen, types[(size_t) i]->id);
     }
     EXPECT_EQ (chosen.toString(), "TEPViz");
     selector.getButton (5).triggerClick();
-    test::runMessageLoop (5);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (chosen.toString(), "TEPTime");
 
     // Every type shows its own drawing; at a 100-pixel square the icon is drawn at a quarter of its
@@ -597,7 +597,7 @@ TEST (DeviceChainDragHandlerWithPointer, HeldNearAnEdgeTheRowScrollsTenPixelsPer
         for (int i = 0; i < repeats; ++i)
         {
             mouseSource.triggerFakeMove();
-            test::runMessageLoop (40);
+            test::deliverPendingMessages();
             positions.push_back (viewport.getViewPositionX());
         }
         return positions;
