@@ -140,7 +140,7 @@ TEST (JackClient, IsNamedAfterTheProgram)
         }
 
         // The server runs the program's callback.
-        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }, 5000));
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }));
     }
 
     EXPECT_TRUE (portsOf (probe, "^TEP Tools Quenda:").isEmpty()) << "the client left with the holder";

@@ -348,12 +348,13 @@ public:
         }, 10000);
     }
 
-    // Everything still open is closed and the message loop gets a turn: listeners and timers run.
+    // Everything still open is closed and the message loop gets a turn: listeners and the timers
+    // that are due run.
     void settle()
     {
         if (gesture != nullptr)
             std::exchange (gesture, nullptr)->endChangeGesture();
-        tep::test::runMessageLoop (1);
+        tep::test::deliverPendingMessages();
     }
 
     // More messages for one callback than the changes ever send at once: after a load or an undo

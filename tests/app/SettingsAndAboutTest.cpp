@@ -49,7 +49,7 @@ MainWindow& openAtTheUsualSize (WindowRig& rig)
 {
     auto& window = rig.open();
     window.setBounds (40, 40, 1000, 700);
-    runMessageLoop (20);
+    tep::test::deliverPendingMessages();
     return window;
 }
 
@@ -57,7 +57,7 @@ void closeCallOuts()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessageLoopUntil ([] { return ! test::anyModalDialog(); });
-    runMessageLoop (20);
+    tep::test::deliverPendingMessages();
 }
 
 void collect (juce::Component& parent, const std::function<void (juce::Component&)>& visit)
@@ -122,7 +122,7 @@ TEST (SettingsPanel, OpensAtTheSettingsButtonAndFollowsTheSelector)
     muted = true;
     EXPECT_TRUE (panel->getMuteButton().getToggleState());
     panel->getMuteButton().triggerClick();
-    runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_FALSE (static_cast<bool> (muted.getValue()));
     muted = true;
     EXPECT_TRUE (panel->getMuteButton().getToggleState());
