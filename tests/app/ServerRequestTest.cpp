@@ -162,17 +162,16 @@ TEST (ServerRequest, ConnectsOnlyWhereItMayAndFollowsNoRedirect)
     }
 
     // Plain http beyond this machine, an address with a query, a user part or no address at all:
-    // nothing is sent, the exchange ends as a failed connection at once.
+    // nothing is sent, the exchange ends as a failed connection at once (with the messages
+    // already posted, not after a connection's time-out).
     for (const auto* address : { "http://192.0.2.1", "", "ftp://127.0.0.1", "https://127.0.0.1/?x=1", "http://user@127.0.0.1" })
     {
         SCOPED_TRACE (address);
         Exchange exchange (address);
-        const auto start = juce::Time::getMillisecondCounter();
         exchange.start();
-        const auto delivery = exchange.awaitDelivery();
-        ASSERT_TRUE (delivery.has_value());
-        EXPECT_EQ (delivery->code, 0);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+        ASSERT_TRUE (test::deliverPendingMessages());
+        ASSERT_EQ (exchange.deliveries.size(), 1u);
+        EXPECT_EQ (exchange.deliveries[0].code, 0);
     }
 
     // A redirect, signed or not, is the reply itself: its target is never asked.
