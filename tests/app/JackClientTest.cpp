@@ -21,14 +21,16 @@ namespace
 {
 
 // A JACK server with the dummy driver (no hardware), under a name of its own so that it meets no
-// other server on the machine; stopped when the object goes.
+// other server on the machine; stopped when the object goes. A busy machine may keep a client
+// from its callback for far longer than the server's default half second, after which the server
+// would drop it: the server waits 30 s.
 class DummyJackServer
 {
 public:
     explicit DummyJackServer (const juce::String& nameToUse) : name (nameToUse)
     {
-        const char* argv[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p", "64",
-                               nullptr };
+        const char* argv[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-t", "30000", "-d", "dummy", "-r", "48000",
+                               "-p", "64", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -136,6 +138,8 @@ TEST (JackClient, IsNamedAfterTheProgram)
         {
             auto* handle = jack_port_by_name (probe, port);
             ASSERT_NE (handle, nullptr) << port;
+            // The server takes a new connection into its graph at its next cycle.
+            EXPECT_TRUE (tep::test::runMessageLoopUntil ([handle] { return jack_port_connected (handle) == 1; })) << port;
             EXPECT_EQ (jack_port_connected (handle), 1) << port;
         }
 

@@ -362,7 +362,9 @@ TEST (MainWindow, OpensASinglePatchFileDroppedOnIt)
 }
 
 // Quitting with unsaved changes asks first; cancelling leaves everything as it was.
-TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
+// The title bar's buttons take clicks only while the window is the active one: the test needs
+// the display's keyboard focus, which the other tests on a shared display take too.
+TEST (MainWindowWithFocus, QuitOffersToSaveUnsavedChanges)
 {
     tep::test::TemporaryFolder folder;
 

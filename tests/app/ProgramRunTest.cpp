@@ -11,7 +11,7 @@ namespace
 // The built program on a virtual display of its own, quit as a user quits it: Ctrl+Q typed into
 // its window by xdotool (tests/app/run-and-quit.sh). The settings folders the test makes are the
 // program's through the environment.
-class ProgramRun : public ::testing::Test
+class ProgramRunWithFocus : public ::testing::Test
 {
 protected:
     struct Result
@@ -41,7 +41,7 @@ protected:
     tep::test::ScopedEnvironment data { "XDG_DATA_HOME", folders.folder.file ("data").getFullPathName() };
 };
 
-TEST_F (ProgramRun, OpensThePatchGivenAndStoresItAtQuit)
+TEST_F (ProgramRunWithFocus, OpensThePatchGivenAndStoresItAtQuit)
 {
     const auto patch = folders.folder.file ("patches/two bands.teptools");
     patch.getParentDirectory().createDirectory();
