@@ -7,6 +7,6 @@ tools/install-deps.sh
 tools/build.sh RelWithDebInfo
 
 # Window tests need a display: one virtual display for the whole run (the tests that move its
-# pointer start one of their own, see tests/CMakeLists.txt).
+# pointer or need its keyboard focus start one of their own, see tests/CMakeLists.txt).
 cd "${BUILD_DIR:-build}"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -9,9 +9,8 @@ namespace tep::test
 {
 
 // Runs the message loop for the given time so that timers and async callbacks fire. A test waits
-// for what it needs with runMessageLoopUntil or deliverPendingMessages instead: a fixed time is
-// never long enough on a busy machine. Left for the few checks that something does not happen
-// within a time, and for the time-based behaviours that are tested from the outside.
+// for what it needs with the functions below instead: a fixed time is never long enough on a busy
+// machine. Left for loops that feed something while they wait, under a deadline of their own.
 inline void runMessageLoop (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
