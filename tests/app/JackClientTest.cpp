@@ -69,11 +69,13 @@ TEST (JackClient, IsNamedAfterTheProgram)
         {
             auto* handle = jack_port_by_name (probe, port);
             ASSERT_NE (handle, nullptr) << port;
+            // The server takes a new connection into its graph at its next cycle.
+            EXPECT_TRUE (tep::test::runMessageLoopUntil ([handle] { return jack_port_connected (handle) == 1; })) << port;
             EXPECT_EQ (jack_port_connected (handle), 1) << port;
         }
 
         // The server runs the program's callback.
-        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }, 5000));
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }));
     }
 
     EXPECT_TRUE (portsOf (probe, "^TEP Tools Quenda:").isEmpty()) << "the client left with the holder";
@@ -120,7 +122,7 @@ TEST (JackClient, ReconnectsWhenTheServerReturns)
     EXPECT_EQ (watch.getAwaitedDeviceType(), "JACK");
 
     // Two retries with the server away.
-    tep::test::runMessageLoop (2 * DeviceWatch::retryIntervalMs + DeviceWatch::checkIntervalMs);
+    EXPECT_TRUE (tep::test::runTimersOnce (2 * DeviceWatch::retryIntervalMs + DeviceWatch::checkIntervalMs));
     EXPECT_TRUE (watch.isWaitingForDevice());
 
     jack = startServer();

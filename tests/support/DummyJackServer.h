@@ -24,9 +24,9 @@ class DummyJackServer
 public:
     explicit DummyJackServer (const juce::String& nameToUse) : name (nameToUse)
     {
-        // A client slowed by a busy machine is waited for (10 s) rather than thrown out after the
+        // A client slowed by a busy machine is waited for (30 s) rather than thrown out after the
         // default half second, which would stop its callbacks in the middle of a test.
-        const char* argv[] = { "jackd", "--no-realtime", "-t", "10000", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000",
+        const char* argv[] = { "jackd", "--no-realtime", "-t", "30000", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000",
                                "-p", "64", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
