@@ -142,7 +142,7 @@ TEST (MainContentWithPointer, LoadMeterTurnsRedOnAnUnderrunUntilClicked)
     test::WindowRig rig;
     auto& window = rig.open (0); // no inputs: no mute notice in the way
     window.setBounds (100, 100, 1000, 600);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto& bar = contentOf (window).getStatusBar();
     auto& meter = window.getProcessorHolder().getLoadMeter();
 
@@ -229,7 +229,7 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
     rig.keepMuteNotice = true;
     auto& window = rig.open (2);
     auto& content = contentOf (window);
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     auto* box = findCallOut (content);
     ASSERT_NE (box, nullptr);
@@ -255,17 +255,61 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
 
     EXPECT_EQ (runCallback (window, 0.5f), 0.0f);
     notice->muteButton.setToggleState (false, juce::sendNotificationSync);
-    tep::test::runMessageLoop (20); // the device host hears of it asynchronously
+    ASSERT_TRUE (tep::test::deliverPendingMessages()); // the device host hears of it asynchronously
     EXPECT_FALSE (static_cast<bool> (window.getProcessorHolder().getMuteValue().getValue()));
     runCallback (window, 0.5f);
     EXPECT_GT (runCallback (window, 0.5f), 0.0f);
 
     // Muting later shows nothing new.
     box->dismiss();
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     window.getProcessorHolder().getMuteValue() = true;
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (findCallOut (content), nullptr);
+}
+
+// Escape closes the start-up notice, wherever the keyboard focus was; and it goes when another
+// pop-up or window comes up, rather than show through it.
+TEST (MainContent, MuteNoticeClosesWithEscapeAndMakesWayForOtherPopUps)
+{
+    InFront inFront;
+    struct Case
+    {
+        const char* name;
+        std::function<void (MainWindow&)> act;
+    };
+    const std::vector<Case> cases {
+        { "escape", [] (MainWindow& window) { window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "escape, the editor focused",
+          [] (MainWindow& window) {
+              if (auto* editor = contentOf (window).getEditor())
+                  editor->grabKeyboardFocus();
+              window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+          } },
+        { "the settings panel",
+          [] (MainWindow& window) {
+              window.getCommandManager().getKeyMappings()->keyPressed (
+                  juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0), &window);
+          } },
+        { "the mappings window", [] (MainWindow& window) { contentOf (window).showMappingsWindow(); } },
+        { "an alert", [] (MainWindow& window) {
+              juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Alert", "Something", {}, &window);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::WindowRig rig;
+        rig.settings.setValue ("shouldMuteInput", true);
+        rig.keepMuteNotice = true;
+        auto& window = rig.open (2);
+        ASSERT_TRUE (tep::test::runMessageLoopUntil ([&rig] { return rig.findMuteNotice() != nullptr; }));
+
+        c.act (window);
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&rig] { return rig.findMuteNotice() == nullptr; }, 1000));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        tep::test::runMessageLoopUntil ([] { return ! test::anyModalDialog(); });
+    }
 }
 
 TEST (MainContent, NoMuteNoticeWhenStartingUnmuted)
@@ -275,7 +319,7 @@ TEST (MainContent, NoMuteNoticeWhenStartingUnmuted)
     rig.settings.setValue ("shouldMuteInput", false);
     rig.keepMuteNotice = true;
     auto& window = rig.open (2);
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (findCallOut (contentOf (window)), nullptr);
 }
 
@@ -285,7 +329,7 @@ TEST (MainContentWithPointer, TooltipStripFollowsTheMouse)
     test::WindowRig rig;
     auto& window = rig.open (0);
     window.setBounds (100, 100, 1200, 600);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto& bar = contentOf (window).getStatusBar();
     auto& strip = bar.tooltipArea;
     auto& editor = strip.getEditor();
@@ -357,7 +401,7 @@ TEST (MainContentWithPointer, WireFlagNotifiesAndTheButtonFollowsItButNotThePrev
     test::WindowRig rig;
     auto& window = rig.open (0);
     window.setBounds (100, 100, 1200, 600);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto& manager = window.getProcessor().getWireViewManager();
     auto& button = contentOf (window).getStatusBar().showWiresButton;
     EXPECT_EQ (button.getTooltip(), "Show all connected modulation wires    |[W toggle]|");

@@ -9,6 +9,8 @@
 #include "engine/ModuleRegistry.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "support/DesktopMouse.h"
+#include "support/DrawnText.h"
+#include "support/LabelText.h"
 #include "support/MessageLoop.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
@@ -91,7 +93,7 @@ struct Row
     std::unique_ptr<test::DesktopMouse> mouse;
 };
 
-TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
+TEST (UnitGraphEditorWithPointer, PanelsAndAddButtonsFollowTheChain)
 {
     Row row { "TEPGain", "TEPViz" };
     row.show();
@@ -136,7 +138,7 @@ TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
     EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
 }
 
-TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
+TEST (UnitGraphEditorWithPointer, AddButtonOpensThePickerAndInsertsAtItsIndex)
 {
     // The call-out would close as soon as another window on the display takes the front.
     common::CallOutBoxCallback::isProgramInFront = [] { return true; };
@@ -191,7 +193,7 @@ TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
     common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); };
 }
 
-TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
+TEST (UnitGraphEditorWithPointer, InsertingScrollsTheRowToTheNewPanel)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb" };
     row.show (700, 600);
@@ -209,7 +211,7 @@ TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
     EXPECT_EQ (viewport.getViewPositionX(), editor.getPanel (0).getX());
 }
 
-TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
+TEST (UnitGraphEditorWithPointer, EmptyChainShowsTheSplash)
 {
     Row row;
     row.show (1200, 600);
@@ -222,14 +224,14 @@ TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
 
     // The splash's picker inserts at 0.
     editor.getSplashScreen().getUnitSelector().getButton (0).triggerClick();
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (row.types(), juce::StringArray ("TEPPlay"));
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
     EXPECT_FALSE (editor.getSplashScreen().isVisible());
     EXPECT_TRUE (editor.getAddButton (0).isVisible());
 }
 
-TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
+TEST (UnitGraphEditorWithPointer, MaximisedPanelFillsTheArea)
 {
     Row row { "TEPGain", "TEPViz" };
     row.chain().getModules()[1]->getDocument().getValueById ("editorMaximized").setValue (true);
@@ -265,6 +267,24 @@ TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
     EXPECT_FALSE (editor.getPanel (1).isVisible());
 }
 
+TEST (UnitGraphEditorWithPointer, UnMaximisingKeepsTheRestoredPanelInView)
+{
+    Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
+    row.show (700, 600);
+    auto& editor = row.editor();
+    auto& viewport = row.area->getViewport();
+    editor.showPanel (3);
+    ASSERT_GT (viewport.getViewPositionX(), 0);
+
+    auto maximized = editor.getPanel (3).getUnit().getDocument().getValueById ("editorMaximized");
+    maximized.setValue (true);
+    ASSERT_EQ (editor.getMaximizedPanel(), &editor.getPanel (3));
+    maximized.setValue (false);
+    ASSERT_EQ (editor.getMaximizedPanel(), nullptr);
+    EXPECT_TRUE (viewport.getViewArea().contains (editor.getPanel (3).getBounds()))
+        << viewport.getViewArea().toString() << " " << editor.getPanel (3).getBounds().toString();
+}
+
 TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
 {
     // Alone in a process nothing has filled the registry yet.
@@ -283,12 +303,12 @@ TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
         auto& button = selector.getButton (i);
         EXPECT_EQ (button.getTooltip(), "*" + types[(size_t) i]->name + "*    " + types[(size_t) i]->description);
         button.triggerClick();
-        test::runMessageLoop (5);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (chosen, types[(size_t) i]->id);
     }
     EXPECT_EQ (chosen.toString(), "TEPViz");
     selector.getButton (5).triggerClick();
-    test::runMessageLoop (5);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (chosen.toString(), "TEPTime");
 
     // Every type shows its own drawing; at a 100-pixel square the icon is drawn at a quarter of its
@@ -312,6 +332,50 @@ TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
         };
         visit (button);
         EXPECT_GT (strokes, 0);
+    }
+}
+
+TEST (UnitSelector, EveryTitleReadsTepAndItsTypeInTheCallOutAndOnTheSplash)
+{
+    // A title too wide for its strip is narrowed before a word is dropped: "tep comb", never
+    // "comb" beside "tep play".
+    common::registerModuleTypes();
+    test::ScopedProgramLookAndFeel programLook (common::getLookAndFeelInstance());
+    const auto& types = common::getUnitDescriptions();
+
+    const auto check = [&types] (common::UnitSelector& selector) {
+        for (int i = 0; i < (int) types.size(); ++i)
+        {
+            auto& button = selector.getButton (i);
+            SCOPED_TRACE (types[(size_t) i]->name + " in a button " + button.getBounds().toString());
+            juce::String drawn;
+            for (const auto& run : test::drawnTexts (button))
+                if (run.insideClip())
+                    drawn += run.text;
+            EXPECT_EQ (drawn.removeCharacters (" "), types[(size_t) i]->name.toLowerCase().removeCharacters (" "));
+        }
+    };
+
+    // The add buttons' call-out: the picker 25 pixels inside 330 x 380.
+    {
+        SCOPED_TRACE ("call-out");
+        common::UnitSelector selector;
+        selector.setLookAndFeel (&common::getLookAndFeelInstance());
+        selector.setSize (280, 330);
+        check (selector);
+        selector.setLookAndFeel (nullptr);
+    }
+
+    // The splash of an empty row, from a small window to a large one.
+    Row row;
+    for (const auto height : { 380, 450, 520, 600, 700, 900 })
+    {
+        SCOPED_TRACE ("splash " + juce::String (height) + " high");
+        common::SplashScreen splash (row.processor->getFileManager(), {});
+        splash.setLookAndFeel (&common::getLookAndFeelInstance());
+        splash.setSize ((int) (0.75f * (float) height), height);
+        check (splash.getUnitSelector());
+        splash.setLookAndFeel (nullptr);
     }
 }
 
@@ -367,7 +431,7 @@ TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
     }
 }
 
-TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
+TEST (SplashScreenWithPointer, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
 {
     juce::TemporaryFile folder;
     folder.getFile().createDirectory();
@@ -411,7 +475,7 @@ TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
     EXPECT_FALSE (list.getLabel().isVisible());
 }
 
-TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
+TEST (DeviceChainDragHandlerWithPointer, DraggingBannersMovesUnits)
 {
     // Drop places in editor x, from the panels A, B, C.
     const auto gapBefore = [] (int i) { return [i] (UnitGraphEditor& e) { return e.getPanel (i).getX() - 20; }; };
@@ -468,7 +532,7 @@ TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
     }
 }
 
-TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
+TEST (DeviceChainDragHandlerWithPointer, ClickAndEscapeMoveNothing)
 {
     Row row { "TEPGain", "TEPViz", "TEPGen" };
     row.show (3000, 600);
@@ -514,7 +578,7 @@ TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
     }
 }
 
-TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
+TEST (DeviceChainDragHandlerWithPointer, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
 {
     auto& animator = juce::Desktop::getInstance().getAnimator();
     const auto alphas = [] (const std::vector<juce::Component*>& faded) {
@@ -573,7 +637,7 @@ TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOn
     }
 }
 
-TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
+TEST (DeviceChainDragHandlerWithPointer, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
     row.show (900, 600);
@@ -597,7 +661,7 @@ TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
         for (int i = 0; i < repeats; ++i)
         {
             mouseSource.triggerFakeMove();
-            test::runMessageLoop (40);
+            test::deliverPendingMessages();
             positions.push_back (viewport.getViewPositionX());
         }
         return positions;
@@ -614,7 +678,7 @@ TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
     row.mouse->release();
 }
 
-TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
+TEST (UnitGraphEditorWithPointer, ARowPastTheWidthBudgetIsCut)
 {
     // Wide comb panels (6000 pixels at most): sixteen fit the 100000-pixel budget with their gaps,
     // the seventeenth gets what is left, the eighteenth nothing.
@@ -636,7 +700,7 @@ TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
     EXPECT_EQ (editor.getAddButton (18).getX(), UnitGraphEditor::widthBudget - 10);
 }
 
-TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
+TEST (UnitsAreaWithPointer, DroppedAudioFilesBecomePlayers)
 {
     Row row { "TEPGain", "TEPViz" };
     row.show (3000, 600);
@@ -694,7 +758,7 @@ TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
                    paths[i]);
 }
 
-TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
+TEST (UnitsAreaWithPointer, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
 {
     Row row;
     row.show (3000, 600);
@@ -710,7 +774,7 @@ TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
 }
 
-TEST (UnitsArea, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
+TEST (UnitsAreaWithPointer, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
 {
     Row row { "TEPComb", "TEPGain", "TEPComb", "TEPComb" };
     row.show (600, 500);

@@ -119,14 +119,14 @@ public:
         return cursor;
     }
 
-    // Lets the cursors hear of the parameters' changes.
-    static void settle() { runMessageLoop (20); }
+    // Lets the cursors hear of the parameters' changes (asynchronous updates).
+    static void settle() { deliverPendingMessages(); }
 
     Globals globals;
     SourceProbe probe;
     TestSources sources { globals, probe };
     ModuleDocument document { *this, sources, &globals.undoManager, comb::description.id, comb::makeParameters(),
-                              comb::makeData() };
+                              comb::description.makeData() };
     std::unique_ptr<CursorEditor> editor = std::make_unique<CursorEditor> (*this);
     CursorLog log;
     std::vector<std::unique_ptr<Cursor>> cursors;

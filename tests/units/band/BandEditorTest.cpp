@@ -84,8 +84,10 @@ TEST (BandEditor, LayoutFollowsTheContainerHeight)
     EXPECT_EQ (e.mix.getBounds(), juce::Rectangle<int> (10, 340, 188, 20));
     EXPECT_EQ (e.spread.getBounds(), juce::Rectangle<int> (10, 360, 188, 20));
     EXPECT_EQ (e.gain.getBounds(), juce::Rectangle<int> (10, 380, 188, 20));
-    EXPECT_EQ (e.slope.getBounds(), juce::Rectangle<int> (209, 340, 188, 20));
-    EXPECT_EQ (e.bump.getBounds(), juce::Rectangle<int> (209, 360, 188, 20));
+    // The columns of every unit's slider strip: the right one starts 10 pixels after the left one
+    // and takes the rest of the width.
+    EXPECT_EQ (e.slope.getBounds(), juce::Rectangle<int> (208, 340, 189, 20));
+    EXPECT_EQ (e.bump.getBounds(), juce::Rectangle<int> (208, 360, 189, 20));
     EXPECT_EQ (h.inEditor (h.area().getYAxisSelector()), juce::Rectangle<int> (318, 10, 72, 25));
     EXPECT_EQ (h.inEditor (h.area().getTransposeSlider()), juce::Rectangle<int> (100, 10, 200, 25));
     EXPECT_EQ (e.mix.getLabel().getText(), "Mix");
@@ -134,7 +136,7 @@ TEST (BandEditor, TheFactoryRefusesAnotherUnitsProcessor)
     EXPECT_THROW (description.createEditor (comb.processor<comb::Processor>(), ChannelInfos (2)), std::bad_cast);
 }
 
-TEST (BandEditor, ADragOfBandOneIsOneUndoStep)
+TEST (BandEditorWithPointer, ADragOfBandOneIsOneUndoStep)
 {
     BandEditorHost h;
     h.publish();
@@ -161,7 +163,7 @@ TEST (BandEditor, ADragOfBandOneIsOneUndoStep)
     EXPECT_FLOAT_EQ (h.plain (ids::pitch[0].toString()), pitch);
 }
 
-TEST (BandEditor, TheGainChoiceShowsTheGainLayerAndUndoBringsTheWidthLayerBack)
+TEST (BandEditorWithPointer, TheGainChoiceShowsTheGainLayerAndUndoBringsTheWidthLayerBack)
 {
     BandEditorHost h;
     auto& area = h.area();

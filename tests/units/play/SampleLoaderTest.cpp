@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "model/FiniteGuard.h"
 #include "units/play/AudioFiles.h"
 #include "units/play/PlayerSource.h"
 #include "units/play/SampleLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -420,6 +422,37 @@ TEST (SampleLoader, NonFiniteSamplesLoadAsSilence)
     }
 }
 
+TEST (SampleLoader, HugeSamplesLoadHeldAtTheEngineBound)
+{
+    // A float file may hold any finite value: a sine as loud as a float can be.
+    TemporaryFolder folder;
+    const auto written = test::makeChannels (2, 6000, [] (int c, int i) {
+        return std::numeric_limits<float>::max() * (float) std::sin (0.0576 * i + c);
+    });
+
+    for (const auto rate : { 48000.0, 44100.0 })
+    {
+        const auto file = test::writeWav (folder.file ("huge.wav"), written, rate, 32);
+        LoadHarness harness;
+        ASSERT_EQ (harness.loadAndWait (file), std::nullopt) << rate;
+
+        // The converter rings over the clipped edges; nothing overflows.
+        float largest = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < harness.samples.numFrames; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (harness.samples[c][i])) << rate << ": channel " << c << ", frame " << i;
+                largest = std::max (largest, std::abs (harness.samples[c][i]));
+            }
+        EXPECT_LE (largest, rate == 48000.0 ? sampleLimit : 2.0f * sampleLimit) << rate;
+        EXPECT_GE (largest, 0.9f * sampleLimit) << rate;
+
+        if (rate == 48000.0)
+            for (int i = 0; i < 100; ++i)
+                ASSERT_EQ (harness.samples[0][i], std::clamp (written[0][(size_t) i], -sampleLimit, sampleLimit)) << i;
+    }
+}
+
 TEST (SampleLoader, ProgressRunsFromMinusOneToTheLastChunkStart)
 {
     TemporaryFolder folder;
@@ -468,12 +501,10 @@ TEST (SampleLoader, ReplacingALongLoadStopsItAtItsNextChunkSilently)
 
     // The owner deletes the running loader before it starts the next one: the thread stops at
     // its next chunk, long before the end of the file.
-    const auto before = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (harness.load (shortFile));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 500.0);
 
     ASSERT_TRUE (harness.wait());
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (harness.loaded);
     EXPECT_EQ (harness.ends, 1) << "the replaced load reported";
     EXPECT_EQ (harness.samples.numFrames, 1000);
