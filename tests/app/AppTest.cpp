@@ -420,7 +420,6 @@ TEST_F (AppRun, APatchFromTheCommandLineOpensUnmodified)
         devices.setCurrentAudioDeviceType ("Fake", true);
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
         ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return test::numUnits (window.getProcessor()) == tep::common::getUnitDescriptions().size(); }));
-        tep::test::runMessageLoop (20);
         EXPECT_EQ (window.getProcessor().getFileManager().getCurrentFile(), patch);
         test::expectClean (window.getProcessor(), "after the command line's load");
         EXPECT_TRUE (rig.errors.isEmpty()) << rig.errors.joinIntoString ("\n");

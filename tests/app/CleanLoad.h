@@ -67,13 +67,20 @@ inline void writeRichPatch (const juce::File& file)
     ASSERT_TRUE (files.saveStateToFile (file));
 }
 
-// Waits out everything a load leaves to the message loop (the documents' timers flush values
-// within half a second), then expects the patch unmodified with nothing to undo.
+// Lets the message thread finish what a load left to it (the editors' first layouts and their
+// asynchronous updates, the polls), writes every parameter's value into the patch as the
+// documents' timers and a save do, then expects the patch unmodified with nothing to undo.
 inline void expectClean (Processor& processor, const char* when)
 {
-    tep::test::runMessageLoop (800);
+    EXPECT_TRUE (tep::test::catchUp()) << when;
+    processor.flushAllParameterValues();
+    EXPECT_TRUE (tep::test::catchUp()) << when;
     auto& undoManager = processor.getGlobals().undoManager;
     EXPECT_FALSE (processor.getDocument().isModified()) << when;
+
+    // Nothing was lost on the way: the patch's connection to the pitch unit's window is there.
+    auto& window = dynamic_cast<tep::ModulatedParameter&> (*processor.getUnitChain().getModules()[4]->getDocument().getParameter ("window"));
+    EXPECT_EQ (window.connections.getNode().getNumChildren(), 1) << when;
     EXPECT_FALSE (undoManager.canUndo()) << when << ": \"" << undoManager.getUndoDescription() << "\"";
 }
 

@@ -71,9 +71,10 @@ TEST_F (CleanLoadTest, EveryRoadToAPatchLeavesItUnmodifiedWithNothingToUndo)
             rig.processor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
             rig.processor().getDocument().setModified (false);
             road.open (rig, patch);
-            tep::test::runMessageLoop (20);
+            ASSERT_TRUE (tep::test::runMessageLoopUntil ([&rig] {
+                return test::numUnits (rig.processor()) == tep::common::getUnitDescriptions().size();
+            }));
             EXPECT_TRUE (rig.errors.isEmpty()) << rig.errors.joinIntoString ("\n");
-            EXPECT_EQ (test::numUnits (rig.processor()), tep::common::getUnitDescriptions().size());
         }
 
         test::expectClean (rig.processor(), "after the load");
@@ -115,7 +116,7 @@ TEST_F (CleanLoadTest, RestartingOrSwitchingTheDeviceChangesNothingInThePatch)
     expectCleanAfter ("after playing");
 
     devices.closeAudioDevice();
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     devices.restartLastAudioDevice();
     runBlocks();
     expectCleanAfter ("after a restart");

@@ -166,10 +166,11 @@ TEST (Notifier, NoRaiseIsLostWhileAnotherListenerSubscribesAndUnsubscribes)
     while (churns.load() == 0)
         std::this_thread::yield();
 
-    // Each raise must show within a generous time; a lost one never does (until the next raise,
-    // which the loop holds back).
+    // Each raise must show within a generous time (the subscribing thread may be descheduled
+    // while it holds the lock); a lost one never does (until the next raise, which the loop
+    // holds back).
     const auto arrives = [&staying] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
         while (! staying.poll())
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -177,7 +178,7 @@ TEST (Notifier, NoRaiseIsLostWhileAnotherListenerSubscribesAndUnsubscribes)
     };
 
     int lost = 0, raises = 0;
-    for (; raises < 100000 && lost < 3; ++raises)
+    for (; raises < 100000 && lost == 0; ++raises)
     {
         notifier.notify();
         if (! arrives())

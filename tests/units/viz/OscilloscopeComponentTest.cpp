@@ -204,13 +204,14 @@ TEST (Oscilloscope, BuildingTheViewLeavesTheWindowAsThePatchHasIt)
     s.view.reset();
     s.host.set ("scope_hrange", 8.0f);
     s.host.set ("scope_hoffset", 5.0f);
+    s.host.document.flushParameterValues();
     s.host.undoManager.clearUndoHistory();
 
     s.view = std::make_unique<OscilloscopeComponent> (s.host.processor->scopes, s.host.processor->trigger, s.host.document,
                                                       s.withSum);
     s.panel.addAndMakeVisible (*s.view);
     s.view->setBounds (0, 0, 400, 250);
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::catchUp());
 
     EXPECT_NEAR (s.plain ("scope_hoffset"), 5.0f, 1e-6f);
     EXPECT_FALSE (s.host.undoManager.canUndo()) << s.host.undoManager.getUndoDescription();
