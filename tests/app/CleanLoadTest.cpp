@@ -90,19 +90,26 @@ TEST_F (CleanLoadTest, RestartingOrSwitchingTheDeviceChangesNothingInThePatch)
     ASSERT_EQ (rig.files().getCurrentFile(), patch);
 
     auto& devices = rig.window->getProcessorHolder().getDeviceManager();
-    // Another type at another rate, as JACK often runs beside ALSA: every unit is rebuilt.
+    // Another type at another rate, with other channels and buffers, as JACK often runs beside
+    // ALSA: every unit is rebuilt.
     tep::test::FakeDeviceSetup other;
+    other.numInputs = 1;
+    other.numOutputs = 4;
     other.sampleRates = { 44100.0 };
+    other.bufferSizes = { 1024 };
+    other.defaultBufferSize = 1024;
     devices.addAudioDeviceType (std::make_unique<tep::test::FakeAudioDeviceType> (
         "Other", juce::StringArray { "Other A" }, other, false));
 
     const auto runBlocks = [&devices] {
         auto* device = dynamic_cast<tep::test::FakeAudioDevice*> (devices.getCurrentAudioDevice());
         ASSERT_NE (device, nullptr);
-        juce::AudioBuffer<float> in (2, 512), out (2, 512);
+        const auto frames = device->getCurrentBufferSizeSamples();
+        juce::AudioBuffer<float> in (std::max (1, device->getActiveInputChannels().countNumberOfSetBits()), frames);
+        juce::AudioBuffer<float> out (std::max (1, device->getActiveOutputChannels().countNumberOfSetBits()), frames);
         in.clear();
         for (int i = 0; i < 20; ++i)
-            device->run (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), 512);
+            device->run (in.getArrayOfReadPointers(), out.getArrayOfWritePointers(), frames);
     };
 
     // Each step on its own: what an earlier one left behind is cleared before the next.
