@@ -523,7 +523,7 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     auto& recorder = window.getProcessor().getRecorder();
     const auto refusal = recorder.startRecording();
     ASSERT_FALSE (refusal.has_value()) << *refusal;
-    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }, 5000));
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }));
     window.getProcessor().getDocument().setModified (true);
 
     struct sigaction current {};

@@ -117,7 +117,7 @@ TEST (JackClient, ReconnectsWhenTheServerReturns)
 
     testing::internal::CaptureStderr();
     jack.reset();
-    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return watch.isWaitingForDevice(); }, 5000));
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return watch.isWaitingForDevice(); }));
     EXPECT_FALSE (watch.isDeviceRunning());
     EXPECT_EQ (watch.getAwaitedDeviceType(), "JACK");
 
@@ -136,7 +136,7 @@ TEST (JackClient, ReconnectsWhenTheServerReturns)
         explicit Raised (tep::Notifier& notifier) { subscribe (notifier, false); }
         void notifierCallback() override {}
     } raised (holder.getLoadMeter().getNotifier());
-    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return raised.poll(); }, 5000));
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return raised.poll(); }));
     EXPECT_EQ (holder.getSampleRate(), 48000.0);
 }
 
