@@ -133,6 +133,14 @@ TEST_F (CleanLoadTest, RestartingOrSwitchingTheDeviceChangesNothingInThePatch)
     runBlocks();
     expectCleanAfter ("after a switch of device type");
 
+    // All four of its outputs: the main processor takes more channels.
+    auto setup = devices.getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.setRange (0, 4, true);
+    ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+    runBlocks();
+    expectCleanAfter ("with more outputs");
+
     devices.setCurrentAudioDeviceType ("Fake", true);
     runBlocks();
     expectCleanAfter ("after switching back");
