@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CleanLoad.h"
 #include "SettingsFolders.h"
 #include "WindowRig.h"
 #include "app/App.h"
@@ -254,7 +255,7 @@ protected:
         app.reset();
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        tep::test::runMessageLoop (10);
+        tep::test::deliverPendingMessages();
     }
 
     MainWindow& start (const juce::String& commandLine)
@@ -306,7 +307,7 @@ TEST_F (AppRun, NoLoadLeavesTheSettingsFileUnchanged)
     window.setBounds (70, 60, 800, 600);
     tep::common::ScaleFactor::zoomIn();
     ASSERT_TRUE (window.getProcessor().getFileManager().saveStateToFile (folders.folder.file ("saved.teptools")));
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     stop();
 
     juce::MemoryBlock after;
@@ -323,16 +324,14 @@ TEST_F (AppRun, WritesTheSettingsFileAfterAChangeAndAtTheEnd)
     EXPECT_FALSE (app->isNoLoad());
     EXPECT_FALSE (folders.user().exists()) << "written at once";
     // Building the window stored settings: the file follows.
-    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }, 5000));
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }));
 
-    // From a change on, 3000 ms.
+    // From a change on, 3000 ms: not written before (give or take a timer's early call).
     ASSERT_TRUE (folders.user().deleteFile());
     window.getProcessor().getFileManager().setRecordingDirectory (folders.folder.get());
     const auto changed = juce::Time::getMillisecondCounter();
-    tep::test::runMessageLoop (2000);
-    EXPECT_FALSE (folders.user().exists()) << "written after " << juce::Time::getMillisecondCounter() - changed << " ms";
-    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }, 4000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 2900u);
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 2900u) << "written too early";
 
     stop();
     const auto keys = folders.storedKeys();
@@ -419,6 +418,39 @@ TEST_F (AppRun, OpensThePatchOnTheCommandLineOverTheLastOne)
     EXPECT_TRUE (rig.errors.isEmpty());
 }
 
+// A patch named on the command line opens unmodified with nothing to undo: over the same patch
+// remembered as the current one, and with "--no-load".
+TEST_F (AppRun, APatchFromTheCommandLineOpensUnmodified)
+{
+    const auto patch = folders.folder.file ("rich.teptools");
+    test::writeRichPatch (patch);
+    getSettingsFile().getParentDirectory().createDirectory();
+    {
+        SettingsFiles files;
+        files.getUserSettings().setValue ("currentFile", patch.getFullPathName());
+    }
+
+    for (const auto* options : { "", "--no-load " })
+    {
+        SCOPED_TRACE (options);
+        auto& window = start (options + patch.getFullPathName().quoted());
+        // A device before the load, which comes through the message loop: the units' editors
+        // are then built with their processors, as on a machine with sound hardware.
+        auto& devices = window.getProcessorHolder().getDeviceManager();
+        devices.addAudioDeviceType (test::makeFakeDevices());
+        devices.setCurrentAudioDeviceType ("Fake", true);
+        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+        ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return test::numUnits (window.getProcessor()) == tep::common::getUnitDescriptions().size(); }));
+        EXPECT_EQ (window.getProcessor().getFileManager().getCurrentFile(), patch);
+        test::expectClean (window.getProcessor(), "after the command line's load");
+        EXPECT_TRUE (rig.errors.isEmpty()) << rig.errors.joinIntoString ("\n");
+        EXPECT_TRUE (rig.questions.empty());
+        stop();
+        app.reset();
+        app = std::make_unique<App>();
+    }
+}
+
 // A quit request under a modal dialog closes it and asks again 100 ms later; the window's quit
 // then offers to save first.
 TEST_F (AppRun, QuitRequestClosesModalDialogsAndRetries)
@@ -457,8 +489,7 @@ TEST_F (AppRun, SignalsQuitWithoutQuestions)
 {
     auto& window = start ("--no-load");
     window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
-    tep::test::runMessageLoop (50);
-    ASSERT_TRUE (window.getProcessor().getDocument().isModified());
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return window.getProcessor().getDocument().isModified(); }));
 
     for (const auto signalNumber : { SIGTERM, SIGINT, SIGHUP })
     {
@@ -513,7 +544,7 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     auto& recorder = window.getProcessor().getRecorder();
     const auto refusal = recorder.startRecording();
     ASSERT_FALSE (refusal.has_value()) << *refusal;
-    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }, 5000));
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }));
     window.getProcessor().getDocument().setModified (true);
 
     struct sigaction current {};
