@@ -59,8 +59,18 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
     processor->disableNonMainBuses();
     reopenCurrentFile();
 
-    // Added before the manager first scans, so it never creates the platform's types.
+    // Added before the manager first lists them, so that its first list scans each type once. Left
+    // to make the platform's types itself, the manager scans them as it makes them and then again
+    // for that list, and a scan of JACK opens and closes a client of the server.
     const auto typesGiven = ! deviceTypes.empty();
+    if (! typesGiven)
+    {
+        juce::OwnedArray<juce::AudioIODeviceType> platformTypes;
+        deviceManager.createAudioDeviceTypes (platformTypes);
+        for (auto* type : platformTypes)
+            deviceTypes.emplace_back (type);
+        platformTypes.clear (false);
+    }
     for (auto& type : deviceTypes)
         deviceManager.addAudioDeviceType (std::move (type));
 
@@ -73,15 +83,13 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
         storedSetup->setTagName ("DEVICESETUP"); // the device manager compares the name exactly
     else
     {
-        // The manager scans the platform's types as it makes them; given ones are scanned here.
-        if (typesGiven)
-            for (auto* type : deviceManager.getAvailableDeviceTypes())
-                type->scanForDevices();
-
         storedSetup = jackSetupIfServerRuns (deviceManager);
     }
 
+    const auto openDefault = storedSetup == nullptr;
     deviceManager.initialise (2, 2, storedSetup.get(), true);
+    if (openDefault && ! typesGiven)
+        openFirstTypeWithDevicesIfNoneOpened (deviceManager);
 
     // Muting by default where the input could feed the output back into itself.
     const auto hasInput = ! deviceManager.getAudioDeviceSetup().inputChannels.isZero();
@@ -119,6 +127,28 @@ std::unique_ptr<juce::XmlElement> ProcessorHolder::jackSetupIfServerRuns (juce::
     }
 
     return nullptr;
+}
+
+void ProcessorHolder::openFirstTypeWithDevicesIfNoneOpened (juce::AudioDeviceManager& manager)
+{
+    // What the manager does when it makes the platform's types itself: the default device comes
+    // from the first type that lists one (e.g. a JACK server offering capture only, no sound card).
+    const auto hasDevices = [] (juce::AudioIODeviceType* type) {
+        return ! type->getDeviceNames (true).isEmpty() || ! type->getDeviceNames (false).isEmpty();
+    };
+
+    auto* current = manager.getCurrentDeviceTypeObject();
+    if (manager.getCurrentAudioDevice() != nullptr || current == nullptr || hasDevices (current))
+        return;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+    {
+        if (hasDevices (type))
+        {
+            manager.setCurrentAudioDeviceType (type->getTypeName(), false);
+            return;
+        }
+    }
 }
 
 void ProcessorHolder::deviceWentAway()
