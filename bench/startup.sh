@@ -9,7 +9,8 @@
 # under a name of its own so that no other server is touched), starts the program under xvfb-run
 # with a fresh home whose settings reopen the patch (so the patch is loaded before the window
 # shows, as when the program reopens the last patch), and measures the time from the start to the
-# program's first mapped window; after a few seconds idle it reads VmRSS and RssAnon (the
+# program's first mapped window (and the CPU time the program took until then, steadier than the
+# wall time on a busy machine); after a few seconds idle it reads VmRSS and RssAnon (the
 # program's own memory) from /proc/<pid>/status. Prints each run, then min / median per program.
 #
 # TEP_STARTUP_RUNS: runs per program (5). TEP_STARTUP_PATCH: the patch (default the factory
@@ -20,7 +21,7 @@ set -euo pipefail
 
 if [[ "${1:-}" == --one-run ]]; then
     # Inside the virtual display: one start of the program ($2), idle $3 s, its output to $4.
-    # Prints "milliseconds rssKiB anonKiB".
+    # Prints "milliseconds rssKiB anonKiB cpuMilliseconds".
     program="$2"
     idle="$3"
     start=$(date +%s%N)
@@ -36,12 +37,15 @@ if [[ "${1:-}" == --one-run ]]; then
         sleep 0.005
     done
     mapped=$(date +%s%N)
+    # CPU time of every thread so far (nanoseconds on a processor): steadier than the wall time
+    # on a busy machine.
+    cpu=$(cat /proc/"$pid"/task/*/schedstat 2> /dev/null | awk '{ sum += $1 } END { printf "%d", sum / 1000000 }')
     sleep "$idle"
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
     anon=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status")
     kill -TERM "$pid"
     wait "$pid" || true
-    echo "$(((mapped - start) / 1000000)) $rss $anon"
+    echo "$(((mapped - start) / 1000000)) $rss $anon $cpu"
     exit 0
 fi
 
@@ -96,7 +100,7 @@ for ((run = 1; run <= runs; ++run)); do
         if line=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
                   JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 \
                   xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --one-run "$program" "$idle" "$scratch/output"); then
-            echo "$program, run $run: $(awk '{ printf "%d ms to the mapped window, VmRSS %.1f MB, RssAnon %.1f MB", $1, $2 / 1024, $3 / 1024 }' <<< "$line")"
+            echo "$program, run $run: $(awk '{ printf "%d ms to the mapped window (%d ms CPU), VmRSS %.1f MB, RssAnon %.1f MB", $1, $4, $2 / 1024, $3 / 1024 }' <<< "$line")"
             echo "$line" >> "$scratch/results-$p"
         else
             echo "$program, run $run: failed"
@@ -114,12 +118,13 @@ for ((p = 0; p < ${#programs[@]}; ++p)); do
     echo
     echo "${programs[p]}:"
     [[ -s "$scratch/results-$p" ]] || continue
-    for column in 1 2 3; do
+    for column in 1 4 2 3; do
         sort -n -k$column,$column "$scratch/results-$p" | awk -v column=$column '
             { values[NR] = $column }
             END {
                 median = NR % 2 ? values[(NR + 1) / 2] : (values[NR / 2] + values[NR / 2 + 1]) / 2
                 if (column == 1) printf "  to the mapped window: min %d ms, median %d ms\n", values[1], median
+                if (column == 4) printf "  CPU time until then:  min %d ms, median %d ms\n", values[1], median
                 if (column == 2) printf "  VmRSS after idling:   min %.1f MB, median %.1f MB\n", values[1] / 1024, median / 1024
                 if (column == 3) printf "  RssAnon:              min %.1f MB, median %.1f MB\n", values[1] / 1024, median / 1024
             }'
