@@ -74,8 +74,9 @@ Button::Button (const juce::String& name, Settings settingsToUse, const juce::Dr
 
     if (offIcon != nullptr)
     {
+        // Without an on icon the off icon serves both states: one copy.
         offDrawable = offIcon->createCopy();
-        onDrawable = (onIcon != nullptr ? onIcon : offIcon)->createCopy();
+        onDrawable = onIcon != nullptr ? onIcon->createCopy() : nullptr;
         colourChanged();
     }
 
@@ -336,7 +337,7 @@ void Button::buttonStateChanged()
 void Button::setImages (const juce::Drawable& offIcon, const juce::Drawable* onIcon)
 {
     offDrawable = offIcon.createCopy();
-    onDrawable = (onIcon != nullptr ? *onIcon : offIcon).createCopy();
+    onDrawable = onIcon != nullptr ? onIcon->createCopy() : nullptr;
     colourChanged();
     repaint();
 }
@@ -384,7 +385,7 @@ const juce::Drawable* Button::getImage (bool on, juce::Button::ButtonState state
     {
         const auto tint = on ? tintOn : tintOff;
         const juce::Colour colours[] { tint, tint.brighter (0.3f), tint.brighter (0.6f), tintOff.withAlpha ((juce::uint8) 0x33) };
-        image = tinted ((on ? onDrawable : offDrawable).get(), colours[variant]);
+        image = tinted ((on && onDrawable != nullptr ? onDrawable : offDrawable).get(), colours[variant]);
     }
     return image.get();
 }
