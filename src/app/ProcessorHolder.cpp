@@ -86,10 +86,8 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
         storedSetup = jackSetupIfServerRuns (deviceManager);
     }
 
-    const auto openDefault = storedSetup == nullptr;
+    // Without a setup the manager opens the default device of the first type that lists one.
     deviceManager.initialise (2, 2, storedSetup.get(), true);
-    if (openDefault && ! typesGiven)
-        openFirstTypeWithDevicesIfNoneOpened (deviceManager);
 
     // Muting by default where the input could feed the output back into itself.
     const auto hasInput = ! deviceManager.getAudioDeviceSetup().inputChannels.isZero();
@@ -127,28 +125,6 @@ std::unique_ptr<juce::XmlElement> ProcessorHolder::jackSetupIfServerRuns (juce::
     }
 
     return nullptr;
-}
-
-void ProcessorHolder::openFirstTypeWithDevicesIfNoneOpened (juce::AudioDeviceManager& manager)
-{
-    // What the manager does when it makes the platform's types itself: the default device comes
-    // from the first type that lists one (e.g. a JACK server offering capture only, no sound card).
-    const auto hasDevices = [] (juce::AudioIODeviceType* type) {
-        return ! type->getDeviceNames (true).isEmpty() || ! type->getDeviceNames (false).isEmpty();
-    };
-
-    auto* current = manager.getCurrentDeviceTypeObject();
-    if (manager.getCurrentAudioDevice() != nullptr || current == nullptr || hasDevices (current))
-        return;
-
-    for (auto* type : manager.getAvailableDeviceTypes())
-    {
-        if (hasDevices (type))
-        {
-            manager.setCurrentAudioDeviceType (type->getTypeName(), false);
-            return;
-        }
-    }
 }
 
 void ProcessorHolder::deviceWentAway()

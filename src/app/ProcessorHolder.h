@@ -82,10 +82,6 @@ public:
     // The set-up that opens JACK's default device when a JACK server runs (its scanned type
     // lists a device); nothing otherwise. Message thread.
     static std::unique_ptr<juce::XmlElement> jackSetupIfServerRuns (juce::AudioDeviceManager& manager);
-    // After the default device of the manager's current type was asked for: when none opened and
-    // that type lists no device, opens the default device of the first type that lists one, as the
-    // manager does for the platform's types when it makes them itself. Message thread.
-    static void openFirstTypeWithDevicesIfNoneOpened (juce::AudioDeviceManager& manager);
 
 private:
     void reopenCurrentFile();

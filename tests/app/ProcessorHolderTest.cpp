@@ -318,7 +318,8 @@ TEST (ProcessorHolder, MuteValueIsReadAndStored)
 }
 
 // Starting scans each device type once, with or without a stored setup: a scan of JACK opens and
-// closes a client of the server, which start-up waits for.
+// closes a client of the server, which start-up waits for. Without a setup the default device is
+// that of the first type that lists one.
 TEST (ProcessorHolder, ScansEachDeviceTypeOnceAsItStarts)
 {
     for (const char* storedSetup : { (const char*) nullptr,
@@ -331,10 +332,13 @@ TEST (ProcessorHolder, ScansEachDeviceTypeOnceAsItStarts)
         if (storedSetup != nullptr)
             settings.setValue ("audioSetup", storedSetup);
 
+        // A first type that lists nothing: the default device comes from the next.
+        tep::test::FakeDeviceSetup none;
+        none.numInputs = 0;
+        none.numOutputs = 0;
         std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
+        types.push_back (std::make_unique<tep::test::FakeAudioDeviceType> ("Empty", juce::StringArray { "Empty A" }, none, true));
         types.push_back (makeFakeDeviceType (2));
-        types.push_back (std::make_unique<tep::test::FakeAudioDeviceType> ("Other", juce::StringArray { "Other A" },
-                                                                          tep::test::FakeDeviceSetup {}, true));
         std::vector<tep::test::FakeAudioDeviceType*> fakes;
         for (auto& type : types)
             fakes.push_back (dynamic_cast<tep::test::FakeAudioDeviceType*> (type.get()));
