@@ -49,7 +49,10 @@ public:
     {
         Spare() noexcept;
 
-        std::array<float, 3 * 8> lines {};
+        // A line of one sample and its guard, as wide as the widest group.
+        static constexpr int lineFloats = (1 + (int) LineLengths::guard) * numLanes;
+
+        std::array<float, 3 * lineFloats> lines {};
         std::array<float, 64> silence {};
         CombFilter::ChannelState state;
     };

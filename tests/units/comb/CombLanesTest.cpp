@@ -29,13 +29,17 @@ struct Scenario
     const char* what;
     float spread;
     bool switching; // filters fall silent and sound again, so the channel assignment changes
+    bool edges = false; // some delays at the ends of their lines: reads meet the newest write
 };
 
 // Filter f's parameters for block b: pitches over six octaves gliding by ±2 semitones, the last
 // one close to a third of the rate (its loop line at the shortest delay), ramping warp, damping
 // and tap position, pre-delays jumping between 0, 20 and 40 ms, one loop that never fades and one
-// that passes each sample once. A gain of 0 leaves the filter silent for the block.
-FilterParameters parametersOf (int f, int b, float rate, const Scenario& scenario)
+// that passes each sample once. A gain of 0 leaves the filter silent for the block. At the edges,
+// every fourth filter has the longest pre-delay and period its lines hold (their reads come round
+// to the sample just written, across the end of the line) and its tap at 0, and the next one an
+// allpass delay of less than a sample.
+FilterParameters parametersOf (int f, int b, float rate, const comb::LineLengths& lengths, const Scenario& scenario)
 {
     const auto fb = (float) f;
     const auto bb = (float) b;
@@ -60,6 +64,17 @@ FilterParameters parametersOf (int f, int b, float rate, const Scenario& scenari
     p.preDelay = f % 2 == 0 ? 0.0f : (float) (b / 40 % 3) * 0.5f * longestPreDelay * rate;
     p.resonance = 0.0002f + damping * damping * damping * damping;
     p.highPassFrequency = p.dampingFrequency = x;
+
+    if (scenario.edges && f % 4 == 1)
+    {
+        p.preDelay = (float) lengths.preDelay;
+        p.period = (float) lengths.loop;
+        p.tapPosition = 0.0f;
+    }
+    else if (scenario.edges && f % 4 == 2)
+    {
+        p.allpassDelay = 0.25f;
+    }
     return p;
 }
 
@@ -78,13 +93,15 @@ bool someGroupDiverged (std::vector<CombFilter::Channels>& filters)
 // each block's peak, at the channel counts that fill the lanes in every way (one group of one,
 // two, groups of two and one, one and two groups of eight) and at every rate a device may run.
 // Spread 0 with filters switching leaves channels still while their neighbours go on, so that
-// groups split; a filter memory that overflows must be cleared on its own channel only.
+// groups split and some lanes only ride along; a filter memory that overflows must be cleared on
+// its own channel only. Whichever clone the processor runs is the one compared.
 TEST (CombLanes, MatchTheOneStateRecipe)
 {
     const Scenario scenarios[] = {
         { "every channel weighted", 0.5f, false },
         { "spread 0, filters switching", 0.0f, true },
         { "spread 0.3, filters switching", 0.3f, true },
+        { "delays at the ends of their lines", 0.3f, true, true },
     };
     const int channelCounts[] = { 1, 2, 3, 8, 16 };
     const float rates[] = { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f };
@@ -122,7 +139,7 @@ TEST (CombLanes, MatchTheOneStateRecipe)
                     std::vector<std::pair<int, FilterParameters>> referenceSounding;
                     for (int f = 0; f < numFilters; ++f)
                     {
-                        const auto p = parametersOf (f, b, rate, scenario);
+                        const auto p = parametersOf (f, b, rate, lengths, scenario);
                         if (p.gain > 0.0f)
                         {
                             sounding.push_back ({ &filters[(size_t) f], p });
@@ -177,7 +194,8 @@ TEST (CombLanes, MatchTheOneStateRecipe)
 }
 
 // Channels share interleaved lines in groups of the widest width that fits, each channel at its
-// own place in the group; the lines of all channels take no more room than lines of their own.
+// own place in the group; the lines of all channels (with their guards) take no more room than
+// lines of their own.
 TEST (CombLanes, ChannelsShareLinesInGroupsOfEightFourTwoAndOne)
 {
     struct Case
@@ -196,6 +214,7 @@ TEST (CombLanes, ChannelsShareLinesInGroupsOfEightFourTwoAndOne)
     };
 
     const auto lengths = comb::LineLengths::forSampleRate (48000.0f, 36.0f, 0.01f);
+    constexpr auto guard = comb::LineLengths::guard;
     for (const auto& c : cases)
     {
         CombFilter::Channels channels (c.numChannels, lengths);
@@ -204,8 +223,8 @@ TEST (CombLanes, ChannelsShareLinesInGroupsOfEightFourTwoAndOne)
         {
             const auto& s = channels[ch];
             ASSERT_EQ (s.lineStride, c.strides[(size_t) ch]) << c.numChannels << " channels, channel " << ch;
-            EXPECT_EQ (s.loopLine - s.preDelayLine, (std::ptrdiff_t) (lengths.preDelay * s.lineStride));
-            EXPECT_EQ (s.allpassLine - s.loopLine, (std::ptrdiff_t) (lengths.loop * s.lineStride));
+            EXPECT_EQ (s.loopLine - s.preDelayLine, (std::ptrdiff_t) ((lengths.preDelay + guard) * s.lineStride));
+            EXPECT_EQ (s.allpassLine - s.loopLine, (std::ptrdiff_t) ((lengths.loop + guard) * s.lineStride));
             if (ch > 0 && s.lane > 0)
             {
                 EXPECT_EQ (s.preDelayLine - channels[ch - 1].preDelayLine, 1);
@@ -213,7 +232,7 @@ TEST (CombLanes, ChannelsShareLinesInGroupsOfEightFourTwoAndOne)
         }
 
         const auto& last = channels[c.numChannels - 1];
-        const auto end = last.allpassLine - last.lane + (std::ptrdiff_t) lengths.allpass * last.lineStride;
+        const auto end = last.allpassLine - last.lane + (std::ptrdiff_t) ((lengths.allpass + guard) * last.lineStride);
         EXPECT_EQ (end - start, (std::ptrdiff_t) c.numChannels * lengths.total()) << c.numChannels << " channels";
     }
 }
