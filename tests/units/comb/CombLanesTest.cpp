@@ -78,6 +78,16 @@ FilterParameters parametersOf (int f, int b, float rate, const comb::LineLengths
     return p;
 }
 
+const char* nameOf (CombLanes::InstructionSet set)
+{
+    switch (set)
+    {
+        case CombLanes::InstructionSet::avx512: return "AVX-512";
+        case CombLanes::InstructionSet::avx2: return "AVX2";
+        default: return "plain";
+    }
+}
+
 // Whether some filter has channels that share interleaved lines but no longer write at the same
 // place (one of them kept still while it had no weight).
 bool someGroupDiverged (std::vector<CombFilter::Channels>& filters)
@@ -94,7 +104,7 @@ bool someGroupDiverged (std::vector<CombFilter::Channels>& filters)
 // two, groups of two and one, one and two groups of eight) and at every rate a device may run.
 // Spread 0 with filters switching leaves channels still while their neighbours go on, so that
 // groups split and some lanes only ride along; a filter memory that overflows must be cleared on
-// its own channel only. Whichever clone the processor runs is the one compared.
+// its own channel only. Every instruction set the processor runs is compared.
 TEST (CombLanes, MatchTheOneStateRecipe)
 {
     const Scenario scenarios[] = {
@@ -103,90 +113,99 @@ TEST (CombLanes, MatchTheOneStateRecipe)
         { "spread 0.3, filters switching", 0.3f, true },
         { "delays at the ends of their lines", 0.3f, true, true },
     };
+    const CombLanes::InstructionSet instructionSets[] = { CombLanes::InstructionSet::plain, CombLanes::InstructionSet::avx2,
+                                                          CombLanes::InstructionSet::avx512 };
     const int channelCounts[] = { 1, 2, 3, 8, 16 };
     const float rates[] = { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f };
     constexpr int numBlocks = 160;
     constexpr int overflowBlock = 90;
 
-    for (const auto& scenario : scenarios)
+    for (const auto set : instructionSets)
     {
-        for (const auto numChannels : channelCounts)
+        if (! CombLanes::supports (set))
+            continue;
+
+        for (const auto& scenario : scenarios)
         {
-            for (const auto rate : rates)
+            for (const auto numChannels : channelCounts)
             {
-                SCOPED_TRACE (testing::Message() << scenario.what << ", " << numChannels << " channels, " << rate << " Hz");
-
-                const auto lengths = comb::LineLengths::forSampleRate (rate, 12.0f * std::log2 (lowestHertz / 8.175799f),
-                                                                       longestPreDelay);
-                std::vector<CombFilter::Channels> filters;
-                for (int f = 0; f < numFilters; ++f)
-                    filters.emplace_back (numChannels, lengths);
-                CombLanes lanes;
-                test::ReferenceCombBank reference (numFilters, numChannels, lengths);
-
-                std::vector<Buffer<Float, 64>> input ((size_t) numChannels);
-                IOBuffers<Float, 64> lanesOut (numChannels, numChannels), referenceOut (numChannels, numChannels);
-                bool diverged = false;
-                float loudest = 0.0f;
-
-                for (int b = 0; b < numBlocks; ++b)
+                for (const auto rate : rates)
                 {
-                    for (int c = 0; c < numChannels; ++c)
-                        for (int i = 0; i < 64; ++i)
-                            input[(size_t) c][i] = b % 50 < 40 ? 0.5f * test::noise (c, 64 * b + i) : 0.0f;
+                    SCOPED_TRACE (testing::Message() << nameOf (set) << ", " << scenario.what << ", " << numChannels << " channels, "
+                                                     << rate << " Hz");
 
-                    std::vector<CombLanes::Sounding> sounding;
-                    std::vector<std::pair<int, FilterParameters>> referenceSounding;
+                    const auto lengths = comb::LineLengths::forSampleRate (rate, 12.0f * std::log2 (lowestHertz / 8.175799f),
+                                                                           longestPreDelay);
+                    std::vector<CombFilter::Channels> filters;
                     for (int f = 0; f < numFilters; ++f)
+                        filters.emplace_back (numChannels, lengths);
+                    CombLanes lanes (set);
+                    test::ReferenceCombBank reference (numFilters, numChannels, lengths);
+
+                    std::vector<Buffer<Float, 64>> input ((size_t) numChannels);
+                    IOBuffers<Float, 64> lanesOut (numChannels, numChannels), referenceOut (numChannels, numChannels);
+                    bool diverged = false;
+                    float loudest = 0.0f;
+
+                    for (int b = 0; b < numBlocks; ++b)
                     {
-                        const auto p = parametersOf (f, b, rate, lengths, scenario);
-                        if (p.gain > 0.0f)
+                        for (int c = 0; c < numChannels; ++c)
+                            for (int i = 0; i < 64; ++i)
+                                input[(size_t) c][i] = b % 50 < 40 ? 0.5f * test::noise (c, 64 * b + i) : 0.0f;
+
+                        std::vector<CombLanes::Sounding> sounding;
+                        std::vector<std::pair<int, FilterParameters>> referenceSounding;
+                        for (int f = 0; f < numFilters; ++f)
                         {
-                            sounding.push_back ({ &filters[(size_t) f], p });
-                            referenceSounding.emplace_back (f, p);
+                            const auto p = parametersOf (f, b, rate, lengths, scenario);
+                            if (p.gain > 0.0f)
+                            {
+                                sounding.push_back ({ &filters[(size_t) f], p });
+                                referenceSounding.emplace_back (f, p);
+                            }
+                        }
+
+                        if (b == overflowBlock)
+                        {
+                            const auto f = referenceSounding.front().first;
+                            filters[(size_t) f][numChannels - 1].s2 = std::numeric_limits<float>::infinity();
+                            reference.state (f, numChannels - 1).s2 = std::numeric_limits<float>::infinity();
+                        }
+
+                        for (int c = 0; c < numChannels; ++c)
+                        {
+                            std::fill_n (lanesOut.outputs[c], 64, 0.0f);
+                            std::fill_n (referenceOut.outputs[c], 64, 0.0f);
+                        }
+
+                        EXPECT_NO_ALLOCATION (lanes.process (sounding.data(), (int) sounding.size(), input.data(), lanesOut));
+                        reference.process (referenceSounding, input.data(), referenceOut);
+                        diverged = diverged || someGroupDiverged (filters);
+
+                        // The block of the overflow is not finite in either: cleared after it.
+                        if (b == overflowBlock)
+                            continue;
+
+                        for (int c = 0; c < numChannels; ++c)
+                        {
+                            float peak = 0.0f, difference = 0.0f;
+                            for (int i = 0; i < 64; ++i)
+                            {
+                                const auto expected = referenceOut.outputs[c][i];
+                                ASSERT_TRUE (std::isfinite (lanesOut.outputs[c][i])) << "block " << b << ", channel " << c;
+                                peak = std::max (peak, std::abs (expected));
+                                difference = std::max (difference, std::abs (lanesOut.outputs[c][i] - expected));
+                            }
+                            ASSERT_LE (difference, 1.0e-5f * peak) << "block " << b << ", channel " << c;
+                            loudest = std::max (loudest, peak);
                         }
                     }
 
-                    if (b == overflowBlock)
+                    EXPECT_GT (loudest, 0.1f);
+                    if (scenario.spread == 0.0f && numChannels > 1)
                     {
-                        const auto f = referenceSounding.front().first;
-                        filters[(size_t) f][numChannels - 1].s2 = std::numeric_limits<float>::infinity();
-                        reference.state (f, numChannels - 1).s2 = std::numeric_limits<float>::infinity();
+                        EXPECT_TRUE (diverged) << "the scenario never split a group";
                     }
-
-                    for (int c = 0; c < numChannels; ++c)
-                    {
-                        std::fill_n (lanesOut.outputs[c], 64, 0.0f);
-                        std::fill_n (referenceOut.outputs[c], 64, 0.0f);
-                    }
-
-                    EXPECT_NO_ALLOCATION (lanes.process (sounding.data(), (int) sounding.size(), input.data(), lanesOut));
-                    reference.process (referenceSounding, input.data(), referenceOut);
-                    diverged = diverged || someGroupDiverged (filters);
-
-                    // The block of the overflow is not finite in either: cleared after it.
-                    if (b == overflowBlock)
-                        continue;
-
-                    for (int c = 0; c < numChannels; ++c)
-                    {
-                        float peak = 0.0f, difference = 0.0f;
-                        for (int i = 0; i < 64; ++i)
-                        {
-                            const auto expected = referenceOut.outputs[c][i];
-                            ASSERT_TRUE (std::isfinite (lanesOut.outputs[c][i])) << "block " << b << ", channel " << c;
-                            peak = std::max (peak, std::abs (expected));
-                            difference = std::max (difference, std::abs (lanesOut.outputs[c][i] - expected));
-                        }
-                        ASSERT_LE (difference, 1.0e-5f * peak) << "block " << b << ", channel " << c;
-                        loudest = std::max (loudest, peak);
-                    }
-                }
-
-                EXPECT_GT (loudest, 0.1f);
-                if (scenario.spread == 0.0f && numChannels > 1)
-                {
-                    EXPECT_TRUE (diverged) << "the scenario never split a group";
                 }
             }
         }
