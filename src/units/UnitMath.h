@@ -16,10 +16,9 @@ void computeChannelWeights (int k, int M, float spread, int N, float* weights) n
 
 // The 4-point cubic (Catmull-Rom) between s1 (at f = 0) and s2 (at f = 1), with s0 before s1 and
 // s3 after s2; f in 0..1. Passes through s1 and s2 and reproduces polynomials up to the 2nd degree.
-// T is float or a vector of floats (lane by lane, the same operations in the same order). Always
-// inlined: code built for a wider instruction set than this header passes its vectors another way.
+// T is float or a vector of floats (lane by lane, the same operations in the same order).
 template <typename T>
-inline __attribute__ ((always_inline)) T interpolateCubic (T s0, T s1, T s2, T s3, T f) noexcept
+inline T interpolateCubic (T s0, T s1, T s2, T s3, T f) noexcept
 {
     const auto c1 = (s2 - s0) * 0.5f;
     const auto c2 = s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3;

@@ -1,7 +1,5 @@
 #include "units/comb/CombLanes.h"
 
-#include "units/UnitMath.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
