@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "engine/MainProcessor.h"
+#include "engine/ModuleRegistry.h"
+#include "engine/UnitProcessorWrapper.h"
+#include "files/FileTestSupport.h"
+#include "model/Document.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/PageFaults.h"
+#include "units/play/PlayDescription.h"
+#include "units/play/PlayProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <thread>
+
+namespace tep
+{
+namespace
+{
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 64;
+constexpr int numChannels = 8;
+
+juce::File writeChord (const juce::File& file)
+{
+    constexpr int numFrames = 96000;
+    juce::AudioBuffer<float> samples (2, numFrames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numFrames; ++i)
+            samples.setSample (c, i, 0.3f * std::sin (0.0576f * (float) i * (1.0f + 0.25f * (float) c)));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (samples, 0, numFrames);
+    return file;
+}
+
+// Every unit type in one chain, every voice, tap, filter and playhead on, the player looping a
+// file: after preparation, the device's thread runs blocks on memory made ready before them. It
+// neither allocates nor touches a page for the first time (which the kernel would have to find,
+// map and zero while the thread waits), also as the delay's tape and the scopes fill over
+// seconds. The first blocks may bring in the code and the thread's own stack.
+TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
+{
+    const test::TemporaryFolder folder;
+    const auto file = writeChord (folder.file ("chord.wav"));
+
+    juce::PropertySet settings;
+    common::MainProcessor processor (settings, {}, {}, nullptr);
+    auto& chain = processor.getUnitChain();
+    for (const auto* description : common::getUnitDescriptions())
+    {
+        chain.getDocument().getModules().insertModule (-1, description->id, {});
+        auto& document = chain.getModules().back()->getDocument();
+        for (const auto& child : document.state)
+            if (const auto id = child["id"].toString(); id.startsWith ("active_"))
+                document.getParameter (id)->setValueNotifyingHost (1.0f);
+
+        if (description->id == play::description.id)
+        {
+            for (const auto& id : { play::ids::globalPlay, play::ids::loop })
+                document.getParameter (id.toString())->setValueNotifyingHost (1.0f);
+            document.getValueById (play::ids::source.toString()).setValue (file.getFullPathName());
+        }
+    }
+    ASSERT_EQ (chain.getModules().size(), common::getUnitDescriptions().size());
+
+    processor.setPlayConfigDetails (numChannels, numChannels, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    ASSERT_TRUE (test::runMessageLoopUntil (
+        [&] {
+            for (const auto& module : chain.getModules())
+                if (auto* unit = dynamic_cast<common::UnitProcessorWrapper*> (module.get()))
+                    if (auto* player = dynamic_cast<play::Processor*> (unit->getProcessor()); player != nullptr && player->isLoading())
+                        return false;
+            return true;
+        },
+        10000));
+
+    // Two seconds of audio, long enough to go through many pages of every ring.
+    constexpr int warmUpBlocks = 16;
+    constexpr int countedBlocks = 1500;
+    long faults = -1;
+    std::size_t allocations = 0;
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        const juce::ScopedNoDenormals noDenormals;
+
+        const auto runBlock = [&] {
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        };
+
+        for (int b = 0; b < warmUpBlocks; ++b)
+            runBlock();
+
+        const test::AllocationGuard guard;
+        const auto before = test::minorPageFaultsOnThisThread();
+        for (int b = 0; b < countedBlocks; ++b)
+            runBlock();
+        faults = test::minorPageFaultsOnThisThread() - before;
+        allocations = guard.allocations();
+    });
+    audio.join();
+
+    EXPECT_EQ (faults, 0);
+    if (test::allocationsAreCounted)
+    {
+        EXPECT_EQ (allocations, 0u);
+    }
+}
+
+} // namespace
+} // namespace tep
