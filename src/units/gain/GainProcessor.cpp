@@ -5,6 +5,7 @@
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
+#include "units/ProcessorFactory.h"
 #include "units/UnitParameters.h"
 #include "units/gain/GainDescription.h"
 
@@ -235,6 +236,11 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
     const auto numChannels = std::min (buffers.inputs.numChannels, channels.size());
     for (int c = 0; c < numChannels; ++c)
         channels[c].process (buffers.inputs[c]);
+}
+
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 } // namespace tep::gain
