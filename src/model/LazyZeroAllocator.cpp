@@ -49,16 +49,12 @@ void touchPages (void* storage, std::size_t bytes) noexcept
     const auto end = begin + bytes;
 
 #if defined(MADV_POPULATE_WRITE)
-    // The kernel fills in the whole pages in one call (Linux 5.14 and later), faster than a
-    // fault per page; the partial pages at the ends are touched below in any case.
-    const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
-    const auto last = end & ~(pageSize - 1);
-    if (last > first && madvise ((void*) first, last - first, MADV_POPULATE_WRITE) == 0)
-    {
-        touchByte (begin);
-        touchByte (end - 1);
+    // The kernel maps the pages that hold the bytes in one call (Linux 5.14 and later), faster
+    // than a fault per page, and writes nothing: another thread may be writing the bytes meanwhile.
+    const auto first = begin & ~(pageSize - 1);
+    const auto last = (end + pageSize - 1) & ~(pageSize - 1);
+    if (madvise ((void*) first, last - first, MADV_POPULATE_WRITE) == 0)
         return;
-    }
 #endif
 
     for (auto at = begin; at < end; at = (at & ~(pageSize - 1)) + pageSize)

@@ -20,8 +20,8 @@ namespace tep
 void* allocateLazilyZeroed (std::size_t bytes);
 void releaseLazilyZeroed (void* storage, std::size_t bytes) noexcept;
 
-// Makes every page of the bytes at storage resident, keeping what they hold. Not on the audio
-// thread.
+// Makes every page of the bytes at storage resident, keeping what they hold; another thread may
+// write the bytes meanwhile. Not on the audio thread.
 void touchPages (void* storage, std::size_t bytes) noexcept;
 
 // While alive, lazily zeroed storage allocated on this thread is touched at once (touch true) or

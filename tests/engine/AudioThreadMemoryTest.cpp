@@ -13,6 +13,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -41,10 +43,11 @@ juce::File writeChord (const juce::File& file)
 }
 
 // Every unit type in one chain, every voice, tap, filter and playhead on, the player looping a
-// file: after preparation, the device's thread runs blocks on memory made ready before them. It
-// neither allocates nor touches a page for the first time (which the kernel would have to find,
-// map and zero while the thread waits), also as the delay's tape and the scopes fill over
-// seconds. The first blocks may bring in the code and the thread's own stack.
+// file and recording its input: after preparation, the device's thread runs blocks on memory made
+// ready before them. It neither allocates nor touches a page for the first time (which the kernel
+// would have to find, map and zero while the thread waits), also as the delay's tape, the scopes
+// and the recording fill over seconds while the message thread runs. Blocks come at the device's
+// pace. The first blocks may bring in the code and the thread's own stack.
 TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
 {
     const test::TemporaryFolder folder;
@@ -63,7 +66,7 @@ TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
 
         if (description->id == play::description.id)
         {
-            for (const auto& id : { play::ids::globalPlay, play::ids::loop })
+            for (const auto& id : { play::ids::globalPlay, play::ids::loop, play::ids::record })
                 document.getParameter (id.toString())->setValueNotifyingHost (1.0f);
             document.getValueById (play::ids::source.toString()).setValue (file.getFullPathName());
         }
@@ -83,11 +86,13 @@ TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
         },
         10000));
 
-    // Two seconds of audio, long enough to go through many pages of every ring.
+    // Two seconds of audio, long enough to go through many pages of every ring and past the
+    // part of the recording made ready at first.
     constexpr int warmUpBlocks = 16;
     constexpr int countedBlocks = 1500;
     long faults = -1;
     std::size_t allocations = 0;
+    std::atomic<bool> done { false };
 
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (numChannels, blockSize);
@@ -106,14 +111,32 @@ TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
         for (int b = 0; b < warmUpBlocks; ++b)
             runBlock();
 
+        const auto blockDuration = std::chrono::microseconds ((int64_t) (1.0e6 * blockSize / rate));
+        auto due = std::chrono::steady_clock::now();
         const test::AllocationGuard guard;
         const auto before = test::minorPageFaultsOnThisThread();
         for (int b = 0; b < countedBlocks; ++b)
+        {
             runBlock();
+            due += blockDuration;
+            std::this_thread::sleep_until (due);
+        }
         faults = test::minorPageFaultsOnThisThread() - before;
         allocations = guard.allocations();
+        done = true;
     });
+    test::runMessageLoopUntil ([&] { return done.load(); }, 60000);
     audio.join();
+
+    auto* player = [&]() -> play::Processor* {
+        for (const auto& module : chain.getModules())
+            if (auto* unit = dynamic_cast<common::UnitProcessorWrapper*> (module.get()))
+                if (auto* p = dynamic_cast<play::Processor*> (unit->getProcessor()))
+                    return p;
+        return nullptr;
+    }();
+    ASSERT_NE (player, nullptr);
+    EXPECT_GT (player->getRecorder().getRecordedLength(), (int32_t) (1.5 * rate));
 
     EXPECT_EQ (faults, 0);
     if (test::allocationsAreCounted)

@@ -60,6 +60,7 @@ Recorder::Recorder (ProcessorSettings settingsToUse, Delegate& delegateToUse)
       delegate (delegateToUse),
       settings (settingsToUse),
       capacity (capacityFor (settingsToUse.sampleRate)),
+      readyAhead ((int32_t) std::clamp (std::ceil ((double) settingsToUse.sampleRate * readySeconds), 64.0, (double) capacity)),
       storage (makeStorage<Storage> (std::max (settingsToUse.numInputs, 0), capacity)),
       buffer (storage->channels.data(), storage->channels.size(), capacity),
       recordingSource (new Player::Source (settings, DynBuffer<Float> (buffer), makeOverview (buffer.numChannels, capacity,
@@ -69,6 +70,18 @@ Recorder::Recorder (ProcessorSettings settingsToUse, Delegate& delegateToUse)
 {
     // Nothing recorded yet.
     recordingSource->setNumFrames (0);
+    makeReady (readyAhead);
+}
+
+void Recorder::makeReady (int64_t upTo) noexcept
+{
+    const auto end = (int32_t) std::min (upTo, (int64_t) capacity);
+    if (end <= readyFrames)
+        return;
+
+    for (int c = 0; c < buffer.numChannels; ++c)
+        touchPages (buffer[c] + readyFrames, (size_t) (end - readyFrames) * sizeof (Float));
+    readyFrames = end;
 }
 
 // The feeder stops first, then the recording (which the player may still hold: it views the
@@ -159,6 +172,7 @@ void Recorder::ScopesFeeder::feed() noexcept
     // in between, the next run feeds it.
     const auto number = recorder.recordingNumber.load (std::memory_order_acquire);
     const auto length = recorder.writePosition.load (std::memory_order_acquire);
+    recorder.makeReady ((int64_t) length + recorder.readyAhead);
     if (recorder.recordingNumber.load (std::memory_order_acquire) != number)
         return;
 
