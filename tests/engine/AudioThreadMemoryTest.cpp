@@ -8,10 +8,9 @@
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/PageFaults.h"
+#include "units/play/AudioFiles.h"
 #include "units/play/PlayDescription.h"
 #include "units/play/PlayProcessor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,21 +26,6 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 64;
 constexpr int numChannels = 8;
 
-juce::File writeChord (const juce::File& file)
-{
-    constexpr int numFrames = 96000;
-    juce::AudioBuffer<float> samples (2, numFrames);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < numFrames; ++i)
-            samples.setSample (c, i, 0.3f * std::sin (0.0576f * (float) i * (1.0f + 0.25f * (float) c)));
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (samples, 0, numFrames);
-    return file;
-}
-
 // Every unit type in one chain, every voice, tap, filter and playhead on, the player looping a
 // file and recording its input: after preparation, the device's thread runs blocks on memory made
 // ready before them. It neither allocates nor touches a page for the first time (which the kernel
@@ -51,7 +35,7 @@ juce::File writeChord (const juce::File& file)
 TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
 {
     const test::TemporaryFolder folder;
-    const auto file = writeChord (folder.file ("chord.wav"));
+    const auto file = test::writeWav (folder.file ("sine.wav"), test::makeSine (2, 96000, 220.0, rate), rate);
 
     juce::PropertySet settings;
     common::MainProcessor processor (settings, {}, {}, nullptr);
