@@ -122,9 +122,11 @@ TEST (AudioThreadMemory, BlocksOfEveryUnitTypeNeitherAllocateNorFaultPagesIn)
     ASSERT_NE (player, nullptr);
     EXPECT_GT (player->getRecorder().getRecordedLength(), (int32_t) (1.5 * rate));
 
-    EXPECT_EQ (faults, 0);
+    // A sanitizer's own memory (the shadow of every byte the thread writes, its allocator's) is
+    // mapped as the checks first reach it: only the plain build counts.
     if (test::allocationsAreCounted)
     {
+        EXPECT_EQ (faults, 0);
         EXPECT_EQ (allocations, 0u);
     }
 }
