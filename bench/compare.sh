@@ -51,7 +51,7 @@ for ((round = 1; round <= rounds; ++round)); do
         [[ "$side" == after ]] && dir="$after"
         taskset -c "$core" "$dir/bench/tep_benchmarks" "--benchmark_filter=$filter" \
             "--benchmark_min_time=$minTime" --benchmark_format=csv 2>/dev/null |
-            awk -F'"' -v side="$side" '/^"mainProcessorBlock/ { split ($3, f, ","); print side "|" $2 "|" f[4] "|" f[5] }' \
+            awk -F'"' -v side="$side" '/^"(mainProcessorBlock|combFilters)/ { split ($3, f, ","); print side "|" $2 "|" f[4] "|" f[5] }' \
                 >> "$results"
     done
     echo "round $round of $rounds done"
