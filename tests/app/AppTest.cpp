@@ -540,6 +540,8 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     auto& holder = window.getProcessorHolder();
     ASSERT_TRUE (holder.getDeviceWatch().isDeviceRunning());
     ASSERT_EQ (holder.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
+    // The processor is prepared for the device's channels once the server runs its callback.
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }));
 
     auto& recorder = window.getProcessor().getRecorder();
     const auto refusal = recorder.startRecording();
