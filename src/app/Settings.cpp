@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "engine/AudioProcessor.h"
 
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 #include "model/Document.h"
 
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "engine/UnitProcessorWrapper.h"
 
-#include "editor/UnitEditorWrapper.h"
 #include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
 
@@ -117,11 +116,6 @@ UnitProcessorWrapper::~UnitProcessorWrapper()
 juce::AudioProcessorParameter* UnitProcessorWrapper::getBypassParameter() const
 {
     return document.getParameter (bypassId);
-}
-
-juce::AudioProcessorEditor* UnitProcessorWrapper::createEditor()
-{
-    return new UnitEditorWrapper (*this);
 }
 
 const juce::File& UnitProcessorWrapper::getProcessorFile() const

@@ -1,7 +1,7 @@
 #include "files/FileManager.h"
 
-#include "engine/XmlText.h"
 #include "files/PatchFile.h"
+#include "files/XmlText.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "files/PatchFile.h"
 
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 
 namespace tep::common
 {

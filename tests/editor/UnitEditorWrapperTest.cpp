@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/ModuleTypes.h"
 #include "editor/UnitEditorWrapper.h"
 #include "editor/UnitPresetArea.h"
 #include "engine/UnitProcessorWrapper.h"
@@ -29,7 +30,7 @@ struct PanelRig
 {
     explicit PanelRig (const ModuleDescription& type) : chain (type)
     {
-        panel.reset (dynamic_cast<UnitEditorWrapper*> (unit().createEditor()));
+        panel = std::make_unique<UnitEditorWrapper> (unit());
         if (panel != nullptr)
             panel->setLookAndFeel (&common::getUnitLookAndFeel());
         undoManager().clearUndoHistory();

@@ -2,10 +2,10 @@
 
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
-#include "engine/XmlText.h"
 #include "files/FactoryPatch.h"
 #include "files/FileTestSupport.h"
 #include "files/PatchFile.h"
+#include "files/XmlText.h"
 #include "model/FloatParameter.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"

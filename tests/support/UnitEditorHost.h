@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/Globals.h"
-#include "engine/ModuleEditorWrapper.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "files/FileManager.h"
 #include "model/FloatParameter.h"
