@@ -8,6 +8,12 @@
 namespace tep
 {
 
+juce::Component* AudioProcessor::getDialogParent()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return getActiveEditor();
+}
+
 juce::ValueTree AudioProcessor::getState()
 {
     // A save must not miss a change made in the last moments before it.

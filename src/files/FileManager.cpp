@@ -93,7 +93,7 @@ bool isSinglePatchFile (const juce::StringArray& paths)
 }
 
 //==============================================================================
-FileManager::FileManager (juce::PropertySet& settingsToUse, AudioProcessor& processorToUse)
+FileManager::FileManager (juce::PropertySet& settingsToUse, PatchHolder& processorToUse)
     : settings (settingsToUse), processor (processorToUse)
 {
     recentFiles.setMaxNumberOfItems (restoredRecentFilesMax);
@@ -503,8 +503,7 @@ juce::PopupMenu FileManager::makeRecentFilesMenu()
 //==============================================================================
 juce::Component* FileManager::getEditor() const
 {
-    const juce::ScopedLock lock (processor.getCallbackLock());
-    return processor.getActiveEditor();
+    return processor.getDialogParent();
 }
 
 FileManager::Dialogs FileManager::makeDefaultDialogs()
