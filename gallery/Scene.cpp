@@ -1,7 +1,7 @@
 #include "Scene.h"
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleRegistry.h"
-#include "model/ModulatedParameter.h"
 #include "ui/CallOutBoxCallback.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/BypassButton.h"
 #include "ui/Centered.h"
+#include "ui/GraphicalListener.h"
 #include "ui/RoundedOverlay.h"
 #include "ui/TitleComponent.h"
 

@@ -1,7 +1,7 @@
 #include "engine/GainMeterAudioProcessor.h"
 
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 

@@ -1,7 +1,7 @@
 #include "engine/UnitProcessorWrapper.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/FiniteGuard.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <stdexcept>

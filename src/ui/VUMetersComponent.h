@@ -6,6 +6,7 @@
 #include "model/Nocopy.h"
 #include "model/Notifier.h"
 #include "ui/GraduationComponent.h"
+#include "ui/GraphicalListener.h"
 #include "ui/Opaque.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

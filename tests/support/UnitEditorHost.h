@@ -30,6 +30,7 @@ public:
     {
     public:
         ModulationSource* findSourceById (int) override { return nullptr; }
+        bool closesLoop (ModulationSource&, const Document*) override { return false; }
     };
 
     // A signal given by channel and absolute sample index.
