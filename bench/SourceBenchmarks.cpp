@@ -1,7 +1,7 @@
 #include "ChainBenchmark.h"
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModulationSource.h"
-#include "model/ModulatedParameter.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/control/ControlDescription.h"
 #include "modulations/peak/PeakDescription.h"

@@ -2,6 +2,7 @@
 
 // What the fuzz targets share: how a broken invariant is reported, and the patch they start from.
 
+#include "app/ModuleTypes.h"
 #include "engine/MainProcessor.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
@@ -27,6 +28,7 @@ inline std::unique_ptr<common::MainProcessor> makeProcessor (juce::PropertySet& 
 {
     initialiseRandomSeed();
     initialiseFastMathTables();
+    common::registerModuleTypes();
 
     auto processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
                                                               std::map<juce::Identifier, juce::var>(), nullptr);

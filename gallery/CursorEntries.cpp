@@ -3,8 +3,8 @@
 #include "Gallery.h"
 #include "Scene.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/MappableParameter.h"
-#include "model/ModulatedParameter.h"
 #include "ui/Cursor.h"
 #include "ui/SatelliteButton.h"
 

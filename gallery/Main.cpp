@@ -8,6 +8,7 @@
 #include "Gallery.h"
 #include "Scene.h"
 
+#include "app/ModuleTypes.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
 #include "ui/LookAndFeel.h"
@@ -113,6 +114,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     tep::initialiseRandomSeed();
     tep::initialiseFastMathTables();
+    tep::common::registerModuleTypes();
     // As the main window makes it: what has no look and feel of its own, and the default fonts.
     juce::LookAndFeel::setDefaultLookAndFeel (&tep::common::getMainLookAndFeel());
 

@@ -3,8 +3,9 @@
 #include "Gallery.h"
 #include "Scene.h"
 
+#include "editor/GainMeterModuleEditor.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/GainMeterAudioProcessor.h"
-#include "engine/ModuleEditorWrapper.h"
 #include "ui/GraduationComponent.h"
 #include "ui/VUMetersComponent.h"
 
@@ -130,7 +131,7 @@ std::unique_ptr<juce::Component> gainStagePanel (Scene& scene, int numChannels)
                 stage.process (IOBuffers<Float, 64>::view (block.data(), numChannels, numChannels), midi);
             }
 
-            frame = std::make_unique<ModuleEditorWrapper> (stage);
+            frame = std::make_unique<ModuleEditorWrapper> (stage, common::GainMeterModuleEditor::create);
             addAndMakeVisible (*frame);
         }
 

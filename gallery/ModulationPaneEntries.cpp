@@ -7,6 +7,7 @@
 #include "MenuStage.h"
 #include "Scene.h"
 
+#include "app/ModuleTypes.h"
 #include "editor/ModulationGraphEditor.h"
 #include "editor/ScrollableModulationGraphEditor.h"
 #include "engine/MainProcessor.h"

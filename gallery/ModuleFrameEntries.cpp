@@ -3,7 +3,7 @@
 #include "Gallery.h"
 #include "Scene.h"
 
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "units/comb/CombDescription.h"
 
 namespace tep::gallery

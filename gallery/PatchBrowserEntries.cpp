@@ -3,8 +3,8 @@
 #include "Gallery.h"
 #include "Scene.h"
 
+#include "editor/PatchBrowser.h"
 #include "files/FileTestSupport.h"
-#include "ui/PatchBrowser.h"
 
 namespace tep::gallery
 {

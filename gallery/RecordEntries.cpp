@@ -3,8 +3,8 @@
 #include "Gallery.h"
 #include "Scene.h"
 
-#include "ui/RecordEditor.h"
-#include "ui/RecordingsListBox.h"
+#include "editor/RecordEditor.h"
+#include "editor/RecordingsListBox.h"
 
 namespace tep::gallery
 {

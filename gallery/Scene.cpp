@@ -1,7 +1,8 @@
 #include "Scene.h"
 
+#include "app/ModuleTypes.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleRegistry.h"
-#include "model/ModulatedParameter.h"
 #include "ui/CallOutBoxCallback.h"
 
 #include <algorithm>
@@ -61,6 +62,8 @@ const ModuleDescription constantSourceType = [] {
 
 Scene::Scene()
 {
+    // The program's types alone, as at start-up: an earlier scene added its own source type.
+    common::registerModuleTypes();
     processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
                                                          std::map<juce::Identifier, juce::var>(), nullptr);
     auto& modules = processor->getUnitChain().getDocument().getModules();
@@ -114,6 +117,7 @@ std::unique_ptr<common::UnitProcessorWrapper> Scene::makeUnit (const ModuleDescr
 
 std::unique_ptr<common::MainProcessor> Scene::makeProcessor (juce::PropertySet& settings)
 {
+    common::registerModuleTypes();
     auto made = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
                                                          std::map<juce::Identifier, juce::var>(), nullptr);
     made->setPlayConfigDetails (numChannels, numChannels, sampleRate, 512);

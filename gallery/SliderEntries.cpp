@@ -3,7 +3,7 @@
 #include "Gallery.h"
 #include "Scene.h"
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "ui/Elastic.h"
 #include "ui/Slider.h"
 

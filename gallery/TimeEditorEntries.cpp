@@ -3,7 +3,7 @@
 #include "Gallery.h"
 #include "Scene.h"
 
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
 #include "units/time/TimeDescription.h"

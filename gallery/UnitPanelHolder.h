@@ -31,7 +31,7 @@ struct UnitPanelHolder : juce::Component
         if (setUp)
             setUp (*unit);
 
-        panel.reset (dynamic_cast<common::UnitEditorWrapper*> (unit->createEditor()));
+        panel = std::make_unique<common::UnitEditorWrapper> (*unit);
         addAndMakeVisible (*panel);
         // The panel shows some states (the bypass switch's) at its next timer tick.
         if (setUp)

@@ -2,7 +2,7 @@
 
 #include "Scene.h"
 
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/UnitProcessorWrapper.h"
 
 #include <array>

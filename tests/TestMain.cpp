@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "app/ModuleTypes.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
 
@@ -17,6 +18,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     tep::initialiseRandomSeed();
     tep::initialiseFastMathTables();
+    tep::common::registerModuleTypes();
 
     return RUN_ALL_TESTS();
 }

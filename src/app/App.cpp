@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/ModuleTypes.h"
 #include "app/QuitSignals.h"
 #include "app/Processor.h"
 #include "engine/AppKeyListener.h"
@@ -84,6 +85,7 @@ void App::initialise (const juce::String& commandLine)
 {
     tep::initialiseRandomSeed();
     tep::initialiseFastMathTables();
+    tep::common::registerModuleTypes();
 
     // First: a signal from now on quits in order, once the message loop runs.
     quitSignals = std::make_unique<QuitSignals> ([this] (int) { quitWithoutQuestions(); });

@@ -1,7 +1,7 @@
 #include "app/ProcessorHolder.h"
 
 #include "engine/MainProcessor.h"
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 
 #include <algorithm>
 

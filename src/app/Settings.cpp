@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 
-#include "engine/XmlText.h"
 #include "files/RegularFile.h"
+#include "files/XmlText.h"
 
 #include <cstdlib>
 #include <iostream>

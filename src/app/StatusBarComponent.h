@@ -1,8 +1,8 @@
 #pragma once
 
+#include "editor/PatchBrowser.h"
 #include "ui/Button.h"
 #include "ui/LoadMeterComponent.h"
-#include "ui/PatchBrowser.h"
 #include "ui/ShowWiresButton.h"
 #include "ui/TooltipArea.h"
 #include "ui/UndoRedoButtons.h"

@@ -17,7 +17,7 @@ const juce::String sourceId { "source" };
 MainEditor::UnitsArea::UnitsArea (UnitGraphProcessor& chain) : viewport (juce::String())
 {
     viewport.setScrollBarsShown (false, false, false, false);
-    editor.reset (dynamic_cast<UnitGraphEditor*> (chain.createEditor()));
+    editor = UnitGraphEditor::create (chain);
     editor->addComponentListener (this);
     viewport.setViewedComponent (editor.get(), false);
     addAndMakeVisible (viewport);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/WireViewManager.h"
 #include "model/Nocopy.h"
 #include "ui/Button.h"

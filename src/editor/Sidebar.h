@@ -1,9 +1,9 @@
 #pragma once
 
+#include "editor/ModuleEditorWrapper.h"
+#include "editor/RecordEditor.h"
 #include "engine/MainProcessor.h"
-#include "engine/ModuleEditorWrapper.h"
 #include "ui/Button.h"
-#include "ui/RecordEditor.h"
 #include "ui/Slider.h"
 #include "ui/WithLabel.h"
 

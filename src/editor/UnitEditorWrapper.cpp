@@ -1,9 +1,9 @@
 #include "editor/UnitEditorWrapper.h"
 
 #include "editor/UnitPresetArea.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
 #include "ui/ActiveModulations.h"
 

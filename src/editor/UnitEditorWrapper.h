@@ -1,13 +1,14 @@
 #pragma once
 
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "model/Document.h"
 #include "model/Nocopy.h"
 #include "model/Notifier.h"
 #include "model/OrderedListenerList.h"
-#include "ui/BypassButton.h"
 #include "ui/Button.h"
+#include "ui/BypassButton.h"
 #include "ui/Centered.h"
+#include "ui/GraphicalListener.h"
 #include "ui/RoundedOverlay.h"
 #include "ui/TitleComponent.h"
 

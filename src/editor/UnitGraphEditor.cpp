@@ -33,6 +33,15 @@ const juce::Drawable& insertIcon()
 
 const Button::Settings UnitGraphEditor::buttonSettings { true, false, 3.0f, 7, 0.1f, 0.15f, 0.2f, 0 };
 
+std::unique_ptr<UnitGraphEditor> UnitGraphEditor::create (UnitGraphProcessor& chain)
+{
+    std::unique_ptr<UnitGraphEditor> editor;
+    chain.withUnits ([&] (std::span<std::shared_ptr<UnitProcessorWrapper>> units) {
+        editor = std::make_unique<UnitGraphEditor> (chain, units);
+    });
+    return editor;
+}
+
 UnitGraphEditor::UnitGraphEditor (UnitGraphProcessor& processorToShow,
                                   std::span<std::shared_ptr<UnitProcessorWrapper>> units)
     : juce::AudioProcessorEditor (processorToShow),
@@ -74,10 +83,7 @@ UnitGraphEditor::~UnitGraphEditor()
 
 void UnitGraphEditor::addUnitPanel (int index, UnitProcessorWrapper& unit)
 {
-    auto* panel = dynamic_cast<UnitEditorWrapper*> (unit.createEditor());
-    if (panel == nullptr)
-        return;
-
+    auto* panel = new UnitEditorWrapper (unit);
     const auto at = std::clamp (index, 0, (int) panels.size());
     panels.insert (panels.begin() + at, panel);
     addAndMakeVisible (panel);

@@ -20,8 +20,8 @@ namespace tep::common
 // The unit chain as one row: a panel per unit in chain order, an "Insert module here" button before
 // the first panel and after every panel, and the splash screen while the chain is empty. It follows
 // the chain's additions, removals and moves, turns insert, close and drag gestures into edits of the
-// chain document (one undo step each) and sizes itself to its content. Made by
-// UnitGraphProcessor::createEditor; the units area owns it. Message thread only.
+// chain document (one undo step each) and sizes itself to its content. Made by create; the units
+// area owns it. Message thread only.
 class UnitGraphEditor : public juce::AudioProcessorEditor,
                         public ModuleGraphProcessor::Listener,
                         public juce::ComponentListener,
@@ -33,6 +33,8 @@ public:
 
     // The wrappers are the chain's units, in order.
     UnitGraphEditor (UnitGraphProcessor& processor, std::span<std::shared_ptr<UnitProcessorWrapper>> units);
+    // The row of the chain's current units, built while no edit can change the chain.
+    static std::unique_ptr<UnitGraphEditor> create (UnitGraphProcessor& chain);
     ~UnitGraphEditor() override;
 
     void moduleAdded (int index, ModuleProcessorWrapper* module) override;

@@ -1,7 +1,7 @@
 #include "editor/UnitPresetArea.h"
 
+#include "engine/ModulatedParameter.h"
 #include "files/UnitPresetController.h"
-#include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
 #include "ui/ModulationBubble.h"
 

@@ -5,6 +5,7 @@
 #include "model/Notifier.h"
 #include "model/ParameterListener.h"
 #include "ui/Button.h"
+#include "ui/GraphicalListener.h"
 #include "ui/ModulatableControl.h"
 #include "ui/ModulationBubble.h"
 #include "ui/ModulationsIndicator.h"

@@ -1,6 +1,6 @@
 #include "engine/AudioProcessor.h"
 
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 #include "model/Document.h"
 
 #include <cstring>
@@ -8,6 +8,12 @@
 
 namespace tep
 {
+
+juce::Component* AudioProcessor::getDialogParent()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return getActiveEditor();
+}
 
 juce::ValueTree AudioProcessor::getState()
 {

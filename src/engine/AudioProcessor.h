@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Buffers.h"
+#include "files/PatchHolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +20,8 @@ public:
 
 // A processor of the engine: its state lives in a Document, and the framework's questions get
 // the answers every processor of the program shares.
-class AudioProcessor : public AudioProcessorBase
+class AudioProcessor : public AudioProcessorBase,
+                       public PatchHolder
 {
 public:
     using AudioProcessorBase::AudioProcessorBase;
@@ -40,11 +42,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    virtual Document& getDocument() = 0;
+    Document& getDocument() override = 0;
 
     // Clears the document's modified flag and returns its live tree (shared, not copied), with
     // every parameter value flushed into it first (flushAllParameterValues).
-    virtual juce::ValueTree getState();
+    juce::ValueTree getState() override;
 
     // Copies the current values of the parameters this processor's state holds into their nodes
     // now rather than on the documents' timers: here the document's own; a processor whose state
@@ -52,7 +54,10 @@ public:
     virtual void flushAllParameterValues();
 
     // Hands the tree to the document, which adopts it. Returns the refusal text, if any.
-    virtual std::optional<juce::String> setState (juce::ValueTree& newState);
+    std::optional<juce::String> setState (juce::ValueTree& newState) override;
+
+    // The active editor, read under the callback lock. Message thread.
+    juce::Component* getDialogParent() override;
 };
 
 // Driven by its parent in blocks of 64 frames; the framework's own entry points do nothing.

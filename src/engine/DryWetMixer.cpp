@@ -1,9 +1,9 @@
 #include "engine/DryWetMixer.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <stdexcept>

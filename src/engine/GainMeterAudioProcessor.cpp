@@ -1,8 +1,7 @@
 #include "engine/GainMeterAudioProcessor.h"
 
-#include "engine/GainMeterModuleEditor.h"
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 
@@ -83,9 +82,6 @@ ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifi
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 0, 0 };
     d.editorMaximumBounds = { 0, 0, 5000, 5000 };
-    d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos& channelInfos) -> std::unique_ptr<juce::Component> {
-        return std::make_unique<GainMeterModuleEditor> (dynamic_cast<GainMeterModuleProcessor&> (processor), channelInfos);
-    };
     return d;
 }
 

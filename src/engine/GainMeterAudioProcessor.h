@@ -6,8 +6,8 @@
 #include "engine/ModuleProcessor.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/DynArray.h"
+#include "model/Levels.h"
 #include "model/ModulatedDocument.h"
-#include "ui/Levels.h"
 
 namespace tep::common
 {

@@ -119,7 +119,6 @@ MainProcessor::MainProcessor (juce::PropertySet& settingsToUse,
       randomizeParameter (findGlobal ("randomize"))
 {
     document.setGlobals (globals);
-    registerModuleTypes();
 
     // The tree has no sections yet: loading it grafts the current state of every section onto it.
     auto state = getState();

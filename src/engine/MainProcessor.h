@@ -2,13 +2,13 @@
 
 #include "engine/GainMeterAudioProcessor.h"
 #include "engine/Globals.h"
-#include "engine/WireViewManager.h"
 #include "engine/MidiControls.h"
 #include "engine/ModulationGraphProcessor.h"
+#include "engine/RecordProcessor.h"
 #include "engine/RepackingAudioProcessor.h"
 #include "engine/UnitGraphProcessor.h"
+#include "engine/WireViewManager.h"
 #include "files/FileManager.h"
-#include "files/RecordProcessor.h"
 #include "model/ModulatedDocument.h"
 #include "model/ParameterListener.h"
 

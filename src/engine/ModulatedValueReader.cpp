@@ -1,6 +1,6 @@
 #include "engine/ModulatedValueReader.h"
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/RecursionSentinel.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "engine/ModulationGraphProcessor.h"
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleRegistry.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <set>
@@ -55,6 +55,11 @@ void ModulationGraphProcessor::addListener (Listener* listener)
     const auto current = getModules();
     for (size_t i = 0; i < current.size(); ++i)
         listener->moduleAdded ((int) i, current[i].get());
+}
+
+bool ModulationGraphProcessor::closesLoop (ModulationSource& source, const Document* targetDocument)
+{
+    return closesModulationLoop (source, targetDocument);
 }
 
 ModulationSource* ModulationGraphProcessor::findSourceById (int id)

@@ -32,6 +32,7 @@ public:
 
     // Null when no source has the id.
     ModulationSource* findSourceById (int id) override;
+    bool closesLoop (ModulationSource& source, const Document* targetDocument) override;
 
     // Without an id, the source takes the smallest id no other source has.
     ModulationSource* createModule (int index, const ModuleDescription* description, std::optional<int> id) override;

@@ -1,6 +1,5 @@
 #include "engine/ModuleProcessorWrapper.h"
 
-#include "engine/ModuleEditorWrapper.h"
 #include "model/FloatParameter.h"
 #include "model/LazyZeroAllocator.h"
 
@@ -25,11 +24,6 @@ ModuleProcessorWrapper::~ModuleProcessorWrapper()
 const juce::String ModuleProcessorWrapper::getName() const
 {
     return description.name;
-}
-
-juce::AudioProcessorEditor* ModuleProcessorWrapper::createEditor()
-{
-    return new ModuleEditorWrapper (*this);
 }
 
 void ModuleProcessorWrapper::releaseResources()

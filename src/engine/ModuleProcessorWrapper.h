@@ -39,8 +39,8 @@ public:
     ~ModuleProcessorWrapper() override;
 
     const juce::String getName() const override;
-    bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
+    // The panels are built by the editor layer (ModuleEditorWrapper and its kinds).
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void releaseResources() override;
     // The wrapper takes any layout its parent gives; whether the module can run it is asked in prepare.
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }

@@ -12,14 +12,11 @@ struct ModuleDescription;
 namespace tep::common
 {
 
-// The registered unit and modulation source types, filled by the main processor in a fixed order.
+// The registered unit and modulation source types, filled at start-up in a fixed order
+// (app/ModuleTypes: registerModuleTypes).
 // Created on first use and shared by the whole process; message thread only.
 std::vector<const ModuleDescription*>& getUnitDescriptions();
 std::vector<const ModuleDescription*>& getModulationDescriptions();
-
-// Empties both registries and fills them in their fixed orders: units play, gen, comb, band,
-// pitch, time, gain, viz; sources agitation, peak, control. Types not built yet are left out.
-void registerModuleTypes();
 
 // The description in the registry whose tag is the type, or null.
 const ModuleDescription* findModuleDescription (const std::vector<const ModuleDescription*>& registry,

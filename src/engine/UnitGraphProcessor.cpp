@@ -1,6 +1,5 @@
 #include "engine/UnitGraphProcessor.h"
 
-#include "editor/UnitGraphEditor.h"
 #include "engine/ModuleRegistry.h"
 
 #include <algorithm>
@@ -19,17 +18,16 @@ UnitGraphProcessor::UnitGraphProcessor (Globals& globalsToUse, ModulationSources
 // The scratch block goes first, then the units with the base's list, on this thread.
 UnitGraphProcessor::~UnitGraphProcessor() = default;
 
-juce::AudioProcessorEditor* UnitGraphProcessor::createEditor()
+void UnitGraphProcessor::withUnits (const std::function<void (std::span<std::shared_ptr<UnitProcessorWrapper>>)>& use)
 {
-    // Built under the writer lock so that no edit changes the list while the panels are made.
+    // Under the writer lock so that no edit changes the list while the caller reads it.
     const auto& list = modules.beginWrite();
     std::vector<std::shared_ptr<UnitProcessorWrapper>> units;
     units.reserve (list.size());
     for (const auto& module : list)
         units.push_back (std::dynamic_pointer_cast<UnitProcessorWrapper> (module));
-    auto* editor = new UnitGraphEditor (*this, units);
+    use (units);
     modules.endWrite();
-    return editor;
 }
 
 UnitProcessorWrapper* UnitGraphProcessor::createModule (int index, const ModuleDescription* description,

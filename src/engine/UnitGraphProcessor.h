@@ -4,6 +4,10 @@
 #include "engine/UnitProcessorWrapper.h"
 #include "files/FileManager.h"
 
+#include <functional>
+#include <memory>
+#include <span>
+
 namespace tep::common
 {
 
@@ -23,8 +27,9 @@ public:
     UnitGraphProcessor (Globals& globals, ModulationSources& sources, FileManager& fileManager);
     ~UnitGraphProcessor() override;
 
-    // The unit row (a UnitGraphEditor) showing the current units; the caller owns it.
-    juce::AudioProcessorEditor* createEditor() override;
+    // Calls use with the current units, in order, while no edit can change the list (the unit row,
+    // editor/UnitGraphEditor, builds its panels so). Message thread; use must not edit the chain.
+    void withUnits (const std::function<void (std::span<std::shared_ptr<UnitProcessorWrapper>>)>& use);
 
     FileManager& getFileManager() noexcept { return fileManager; }
 

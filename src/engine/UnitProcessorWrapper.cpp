@@ -1,8 +1,7 @@
 #include "engine/UnitProcessorWrapper.h"
 
-#include "editor/UnitEditorWrapper.h"
+#include "engine/ModulatedParameter.h"
 #include "model/FiniteGuard.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -117,11 +116,6 @@ UnitProcessorWrapper::~UnitProcessorWrapper()
 juce::AudioProcessorParameter* UnitProcessorWrapper::getBypassParameter() const
 {
     return document.getParameter (bypassId);
-}
-
-juce::AudioProcessorEditor* UnitProcessorWrapper::createEditor()
-{
-    return new UnitEditorWrapper (*this);
 }
 
 const juce::File& UnitProcessorWrapper::getProcessorFile() const

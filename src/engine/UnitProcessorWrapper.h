@@ -52,7 +52,6 @@ public:
 
     UnitDocument& getDocument() override { return document; }
     juce::AudioProcessorParameter* getBypassParameter() const override;
-    juce::AudioProcessorEditor* createEditor() override;
 
     // Audio thread; never allocates, locks or waits. The input is made sane first (saneSample);
     // without a processor the block then passes unchanged.

@@ -1,7 +1,7 @@
 #include "files/FileManager.h"
 
-#include "engine/XmlText.h"
 #include "files/PatchFile.h"
+#include "files/XmlText.h"
 
 #include <new>
 #include <sys/stat.h>
@@ -94,7 +94,7 @@ bool isSinglePatchFile (const juce::StringArray& paths)
 }
 
 //==============================================================================
-FileManager::FileManager (juce::PropertySet& settingsToUse, AudioProcessor& processorToUse)
+FileManager::FileManager (juce::PropertySet& settingsToUse, PatchHolder& processorToUse)
     : settings (settingsToUse), processor (processorToUse)
 {
     recentFiles.setMaxNumberOfItems (restoredRecentFilesMax);
@@ -544,8 +544,7 @@ juce::PopupMenu FileManager::makeRecentFilesMenu()
 //==============================================================================
 juce::Component* FileManager::getEditor() const
 {
-    const juce::ScopedLock lock (processor.getCallbackLock());
-    return processor.getActiveEditor();
+    return processor.getDialogParent();
 }
 
 FileManager::Dialogs FileManager::makeDefaultDialogs()

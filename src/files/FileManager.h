@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AudioProcessor.h"
+#include "files/PatchHolder.h"
 #include "model/Document.h"
 #include "model/Nocopy.h"
 #include "model/OrderedListenerList.h"
@@ -67,7 +67,7 @@ public:
 
     // Restores the recent files and the recording folder from the settings and starts following
     // the processor's document. The processor outlives the file manager.
-    FileManager (juce::PropertySet& settings, AudioProcessor& processor);
+    FileManager (juce::PropertySet& settings, PatchHolder& processor);
     ~FileManager() override;
 
     // Keeps a deep copy of the tree: the state of a new patch.
@@ -158,7 +158,7 @@ private:
     juce::File defaultFolder;
     juce::File recordingDirectory;
     juce::PropertySet& settings;
-    AudioProcessor& processor;
+    PatchHolder& processor;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::RecentlyOpenedFilesList recentFiles;
     juce::ValueTree initialState;

@@ -1,7 +1,7 @@
 #include "files/PatchFile.h"
 
-#include "engine/XmlText.h"
 #include "files/RegularFile.h"
+#include "files/XmlText.h"
 
 namespace tep::common
 {

@@ -1,7 +1,6 @@
 #include "model/ModulatedDocument.h"
 
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,20 +108,11 @@ void ModulatedDocument::rebuildConnections()
         if (! child.hasType (ids::PARAM))
             continue;
 
-        auto* parameter = dynamic_cast<ModulatedParameter*> (getParameter (child.getProperty (idProperty).toString()));
+        auto* parameter = dynamic_cast<ConnectedParameter*> (getParameter (child.getProperty (idProperty).toString()));
         if (parameter == nullptr)
             continue;
 
-        Connections fresh (child, undoManager, &sources, this);
-
-        // The old links go without touching the tree they came from: that tree has left the
-        // document (or is this one, whose connections must survive), and no undo step is wanted.
-        parameter->disconnectAll();
-
-        parameter->connections.removeListener (parameter);
-        parameter->connections = std::move (fresh);
-        parameter->connections.addListener (parameter);
-        parameter->connectAll();
+        parameter->replaceConnections (Connections (child, undoManager, &sources, this));
     }
 }
 
@@ -196,7 +186,7 @@ ModulationSource* ModulatedDocument::Connections::resolve (const juce::ValueTree
 
     // A loop (from a patch file, say) would end every preparation of the processors that read it.
     juce::String reason = "there is no such modulation source";
-    if (source != nullptr && closesModulationLoop (*source, document))
+    if (source != nullptr && sources->closesLoop (*source, document))
     {
         source = nullptr;
         reason = "it would close a modulation loop";

@@ -92,6 +92,16 @@ public:
         std::vector<bool> wired;
     };
 
+    // A parameter whose links follow the connections of its "PARAM" node (engine/ModulatedParameter).
+    // Message thread.
+    class ConnectedParameter
+    {
+    public:
+        virtual ~ConnectedParameter() = default;
+        // Drops the links of the current connections, binds the fresh ones and connects every child.
+        virtual void replaceConnections (Connections&& fresh) = 0;
+    };
+
     ModulatedDocument (juce::AudioProcessor& processor,
                        ModulationSources& sources,
                        juce::UndoManager* undoManager,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +21,7 @@ public:
     class TimerListener;
     template <int hz>
     class PooledTimerListener;
+    // Polls at the display refresh: defined with the interface kit (ui/GraphicalListener.h).
     class GraphicalListener;
 
     Notifier() = default;
@@ -218,27 +219,5 @@ void Notifier::PooledTimerListener<hz>::stopPolling()
 {
     sharedTimer->remove (this);
 }
-
-// Polls at the display refresh of a component's window, at most hz times a second (every
-// refresh when hz is 0). Only refreshes while the component is in a shown window.
-class Notifier::GraphicalListener : public Notifier::ListenerBase
-{
-public:
-    GraphicalListener (juce::Component* component, int hz, std::initializer_list<Notifier*> notifiers);
-    ~GraphicalListener() override;
-
-    // Wall clock in milliseconds since the epoch.
-    static int64_t nowMs() noexcept;
-
-protected:
-    // One display refresh at the given time: polls when the minimum interval has passed,
-    // otherwise leaves every flag as it is.
-    void displayRefreshed (int64_t now);
-
-private:
-    int64_t lastPollMs;
-    int64_t minimumIntervalMs;
-    juce::VBlankAttachment vblank;
-};
 
 } // namespace tep

@@ -1,7 +1,7 @@
 #include "modulations/SourceReaders.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
-#include "model/ModulatedParameter.h"
 
 #include <stdexcept>
 

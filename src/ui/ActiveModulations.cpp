@@ -1,7 +1,7 @@
 #include "ui/ActiveModulations.h"
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModulatedValueReader.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <cmath>

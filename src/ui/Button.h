@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/ModulatedParameter.h"
 #include "model/FloatParameter.h"
-#include "model/ModulatedParameter.h"
 #include "model/OrderedListenerList.h"
+#include "ui/GraphicalListener.h"
 #include "ui/MappableParameterMouseListener.h"
 #include "ui/ModulatableControl.h"
 

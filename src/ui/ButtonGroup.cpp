@@ -1,7 +1,7 @@
 #include "ui/ButtonGroup.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/MappableParameter.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 

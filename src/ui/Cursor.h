@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ModulatedParameter.h"
 #include "model/AutoGesture.h"
 #include "model/MappableParameter.h"
-#include "model/ModulatedParameter.h"
 #include "model/OrderedListenerList.h"
 #include "model/ParameterListener.h"
 #include "ui/ModulatableControl.h"

@@ -1,8 +1,8 @@
 #include "ui/Cursors.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/Document.h"
-#include "model/ModulatedParameter.h"
 #include "ui/ResponsiveDesign.h"
 #include "ui/SatelliteButton.h"
 

@@ -1,7 +1,7 @@
 #include "ui/FftSpectrums.h"
 
 #include "model/FiniteGuard.h"
-#include "ui/Levels.h"
+#include "model/Levels.h"
 
 #include <algorithm>
 #include <cmath>

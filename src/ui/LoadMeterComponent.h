@@ -2,6 +2,7 @@
 
 #include "engine/LoadMeterProcessor.h"
 #include "model/Notifier.h"
+#include "ui/GraphicalListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

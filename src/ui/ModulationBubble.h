@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "ui/BubbleComponent.h"
 #include "ui/ModulationControl.h"
 

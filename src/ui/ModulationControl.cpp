@@ -1,8 +1,8 @@
 #include "ui/ModulationControl.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/FastMath.h"
 #include "model/Formatters.h"
-#include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
 #include "ui/ModulationColour.h"
 #include "ui/ModulationHandle.h"

@@ -1,8 +1,8 @@
 #include "ui/ModulationHandle.h"
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModulationGraphProcessor.h"
 #include "engine/ModulationSource.h"
-#include "model/ModulatedParameter.h"
 #include "ui/ModulatableControl.h"
 #include "ui/ModulationColour.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ModulationWire.h"
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "ui/ModulatableControl.h"
 #include "ui/ModuleAreaSeparator.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModulationSource.h"
-#include "model/ModulatedParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,6 +2,7 @@
 
 #include "model/Notifier.h"
 #include "ui/Button.h"
+#include "ui/GraphicalListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,6 +2,7 @@
 
 #include "engine/ChannelInfos.h"
 #include "model/Notifier.h"
+#include "ui/GraphicalListener.h"
 #include "ui/MeasureHudModel.h"
 #include "ui/ScopesProcessor.h"
 

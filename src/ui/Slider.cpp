@@ -1,8 +1,8 @@
 #include "ui/Slider.h"
 
 #include "engine/Globals.h"
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
-#include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
 #include "ui/ActiveModulations.h"
 #include "ui/Button.h"

@@ -4,6 +4,7 @@
 #include "model/MappableParameter.h"
 #include "model/Notifier.h"
 #include "model/OrderedListenerList.h"
+#include "ui/GraphicalListener.h"
 #include "ui/MappableParameterMouseListener.h"
 #include "ui/ModulatableControl.h"
 

@@ -1,7 +1,7 @@
 #include "ui/SliderGroup.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/FloatParameter.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "ui/SpectrogramComponent.h"
 
+#include "model/Levels.h"
 #include "model/PitchMath.h"
 #include "ui/DisplayMath.h"
-#include "ui/Levels.h"
 
 #include <algorithm>
 #include <cmath>

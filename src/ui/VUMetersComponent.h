@@ -2,10 +2,11 @@
 
 #include "engine/ChannelInfos.h"
 #include "model/DynArray.h"
+#include "model/Levels.h"
 #include "model/Nocopy.h"
 #include "model/Notifier.h"
 #include "ui/GraduationComponent.h"
-#include "ui/Levels.h"
+#include "ui/GraphicalListener.h"
 #include "ui/Opaque.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "units/UnitParameters.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/Document.h"
-#include "model/ModulatedParameter.h"
 
 #include <stdexcept>
 

@@ -7,7 +7,7 @@
 #include "app/BuildRevision.h"
 #include "app/Settings.h"
 #include "engine/AppKeyListener.h"
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 #include "support/DummyJackServer.h"
 
 #include <csignal>

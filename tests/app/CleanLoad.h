@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WindowRig.h"
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleRegistry.h"
 
 #include <gtest/gtest.h>

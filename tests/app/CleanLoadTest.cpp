@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CleanLoad.h"
-#include "ui/PatchBrowser.h"
+#include "editor/PatchBrowser.h"
 
 namespace app
 {

@@ -9,17 +9,17 @@
 #include "editor/MappingsWindow.h"
 #include "editor/MidiCell.h"
 #include "editor/ModulationGraphEditor.h"
+#include "editor/RecordEditor.h"
 #include "editor/ScrollableModulationGraphEditor.h"
 #include "editor/Sidebar.h"
 #include "model/FastMath.h"
 #include "model/FloatParameter.h"
 #include "modulations/agitation/AgitationDescription.h"
-#include "ui/RecordEditor.h"
-#include "ui/Slider.h"
-#include "units/comb/CombDescription.h"
 #include "support/AllocationGuard.h"
 #include "support/DesktopMouse.h"
+#include "ui/Slider.h"
 #include "units/band/BandDescription.h"
+#include "units/comb/CombDescription.h"
 
 #include <cmath>
 #include <iostream>

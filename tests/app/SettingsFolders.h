@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Settings.h"
-#include "engine/XmlText.h"
 #include "files/FileTestSupport.h"
+#include "files/XmlText.h"
 
 #include <juce_core/juce_core.h>
 

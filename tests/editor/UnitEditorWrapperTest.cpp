@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "app/ModuleTypes.h"
 #include "editor/UnitEditorWrapper.h"
 #include "editor/UnitPresetArea.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/UnitProcessorWrapper.h"
-#include "model/ModulatedParameter.h"
 #include "modulations/control/ControlDescription.h"
 #include "support/DesktopMouse.h"
-#include "ui/ActiveModulations.h"
 #include "support/MessageLoop.h"
 #include "support/Pixels.h"
+#include "ui/ActiveModulations.h"
 #include "ui/LookAndFeel.h"
 #include "units/UnitInChain.h"
 #include "units/band/BandDescription.h"
@@ -29,7 +30,7 @@ struct PanelRig
 {
     explicit PanelRig (const ModuleDescription& type) : chain (type)
     {
-        panel.reset (dynamic_cast<UnitEditorWrapper*> (unit().createEditor()));
+        panel = std::make_unique<UnitEditorWrapper> (unit());
         if (panel != nullptr)
             panel->setLookAndFeel (&common::getUnitLookAndFeel());
         undoManager().clearUndoHistory();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/ModuleTypes.h"
 #include "editor/MainEditorUnitsArea.h"
 #include "editor/SplashScreen.h"
 #include "editor/UnitGraphEditor.h"
@@ -132,8 +133,7 @@ TEST (UnitGraphEditorWithPointer, PanelsAndAddButtonsFollowTheChain)
     editor.closeRequested (editor.getPanel (1));
     EXPECT_EQ (row.lastUndo(), "remove module TEPGen");
     EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
-    auto outside = std::unique_ptr<common::UnitEditorWrapper> (
-        dynamic_cast<common::UnitEditorWrapper*> (editor.getPanel (0).getUnit().createEditor()));
+    auto outside = std::make_unique<common::UnitEditorWrapper> (editor.getPanel (0).getUnit());
     editor.closeRequested (*outside);
     EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
 }

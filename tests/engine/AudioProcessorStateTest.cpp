@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 #include "model/FastMath.h"
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"

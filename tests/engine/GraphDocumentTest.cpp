@@ -24,6 +24,7 @@ class NoSources : public ModulationSources
 {
 public:
     ModulationSource* findSourceById (int) override { return nullptr; }
+    bool closesLoop (ModulationSource&, const Document*) override { return false; }
 };
 
 // A module whose document is a module document on the chain's undo manager, as the chains' are.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Globals.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/ModulatedValueReader.h"
 #include "engine/ModulationSource.h"
-#include "model/ModulatedParameter.h"
 #include "model/ModuleDocument.h"
 #include "model/Notifier.h"
 #include "support/ParameterHost.h"
@@ -118,6 +118,11 @@ class TestSources : public ModulationSources
 {
 public:
     TestSources (Globals& g, SourceProbe& p) : globals (g), description (makeTestSourceDescription (p)) {}
+
+    bool closesLoop (ModulationSource& source, const Document* target) override
+    {
+        return closesModulationLoop (source, target);
+    }
 
     ModulationSource* findSourceById (int id) override
     {

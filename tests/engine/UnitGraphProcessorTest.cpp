@@ -29,6 +29,7 @@ class NoSources : public ModulationSources
 {
 public:
     ModulationSource* findSourceById (int) override { return nullptr; }
+    bool closesLoop (ModulationSource&, const Document*) override { return false; }
 };
 
 struct UnitProbe

@@ -20,6 +20,7 @@ class NoSources : public ModulationSources
 {
 public:
     ModulationSource* findSourceById (int) override { return nullptr; }
+    bool closesLoop (ModulationSource&, const Document*) override { return false; }
 };
 
 struct UnitProbe

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/XmlText.h"
 #include "files/FileManager.h"
 #include "files/FileTestSupport.h"
+#include "files/XmlText.h"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 #include "engine/MainProcessor.h"
 #include "engine/ModuleDescription.h"
 #include "engine/ModuleRegistry.h"
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 
 #include <cmath>
 #include <memory>

@@ -16,6 +16,7 @@ class NoSources : public ModulationSources
 {
 public:
     ModulationSource* findSourceById (int) override { return nullptr; }
+    bool closesLoop (ModulationSource&, const Document*) override { return false; }
 };
 
 // A unit as its wrapper would hold it: a document with the wrapper's "bypass", "preset" and

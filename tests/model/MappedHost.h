@@ -13,6 +13,7 @@ class NoModulationSources : public ModulationSources
 {
 public:
     ModulationSource* findSourceById (int) override { return nullptr; }
+    bool closesLoop (ModulationSource&, const Document*) override { return false; }
 };
 
 // A processor with a module document of the given state type: float parameters "gain" (0 to 10,

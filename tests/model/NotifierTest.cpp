@@ -3,6 +3,7 @@
 #include "model/Notifier.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "ui/GraphicalListener.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/MainProcessor.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/UnitProcessorWrapper.h"
-#include "model/ModulatedParameter.h"
 #include "modulations/SeedDevice.h"
 #include "modulations/agitation/AgitationDescription.h"
 #include "modulations/agitation/AgitationProcessor.h"

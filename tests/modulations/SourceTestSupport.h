@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModulationTestSupport.h"
-#include "model/ModulatedParameter.h"
 
 #include <gtest/gtest.h>
 

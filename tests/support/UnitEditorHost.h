@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/Globals.h"
-#include "engine/ModuleEditorWrapper.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "files/FileManager.h"
 #include "model/FloatParameter.h"
@@ -30,6 +30,7 @@ public:
     {
     public:
         ModulationSource* findSourceById (int) override { return nullptr; }
+        bool closesLoop (ModulationSource&, const Document*) override { return false; }
     };
 
     // A signal given by channel and absolute sample index.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "model/Levels.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/SpectrumFeed.h"
-#include "ui/Levels.h"
 #include "ui/FftSpectrums.h"
 
 #include <algorithm>

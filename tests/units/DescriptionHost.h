@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleDescription.h"
 #include "engine/ModuleProcessor.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/FloatParameter.h"
-#include "model/ModulatedParameter.h"
 #include "model/ModuleDocument.h"
 #include "model/SmoothedParameter.h"
 #include "support/Noise.h"
@@ -76,6 +76,7 @@ public:
     {
     public:
         ModulationSource* findSourceById (int) override { return nullptr; }
+        bool closesLoop (ModulationSource&, const Document*) override { return false; }
     };
 
     explicit DescriptionHost (const ModuleDescription& descriptionToUse)

@@ -1,6 +1,6 @@
 #include "modulations/control/ControlDescription.h"
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
 #include "resources/Resources.h"

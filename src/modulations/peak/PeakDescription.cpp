@@ -1,7 +1,7 @@
 #include "modulations/peak/PeakDescription.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/CompositeParameters.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
 #include "resources/Resources.h"

@@ -1,9 +1,9 @@
 #include "units/band/BandProcessor.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"
 #include "units/band/BandDescription.h"

@@ -1,9 +1,9 @@
 #include "units/band/BandResponse.h"
 
 #include "engine/ChannelInfos.h"
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
-#include "model/ModulatedParameter.h"
 
 #include <algorithm>
 #include <cmath>

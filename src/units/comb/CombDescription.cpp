@@ -1,9 +1,9 @@
 #include "units/comb/CombDescription.h"
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleProcessor.h"
 #include "model/BoolParameter.h"
 #include "model/CompositeParameters.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"

@@ -1,9 +1,9 @@
 #include "units/comb/CombFilter.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "units/UnitParameters.h"
 #include "units/comb/CombDescription.h"
 #include "units/comb/CombLanes.h"

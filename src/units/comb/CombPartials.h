@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Notifier.h"
+#include "ui/GraphicalListener.h"
 #include "units/comb/CombDescription.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

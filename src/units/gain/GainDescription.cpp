@@ -1,6 +1,6 @@
 #include "units/gain/GainDescription.h"
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"

@@ -1,8 +1,8 @@
 #include "units/gain/GainEditor.h"
 
 #include "engine/ChannelInfos.h"
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
-#include "model/ModulatedParameter.h"
 #include "ui/ActiveModulations.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"

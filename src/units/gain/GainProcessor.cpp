@@ -1,10 +1,10 @@
 #include "units/gain/GainProcessor.h"
 
 #include "engine/GainMeterAudioProcessor.h"
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
-#include "model/ModulatedParameter.h"
 #include "units/ProcessorFactory.h"
 #include "units/UnitParameters.h"
 #include "units/gain/GainDescription.h"

@@ -1,8 +1,8 @@
 #include "units/gen/GenDescription.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/CompositeParameters.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"

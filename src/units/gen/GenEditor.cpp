@@ -1,9 +1,9 @@
 #include "units/gen/GenEditor.h"
 
 #include "engine/ChannelInfos.h"
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
-#include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
 #include "ui/CursorColours.h"
 #include "ui/PitchQuantizer.h"

@@ -1,7 +1,7 @@
 #include "units/gen/Generator.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
-#include "model/ModulatedParameter.h"
 #include "model/RandomSeed.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"

@@ -1,10 +1,10 @@
 #include "units/pitch/PitchEditor.h"
 
 #include "engine/ChannelInfos.h"
+#include "engine/ModulatedParameter.h"
 #include "model/Document.h"
 #include "model/FloatParameter.h"
 #include "model/Formatters.h"
-#include "model/ModulatedParameter.h"
 #include "resources/Resources.h"
 #include "ui/CursorColours.h"
 #include "ui/PitchQuantizer.h"

@@ -7,12 +7,13 @@
 #include "ui/Cursor.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
-#include "units/ScaleLabels.h"
+#include "ui/GraphicalListener.h"
 #include "ui/Opaque.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "ui/Slider.h"
 #include "ui/Transparent.h"
 #include "ui/WithLabel.h"
+#include "units/ScaleLabels.h"
 #include "units/pitch/PitchDescription.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

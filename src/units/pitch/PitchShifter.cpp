@@ -1,10 +1,10 @@
 #include "units/pitch/PitchShifter.h"
 
 #include "engine/GainMeterAudioProcessor.h"
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
-#include "model/ModulatedParameter.h"
 #include "model/RandomSeed.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"

@@ -5,6 +5,7 @@
 #include "ui/Button.h"
 #include "ui/Cursors.h"
 #include "ui/GraduationComponent.h"
+#include "ui/GraphicalListener.h"
 #include "ui/Opaque.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "ui/Slider.h"

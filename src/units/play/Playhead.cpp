@@ -1,9 +1,9 @@
 #include "units/play/Playhead.h"
 #include "units/play/RegionMath.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/Document.h"
-#include "model/ModulatedParameter.h"
 #include "model/RandomSeed.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"

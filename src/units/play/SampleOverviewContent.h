@@ -3,6 +3,7 @@
 #include "model/Notifier.h"
 #include "model/ParameterListener.h"
 #include "ui/GraduationComponent.h"
+#include "ui/GraphicalListener.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "ui/Transparent.h"
 #include "ui/ZoomAndPanDragger.h"

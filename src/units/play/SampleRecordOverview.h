@@ -2,6 +2,7 @@
 
 #include "model/Notifier.h"
 #include "ui/GraduationComponent.h"
+#include "ui/GraphicalListener.h"
 #include "ui/ScopeWaveformComponent.h"
 #include "units/play/Player.h"
 

@@ -1,8 +1,8 @@
 #include "units/time/Delay.h"
 
+#include "engine/ModulatedParameter.h"
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
-#include "model/ModulatedParameter.h"
 #include "units/UnitParameters.h"
 #include "units/time/TimeDescription.h"
 

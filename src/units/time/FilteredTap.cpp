@@ -1,9 +1,9 @@
 #include "units/time/FilteredTap.h"
 
 #include "engine/GainMeterAudioProcessor.h"
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"
 #include "units/time/TimeDescription.h"

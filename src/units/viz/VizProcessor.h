@@ -3,7 +3,7 @@
 #include "engine/Buffers.h"
 #include "engine/ModuleProcessor.h"
 #include "model/DynArray.h"
-#include "ui/Levels.h"
+#include "model/Levels.h"
 #include "ui/ScopesProcessor.h"
 #include "units/viz/CorrelationMeterProcessor.h"
 #include "units/viz/ScopeTriggerProcessor.h"

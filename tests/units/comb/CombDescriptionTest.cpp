@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/BoolParameter.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/DescriptionHost.h"
 #include "units/comb/CombDescription.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ChannelInfos.h"
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/DescriptionHost.h"
 #include "units/gain/GainDescription.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ChannelInfos.h"
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "support/UnitEditorHost.h"
 #include "ui/ActiveModulations.h"
 #include "units/band/BandDescription.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/BoolParameter.h"
 #include "model/Formatters.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/DescriptionHost.h"

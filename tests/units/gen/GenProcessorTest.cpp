@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 #include "support/AllocationGuard.h"
 #include "units/DescriptionHost.h"
 #include "units/comb/CombDescription.h"

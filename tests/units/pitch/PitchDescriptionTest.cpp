@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/CompositeParameters.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/DescriptionHost.h"
 #include "units/pitch/PitchDescription.h"

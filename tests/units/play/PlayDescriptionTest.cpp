@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/BoolParameter.h"
 #include "model/CompositeParameters.h"
 #include "model/Document.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/DescriptionHost.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/BoolParameter.h"
 #include "model/CompositeParameters.h"
 #include "model/FastMath.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/DescriptionHost.h"
 #include "units/time/TimeDescription.h"

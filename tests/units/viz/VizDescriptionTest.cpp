@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Globals.h"
+#include "engine/ModulatedParameter.h"
 #include "engine/ModuleProcessorWrapper.h"
 #include "model/BoolParameter.h"
 #include "model/ChoiceParameter.h"
-#include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "units/viz/ChannelInfosWithSum.h"
 #include "units/viz/VizEditor.h"

@@ -23,6 +23,7 @@ public:
     {
     public:
         ModulationSource* findSourceById (int) override { return nullptr; }
+        bool closesLoop (ModulationSource&, const Document*) override { return false; }
     };
 
     // A view of the spectrum engine: attaching it starts the engine's thread and its feed.

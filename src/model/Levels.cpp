@@ -1,4 +1,4 @@
-#include "ui/Levels.h"
+#include "model/Levels.h"
 
 #include "model/FiniteGuard.h"
 

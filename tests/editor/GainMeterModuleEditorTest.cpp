@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/GainMeterModuleEditor.h"
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/GainMeterModuleEditor.h"
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/ModulationTestSupport.h"
 #include "support/DesktopMouse.h"
 #include "support/MessageLoop.h"
@@ -25,7 +25,7 @@ struct PanelHost
     {
         stage.setPlayConfigDetails (numInputs, numOutputs, sampleRate, blockSize);
         stage.prepare (sampleRate);
-        frame = std::make_unique<ModuleEditorWrapper> (stage);
+        frame = std::make_unique<ModuleEditorWrapper> (stage, GainMeterModuleEditor::create);
         frame->setSize (100, height);
     }
 

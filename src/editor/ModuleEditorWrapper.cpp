@@ -1,10 +1,13 @@
-#include "engine/ModuleEditorWrapper.h"
+#include "editor/ModuleEditorWrapper.h"
 
 namespace tep
 {
 
-ModuleEditorWrapper::ModuleEditorWrapper (ModuleProcessorWrapper& wrapperToShow)
-    : juce::AudioProcessorEditor (wrapperToShow), wrapper (wrapperToShow)
+ModuleEditorWrapper::ModuleEditorWrapper (ModuleProcessorWrapper& wrapperToShow,
+                                          ModuleDescription::EditorFunction makeEditorToUse)
+    : juce::AudioProcessorEditor (wrapperToShow),
+      wrapper (wrapperToShow),
+      makeEditor (makeEditorToUse ? std::move (makeEditorToUse) : wrapperToShow.getDescription().createEditor)
 {
     unsupportedLabel.setText ("Unsupported audio I/O configuration", juce::dontSendNotification);
     unsupportedLabel.setJustificationType (juce::Justification::centred);
@@ -64,9 +67,8 @@ void ModuleEditorWrapper::processorChanged (ModuleProcessor* newProcessor)
     channelInfos = std::make_unique<ChannelInfos> (
         std::max (wrapper.getTotalNumInputChannels(), wrapper.getTotalNumOutputChannels()));
 
-    const auto& description = wrapper.getDescription();
-    if (newProcessor != nullptr && description.createEditor)
-        editor = description.createEditor (*newProcessor, *channelInfos);
+    if (newProcessor != nullptr && makeEditor)
+        editor = makeEditor (*newProcessor, *channelInfos);
 
     if (editor != nullptr)
     {

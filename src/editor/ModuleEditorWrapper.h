@@ -29,7 +29,9 @@ public:
         virtual void editorRebuilt (ModuleEditorWrapper& frame) = 0;
     };
 
-    explicit ModuleEditorWrapper (ModuleProcessorWrapper& wrapper);
+    // The module's editor comes from makeEditor when given, else from the type's record (a gain
+    // stage's record names none: the engine builds no panels).
+    explicit ModuleEditorWrapper (ModuleProcessorWrapper& wrapper, ModuleDescription::EditorFunction makeEditor = {});
     ~ModuleEditorWrapper() override;
 
     void resized() override;
@@ -52,6 +54,7 @@ public:
 
 private:
     ModuleProcessorWrapper& wrapper;
+    ModuleDescription::EditorFunction makeEditor;
     ResponsiveDesign::ContainerComponent container;
     std::unique_ptr<juce::Component> editor;
     juce::Label unsupportedLabel;

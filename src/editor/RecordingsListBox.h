@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/RecordProcessor.h"
+#include "engine/RecordProcessor.h"
 #include "ui/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

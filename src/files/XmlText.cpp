@@ -1,4 +1,4 @@
-#include "engine/XmlText.h"
+#include "files/XmlText.h"
 
 #include <expat.h>
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/ModuleTypes.h"
 #include "engine/ModuleDescription.h"
 #include "engine/ModuleRegistry.h"
 

@@ -1,6 +1,4 @@
-#include "files/RecordProcessor.h"
-
-#include "ui/RecordEditor.h"
+#include "engine/RecordProcessor.h"
 
 #include "files/FileManager.h"
 
@@ -161,11 +159,6 @@ RecordProcessor::~RecordProcessor()
     writerThread.stopThread (500);
     recordings.clear();
     clearRecordListeners();
-}
-
-juce::AudioProcessorEditor* RecordProcessor::createEditor()
-{
-    return new RecordEditor (*this);
 }
 
 //==============================================================================

@@ -50,7 +50,8 @@ public:
     ~RecordProcessor() override;
 
     const juce::String getName() const override { return "Record"; }
-    juce::AudioProcessorEditor* createEditor() override;
+    // The side bar builds the record panel (editor/RecordEditor).
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/PatchBrowser.h"
 #include "files/FileTestSupport.h"
 #include "files/PatchLibraryManager.h"
 #include "ui/DesktopOpener.h"
-#include "ui/PatchBrowser.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "engine/GainMeterModuleEditor.h"
+#include "editor/GainMeterModuleEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,11 @@ juce::NormalisableRange<float> gainRange (GainMeterModuleProcessor& processor)
     return processor.getDocument().getParameter ("gain")->getNormalisableRange();
 }
 } // namespace
+
+std::unique_ptr<juce::Component> GainMeterModuleEditor::create (ModuleProcessor& processor, const ChannelInfos& channelInfos)
+{
+    return std::make_unique<GainMeterModuleEditor> (dynamic_cast<GainMeterModuleProcessor&> (processor), channelInfos);
+}
 
 GainMeterModuleEditor::GainMeterModuleEditor (GainMeterModuleProcessor& processor, const ChannelInfos& channelInfos)
     : meters (processor.getLevels(), channelInfos, gainRange (processor), false, false),

@@ -1,5 +1,6 @@
-#include "ui/RecordEditor.h"
+#include "editor/RecordEditor.h"
 
+#include "editor/RecordingsListBox.h"
 #include "files/Trash.h"
 #include "model/Formatters.h"
 #include "resources/Resources.h"
@@ -7,7 +8,6 @@
 #include "ui/DesktopOpener.h"
 #include "ui/LookAndFeel.h"
 #include "ui/RecordIcons.h"
-#include "ui/RecordingsListBox.h"
 
 namespace tep::common
 {

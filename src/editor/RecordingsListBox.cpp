@@ -1,10 +1,10 @@
-#include "ui/RecordingsListBox.h"
+#include "editor/RecordingsListBox.h"
 
+#include "editor/RecordEditor.h"
 #include "files/Trash.h"
 #include "model/Formatters.h"
 #include "ui/LookAndFeel.h"
 #include "ui/RecordIcons.h"
-#include "ui/RecordEditor.h"
 
 namespace tep::common
 {

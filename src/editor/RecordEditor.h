@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/RecordProcessor.h"
 #include "files/FileManager.h"
-#include "files/RecordProcessor.h"
 #include "ui/Button.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -20,6 +20,9 @@ class GainMeterModuleEditor : public juce::Component
 public:
     GainMeterModuleEditor (GainMeterModuleProcessor& processor, const ChannelInfos& channelInfos);
 
+    // The factory a ModuleEditorWrapper of a gain stage takes; the processor must be a stage's.
+    static std::unique_ptr<juce::Component> create (ModuleProcessor& processor, const ChannelInfos& channelInfos);
+
     // The width of one meter column for n meters, and the number of columns.
     struct Columns
     {

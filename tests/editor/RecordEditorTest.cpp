@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "editor/RecordEditor.h"
+#include "editor/RecordingsListBox.h"
+#include "engine/RecordProcessor.h"
 #include "files/FileTestSupport.h"
-#include "files/RecordProcessor.h"
+#include "files/Trash.h"
 #include "support/DesktopMouse.h"
 #include "support/MessageLoop.h"
 #include "support/Pixels.h"
-#include "ui/RecordEditor.h"
-#include "ui/RecordingsListBox.h"
-#include "files/Trash.h"
 
 #include <cmath>
 
@@ -87,7 +87,7 @@ protected:
 
     RecordEditor& makeEditor()
     {
-        editor.reset (dynamic_cast<RecordEditor*> (recorder->createEditor()));
+        editor = std::make_unique<RecordEditor> (*recorder);
         editor->setSize (100, 105);
         return *editor;
     }

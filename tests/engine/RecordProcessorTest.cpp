@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/RecordProcessor.h"
 #include "files/FileTestSupport.h"
-#include "files/RecordProcessor.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 

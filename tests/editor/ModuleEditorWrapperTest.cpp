@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/ModuleEditorWrapper.h"
 #include "engine/AppKeyListener.h"
-#include "engine/ModuleEditorWrapper.h"
 #include "engine/ModuleTestSupport.h"
 
 #include <memory>
@@ -164,10 +164,8 @@ TEST_F (ModuleEditorWrapperTest, ModulesWithoutAnEditorLeaveTheContainerEmpty)
         test::TestModuleWrapper plain (description);
         plain.configure (2, 2, 48000.0f);
 
-        // What the framework asks the wrapper for is a frame.
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plain.createEditor());
-        auto* made = dynamic_cast<ModuleEditorWrapper*> (editor.get());
-        ASSERT_NE (made, nullptr);
+        auto editor = std::make_unique<ModuleEditorWrapper> (plain);
+        auto* made = editor.get();
         EXPECT_EQ (made->getEditor(), nullptr);
         EXPECT_EQ (made->getContainer().getNumChildComponents(), 0);
         EXPECT_FALSE (made->getUnsupportedLabel().isVisible());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/DynArray.h"
+#include "model/Levels.h"
 #include "support/AllocationGuard.h"
-#include "ui/Levels.h"
 
 #include <array>
 #include <atomic>

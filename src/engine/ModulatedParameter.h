@@ -32,6 +32,7 @@ class ModulatedValueReader;
 class ModulatedParameter : public FloatParameter,
                            public Notifier,
                            public ModulatedDocument::Connections::Listener,
+                           public ModulatedDocument::ConnectedParameter,
                            public ModulationSource::Listener
 {
 public:
@@ -65,6 +66,9 @@ public:
 
     // Drops every link without editing any tree. Used before the parameter is bound to a new node.
     void disconnectAll();
+
+    // Called by the document when its state was replaced.
+    void replaceConnections (ModulatedDocument::Connections&& fresh) override;
 
     void connectionAdded (ModulationSource& source, ModulatedDocument::Connection connection, int index) override;
     void connectionRemoved (int index) override;

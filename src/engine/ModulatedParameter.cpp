@@ -1,4 +1,4 @@
-#include "model/ModulatedParameter.h"
+#include "engine/ModulatedParameter.h"
 
 #include "engine/ModulatedValueReader.h"
 #include "model/FastMath.h"
@@ -115,6 +115,18 @@ void ModulatedParameter::disconnectReaders (ModulationSource::ParameterLink& lin
     for (auto* reader : current)
         if (std::find (readers.begin(), readers.end(), reader) != readers.end())
             reader->disconnect (link);
+}
+
+void ModulatedParameter::replaceConnections (ModulatedDocument::Connections&& fresh)
+{
+    // The old links go without touching the tree they came from: that tree has left the
+    // document (or is this one, whose connections must survive), and no undo step is wanted.
+    disconnectAll();
+
+    connections.removeListener (this);
+    connections = std::move (fresh);
+    connections.addListener (this);
+    connectAll();
 }
 
 void ModulatedParameter::connectionAdded (ModulationSource& source, ModulatedDocument::Connection connection, int index)

@@ -1,4 +1,4 @@
-#include "ui/PatchBrowser.h"
+#include "editor/PatchBrowser.h"
 
 #include "ui/DesktopOpener.h"
 
