@@ -594,8 +594,8 @@ TEST_F (PatchBuildTest, ModulesBeyondTheLimitAreRefusedBeforeAnyIsBuilt)
 // with its file, and its panels match its units.
 TEST_F (PatchBuildTest, RunningOutOfMemoryWhileBuildingKeepsTheRunningPatch)
 {
-    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor->getUnitChain().createEditor());
-    auto& panels = dynamic_cast<UnitGraphEditor&> (*editor);
+    const auto editor = UnitGraphEditor::create (processor->getUnitChain());
+    auto& panels = *editor;
 
     insertUnit (band::description.id);
     insertUnit (comb::description.id);
