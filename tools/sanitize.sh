@@ -20,7 +20,8 @@ shift
 
 jobs="${JOBS:-3}"
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEP_SANITIZER="$kind" \
+# Clang by default (its sanitizers are the ones the reports below were read with); CC and CXX override.
+CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEP_SANITIZER="$kind" \
     -DTEP_BUILD_BENCHMARKS=OFF -DTEP_BUILD_FUZZERS=OFF -DTEP_TEST_TIMEOUT=3600
 cmake --build "$build_dir" --parallel "$jobs" --target tep_tests
 
