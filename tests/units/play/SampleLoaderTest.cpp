@@ -322,6 +322,10 @@ TEST (SampleLoader, BrokenFilesFailWithAClearText)
     const auto fixed = [] (juce::String text) { return [text] (const juce::File&) { return text; }; };
     const auto unknown = fixed ("File format unknown");
     const auto corrupted = fixed ("File is corrupted");
+    const auto noAudio = fixed ("File holds no audio");
+    const auto rate = [&] (const char* fileRate) {
+        return fixed (juce::String ("Sample rate out of range: ") + fileRate + " Hz (187.5 to 12288000 Hz at 48000 Hz)");
+    };
 
     struct Row
     {
@@ -352,20 +356,27 @@ TEST (SampleLoader, BrokenFilesFailWithAClearText)
         { "no extension", [&] { return test::writeWav (folder.file ("wav"), sine (1, 100), 48000.0); }, unknown },
         { "random bytes named .wav", [&] { return test::writeRandomBytes (folder.file ("random.wav"), 20000, 2); }, unknown },
         { "random bytes named .mp3", [&] { return test::writeRandomBytes (folder.file ("random.mp3"), 20000, 3); }, corrupted },
-        { "no frames", [&] { return test::writeWav (folder.file ("empty.wav"), sine (1, 0), 48000.0); }, corrupted },
-        { "two frames", [&] { return test::writeWav (folder.file ("two.wav"), sine (2, 2), 48000.0); }, corrupted },
+        { "no frames", [&] { return test::writeWav (folder.file ("empty.wav"), sine (1, 0), 48000.0); }, noAudio },
+        { "one frame", [&] { return test::writeWav (folder.file ("one.wav"), sine (1, 1), 48000.0); },
+          fixed ("File is too short: 1 sample, at least 4 needed") },
+        { "two frames", [&] { return test::writeWav (folder.file ("two.wav"), sine (2, 2), 48000.0); },
+          fixed ("File is too short: 2 samples, at least 4 needed") },
+        { "WAV at 1 Hz", [&] { return test::writeWav (folder.file ("slow.wav"), sine (1, 1000), 1.0); }, rate ("1") },
         { "header claiming 2^30 frames", claiming, corrupted },
         { "half a WAV", [&] { return cutInHalf ("half.wav", juce::WavAudioFormat()); }, corrupted },
         { "half an AIFF", [&] { return cutInHalf ("half.aiff", juce::AiffAudioFormat()); }, corrupted },
-        { "rate 0", [&] { return fake ("rate0", "0 1000 1 ok"); }, corrupted },
-        { "rate not a number", [&] { return fake ("nan", "nan 1000 1 ok"); }, corrupted },
-        { "negative rate", [&] { return fake ("negative", "-44100 1000 1 ok"); }, corrupted },
-        { "ratio above 256", [&] { return fake ("slow", "100 1000 1 ok"); }, corrupted },
-        { "ratio below 1/256", [&] { return fake ("fast", "14400000 100000 1 ok"); }, corrupted },
-        { "no channels", [&] { return fake ("silent", "48000 1000 0 ok"); }, corrupted },
-        { "2^31 - 1 frames", [&] { return fake ("long", "48000 2147483647 1 ok"); }, corrupted },
-        { "output over 2^31 - 1 frames", [&] { return fake ("longer", "24000 2000000000 1 ok"); }, corrupted },
-        { "output under 4 frames", [&] { return fake ("short", "96000 7 1 ok"); }, corrupted },
+        { "rate 0", [&] { return fake ("rate0", "0 1000 1 ok"); }, rate ("0") },
+        { "rate not a number", [&] { return fake ("nan", "nan 1000 1 ok"); }, rate ("nan") },
+        { "negative rate", [&] { return fake ("negative", "-44100 1000 1 ok"); }, rate ("-44100") },
+        { "ratio above 256", [&] { return fake ("slow", "100 1000 1 ok"); }, rate ("100") },
+        { "ratio below 1/256", [&] { return fake ("fast", "14400000 100000 1 ok"); }, rate ("14400000") },
+        { "no channels", [&] { return fake ("silent", "48000 1000 0 ok"); }, noAudio },
+        { "2^31 - 1 frames", [&] { return fake ("long", "48000 2147483647 1 ok"); },
+          fixed ("File is too long: 2147483647 samples at 48000 Hz, at most 2147483646") },
+        { "output over 2^31 - 1 frames", [&] { return fake ("longer", "24000 2000000000 1 ok"); },
+          fixed ("File is too long: 4000000000 samples at 48000 Hz, at most 2147483647") },
+        { "output under 4 frames", [&] { return fake ("short", "96000 7 1 ok"); },
+          fixed ("File is too short: 7 samples, at least 8 needed") },
         { "read fails", [&] { return fake ("fails", "48000 10000 2 fails"); }, corrupted },
         { "decoder out of memory", [&] { return fake ("throws", "48000 10000 2 throws"); }, memory },
         { "above the memory limit", [&] { return test::writeWav (folder.file ("big.wav"), sine (2, 10000), 48000.0); }, memory,
