@@ -293,8 +293,10 @@ SampleLoader::ReadResult SampleLoader::read()
     const auto convert = fileRate != (double) engineSampleRate;
     const auto isFloat = reader->usesFloatingPointData;
 
-    // Zeroed: frames the converter does not produce stay silent.
-    samples = DynBuffer<Float> (numChannels, (int) outputLength);
+    // Not cleared: clearing touches every page of a buffer that may hold gigabytes, which takes
+    // seconds before the first chunk, where a cancelled load cannot stop. The chunks write every
+    // frame; the few at the end the converter does not produce are cleared after them.
+    samples = DynBuffer<Float> (numChannels, (int) outputLength, false);
     progress = 0.0;
     triggerAsyncUpdate();
 
@@ -381,6 +383,9 @@ SampleLoader::ReadResult SampleLoader::read()
         progress = (double) position / (double) length;
         triggerAsyncUpdate();
     }
+
+    for (int c = 0; c < numChannels; ++c)
+        std::fill (samples[c] + writePosition, samples[c] + outputLength, Float {});
 
     return ReadResult::complete;
 }

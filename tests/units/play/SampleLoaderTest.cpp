@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -488,6 +489,39 @@ TEST (SampleLoader, ReplacingALongLoadStopsItAtItsNextChunkSilently)
     EXPECT_TRUE (harness.loaded);
     EXPECT_EQ (harness.ends, 1) << "the replaced load reported";
     EXPECT_EQ (harness.samples.numFrames, 1000);
+}
+
+TEST (SampleLoader, ACancelledLoadStopsBeforeTouchingTheWholeBuffer)
+{
+    // 2^27 frames: half a gigabyte of samples, 131072 pages. The rate is the engine's, so that the
+    // read chunks are the only writes.
+    TemporaryFolder folder;
+    const auto file = folder.write ("long.fake", "48000 134217728 1 ok");
+    constexpr int64_t bufferPages = ((int64_t) 1 << 27) * (int64_t) sizeof (Float) / 4096;
+    test::ScopedMemoryLimit limit (std::numeric_limits<int64_t>::max());
+
+    // Pages the process touched for the first time: a count of work done, whatever the speed.
+    const auto pagesTouched = [] {
+        rusage usage {};
+        ::getrusage (RUSAGE_SELF, &usage);
+        return (int64_t) usage.ru_minflt + (int64_t) usage.ru_majflt;
+    };
+
+    LoadHarness harness;
+    harness.formats.registerFormat (new FakeFormat(), false);
+    const auto pagesBefore = pagesTouched();
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (harness.load (file));
+
+    // Deleted at once: the thread stops at its first chunk, having touched a few pages of the
+    // buffer (and of the overview) rather than every one.
+    harness.loader.reset();
+    const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - before;
+    const auto pages = pagesTouched() - pagesBefore;
+    EXPECT_LT (pages, bufferPages / 16) << milliseconds << " ms";
+
+    test::runMessageLoop (50);
+    EXPECT_EQ (harness.ends, 0) << "a cancelled load reported";
 }
 
 TEST (PlayerSource, TakesOverTheLoadedSamplesAndOverview)
