@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/AllocationGuard.h"
 #include "units/play/AudioFiles.h"
 #include "units/play/PlayerSource.h"
 #include "units/play/SampleLoader.h"
@@ -493,6 +494,9 @@ TEST (SampleLoader, ReplacingALongLoadStopsItAtItsNextChunkSilently)
 
 TEST (SampleLoader, ACancelledLoadStopsBeforeTouchingTheWholeBuffer)
 {
+    if (TEP_TEST_SANITIZED)
+        GTEST_SKIP() << "the sanitizers touch shadow memory for every page they hand out";
+
     // 2^27 frames: half a gigabyte of samples, 131072 pages. The rate is the engine's, so that the
     // read chunks are the only writes.
     TemporaryFolder folder;
