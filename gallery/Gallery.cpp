@@ -1,5 +1,7 @@
 #include "Gallery.h"
 
+#include "support/MessageLoop.h"
+
 #include <algorithm>
 
 namespace tep::gallery
@@ -55,6 +57,9 @@ juce::Image render (const Entry& entry, Scene& scene)
     Backdrop backdrop (entry.build (scene));
     backdrop.setLookAndFeel (&entry.lookAndFeel());
     backdrop.setSize (entry.size.x, entry.size.y);
+    // What building posted (command states, listeners' updates) lands before the picture, as it
+    // would in the program a moment after.
+    test::deliverPendingMessages();
 
     if (! entry.mouse.has_value())
     {

@@ -125,6 +125,19 @@ const Entries entries {
     { "shape-restore", { 48, 48 }, [] (Scene&) { return icon (Resources::restoreIcon()); } },
     { "logo", { 240, 80 }, [] (Scene&) { return std::make_unique<LogoComponent>(); } },
     { "logo-small", { 120, 30 }, [] (Scene&) { return std::make_unique<LogoComponent>(); } },
+    // The window and desktop icon as docks show it, at 48 and 24 pixels, on a light and a dark panel.
+    { "app-icon-panels", { 160, 160 }, [] (Scene&) {
+          return std::make_unique<PaintView> ([] (juce::Component&, juce::Graphics& g) {
+              const auto& drawable = Resources::appIcon();
+              for (const auto [panel, top] : { std::pair { juce::Colour (0xffeeeeee), 0 }, std::pair { juce::Colour (0xff2a2a2a), 80 } })
+              {
+                  g.setColour (panel);
+                  g.fillRect (0, top, 160, 80);
+                  drawable.drawWithin (g, { 12.0f, (float) top + 16.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, 1.0f);
+                  drawable.drawWithin (g, { 84.0f, (float) top + 28.0f, 24.0f, 24.0f }, juce::RectanglePlacement::centred, 1.0f);
+              }
+          });
+      } },
     { "title-one-wide", { 300, 24 }, [] (Scene&) { return title ("Quenda"); } },
     { "title-one-narrow", { 100, 24 }, [] (Scene&) { return title ("Quenda"); } },
     { "title-two-wide", { 300, 24 }, [] (Scene&) { return title ("TEP Band"); } },

@@ -1,5 +1,6 @@
-// The main window's status bar with a marked-up tooltip in its strip, the load meter at half
-// load, and the notice shown at start-up while the input is muted.
+// The main window's status bar with a marked-up tooltip in its strip, and without a device (the
+// strip says so while the mouse is away), the load meter at half load, and the notice shown at
+// start-up while the input is muted.
 
 #include "Gallery.h"
 #include "NoDevices.h"
@@ -81,6 +82,7 @@ const Entries entries {
     // The mouse rests on the show-wires button, whose tooltip carries a key hint.
     { "status-bar", { 1000, 40 }, [] (Scene&) { return std::make_unique<StatusBar>(); }, common::getMainLookAndFeel,
       juce::Point<int> (1000 - 395 + 13, 20) },
+    { "status-bar-no-device", { 1000, 40 }, [] (Scene&) { return std::make_unique<StatusBar>(); }, common::getMainLookAndFeel },
     { "load-meter-half", { 23, 40 }, [] (Scene&) { return std::make_unique<HalfLoadMeter>(); }, common::getMainLookAndFeel },
     { "mute-notice", { 300, 90 }, [] (Scene&) { return std::make_unique<MuteNotice>(); } },
 };

@@ -13,7 +13,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev libssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev libjpeg-dev
     libsamplerate0-dev libfftw3-dev libglib2.0-dev
     fonts-lato fonts-dejavu-core

@@ -1,24 +1,21 @@
 #include "app/App.h"
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/QuitSignals.h"
 #include "app/Processor.h"
 #include "engine/AppKeyListener.h"
 #include "model/FastMath.h"
 #include "model/RandomSeed.h"
 
 #include <functional>
+#include <iostream>
 
 namespace app
 {
 
 namespace
 {
-juce::ArgumentList parseCommandLine (const juce::String& commandLine)
-{
-    // Tokens are split at white space, a quoted stretch staying one token, trimmed and unquoted.
-    return juce::ArgumentList (TEP_APP_NAME, commandLine);
-}
-
 // Runs the action on the message thread once the time is reached. The framework's timer thread
 // can fire a new timer up to one of its passes early: an early call waits out the rest.
 void callWhenDue (juce::uint32 due, std::function<void()> action)
@@ -69,20 +66,12 @@ bool App::moreThanOneInstanceAllowed()
 
 bool App::commandLineHasNoLoad (const juce::String& commandLine)
 {
-    for (const auto& argument : parseCommandLine (commandLine).arguments)
-        if (argument.text == "--no-load" || argument.text.upToFirstOccurrenceOf ("=", false, false) == "--no-load")
-            return true;
-
-    return false;
+    return CommandLine::parse (commandLine).noLoad;
 }
 
 std::optional<juce::File> App::commandLinePatch (const juce::String& commandLine)
 {
-    for (const auto& argument : parseCommandLine (commandLine).arguments)
-        if (! argument.text.startsWith ("-"))
-            return fileFromArgument (argument.text);
-
-    return std::nullopt;
+    return CommandLine::parse (commandLine).patch;
 }
 
 juce::File App::fileFromArgument (const juce::String& text)
@@ -96,17 +85,33 @@ void App::initialise (const juce::String& commandLine)
     tep::initialiseRandomSeed();
     tep::initialiseFastMathTables();
 
-    noLoad = commandLineHasNoLoad (commandLine);
+    // First: a signal from now on quits in order, once the message loop runs.
+    quitSignals = std::make_unique<QuitSignals> ([this] (int) { quitWithoutQuestions(); });
+
+    const auto options = CommandLine::parse (commandLine);
+    noLoad = options.noLoad;
     mainWindow = std::make_unique<MainWindow> (getSettings());
     mainWindow->setVisible (true);
 
     // Once the window is up, so that a question or an error shows over it.
-    if (const auto patch = commandLinePatch (commandLine))
+    if (const auto patch = options.patch)
     {
         juce::MessageManager::callAsync ([patch = *patch] {
             auto* app = dynamic_cast<App*> (juce::JUCEApplicationBase::getInstance());
-            if (app != nullptr && app->mainWindow != nullptr)
-                app->mainWindow->getProcessor().getFileManager().loadStateFromFile (patch);
+            if (app == nullptr || app->mainWindow == nullptr)
+                return;
+
+            auto& files = app->mainWindow->getProcessor().getFileManager();
+            if (patch.existsAsFile())
+            {
+                files.loadStateFromFile (patch);
+                return;
+            }
+
+            // A mistyped name is named back, in the window and to the shell that typed it.
+            const auto text = "Could not open " + patch.getFullPathName() + ": there is no such file.";
+            std::cerr << TEP_APP_NAME << ": " << text << std::endl;
+            files.getDialogs().showError ("Loading error", text);
         });
     }
 }
@@ -119,6 +124,7 @@ juce::PropertySet& App::getSettings()
 void App::shutdown()
 {
     mainWindow.reset();
+    quitSignals.reset();
 
     // With "--no-load" no file was opened: this writes nothing.
     appProperties.saveIfNeeded();
@@ -134,30 +140,48 @@ void App::anotherInstanceStarted (const juce::String& commandLine)
     mainWindow->getProcessor().getFileManager().loadStateFromFile (fileFromArgument (path));
 }
 
-void App::systemRequestedQuit()
+bool App::dismissModalDialogsAndRetry (void (App::*retry)())
 {
     auto& modals = *juce::ModalComponentManager::getInstance();
 
-    if (const auto count = modals.getNumModalComponents(); count > 0)
-    {
-        // From the one opened first to the topmost; the list changes as they close.
-        juce::Array<juce::Component::SafePointer<juce::Component>> open;
-        for (int i = count; --i >= 0;)
-            open.add (modals.getModalComponent (i));
+    const auto count = modals.getNumModalComponents();
+    if (count == 0)
+        return false;
 
-        for (auto& component : open)
-            if (component != nullptr)
-                component->exitModalState (0);
+    // From the one opened first to the topmost; the list changes as they close.
+    juce::Array<juce::Component::SafePointer<juce::Component>> open;
+    for (int i = count; --i >= 0;)
+        open.add (modals.getModalComponent (i));
 
-        callWhenDue (juce::Time::getMillisecondCounter() + (juce::uint32) quitRetryDelayMs, [] {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+    for (auto& component : open)
+        if (component != nullptr)
+            component->exitModalState (0);
+
+    callWhenDue (juce::Time::getMillisecondCounter() + (juce::uint32) quitRetryDelayMs, [retry] {
+        if (auto* app = dynamic_cast<App*> (juce::JUCEApplicationBase::getInstance()))
+            (app->*retry)();
+    });
+    return true;
+}
+
+void App::systemRequestedQuit()
+{
+    if (dismissModalDialogsAndRetry (&App::systemRequestedQuit))
         return;
-    }
 
     if (mainWindow != nullptr)
         mainWindow->quit();
+    else
+        quit();
+}
+
+void App::quitWithoutQuestions()
+{
+    if (dismissModalDialogsAndRetry (&App::quitWithoutQuestions))
+        return;
+
+    if (mainWindow != nullptr && mainWindow->quitApplication)
+        mainWindow->quitApplication();
     else
         quit();
 }

@@ -12,6 +12,7 @@ namespace app
 {
 
 class MainWindow;
+class QuitSignals;
 
 // The application object: chooses the settings (the user's file, or an empty in-memory set with
 // "--no-load"), owns the one main window from initialise to shutdown, opens a patch named on the
@@ -29,7 +30,8 @@ public:
     bool moreThanOneInstanceAllowed() override;
 
     // Creates and shows the main window with the chosen settings; a patch named on the command
-    // line is then opened, once the window is up.
+    // line is then opened, once the window is up (one that does not exist is named in an error).
+    // The options main handles itself (help, version) never reach it.
     void initialise (const juce::String& commandLine) override;
     // Destroys the window (which stores its settings), then writes the user's file if needed.
     void shutdown() override;
@@ -40,13 +42,19 @@ public:
     // sequence (or an immediate quit without a window).
     void systemRequestedQuit() override;
 
+    // What SIGTERM, SIGINT and SIGHUP lead to: the quit without its question. Open modal dialogs
+    // are dismissed and the request repeated 100 ms later; then the window's final step
+    // (MainWindow::quitApplication) runs at once, unsaved changes of the patch left unsaved and
+    // its file as it is. Shut-down then completes a running recording and writes the settings.
+    void quitWithoutQuestions();
+
     // True when the program was started with "--no-load": settings are neither read nor written.
     bool isNoLoad() const noexcept { return noLoad; }
 
     // "--no-load" given plainly, quoted, or followed by "=" and a value; case-sensitive.
     static bool commandLineHasNoLoad (const juce::String& commandLine);
-    // The first token that does not start with "-", as a file (relative to the working folder);
-    // nothing when there is none.
+    // The first token that is no option, as a file (relative to the working folder); nothing when
+    // there is none (see CommandLine).
     static std::optional<juce::File> commandLinePatch (const juce::String& commandLine);
 
     // The settings every part of the program reads and writes.
@@ -58,9 +66,14 @@ public:
 
 private:
     static juce::File fileFromArgument (const juce::String& text);
+    // Dismisses every open modal dialog and has the action called again on the application after
+    // quitRetryDelayMs; false, doing nothing, when none is open.
+    bool dismissModalDialogsAndRetry (void (App::*retry)());
 
     SettingsFiles appProperties;
     std::unique_ptr<MainWindow> mainWindow;
+    // From initialise to shutdown.
+    std::unique_ptr<QuitSignals> quitSignals;
     // The settings of a run started with "--no-load": neither read nor written.
     juce::PropertySet inMemorySettings { false };
     bool noLoad = false;

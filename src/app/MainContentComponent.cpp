@@ -26,6 +26,28 @@ MainContentComponent::MuteNotification::MuteNotification (juce::Value& inputMute
     setSize (300, 90);
 }
 
+void MainContentComponent::MuteNotification::parentHierarchyChanged()
+{
+    if (findParentComponentOfClass<juce::CallOutBox>() != nullptr)
+        startTimer (checkIntervalMs);
+    else
+        stopTimer();
+}
+
+void MainContentComponent::MuteNotification::timerCallback()
+{
+    auto* box = findParentComponentOfClass<juce::CallOutBox>();
+    if (box == nullptr || ! box->isCurrentlyModal (false))
+        return;
+
+    // Modal components stack up: the one shown last is in front (a call-out, a menu, an alert).
+    if (auto* front = juce::ModalComponentManager::getInstance()->getModalComponent (0); front != nullptr && front != box)
+    {
+        stopTimer();
+        box->dismiss();
+    }
+}
+
 void MainContentComponent::MuteNotification::resized()
 {
     const auto w = getWidth();
@@ -151,6 +173,8 @@ void MainContentComponent::showMuteNotification()
     const auto target = getLocalArea (&statusBar.settingsButton, statusBar.settingsButton.getLocalBounds());
     auto& box = tep::common::launchCallOutBox (notification, target, this);
     box.setLookAndFeel (&tep::common::getLookAndFeelInstance());
+    // Escape reaches the box through whatever holds the focus inside it.
+    box.grabKeyboardFocus();
 }
 
 } // namespace app

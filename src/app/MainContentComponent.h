@@ -39,15 +39,25 @@ public:
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     juce::Value& getInputMuted() noexcept { return inputMuted; }
 
-    // The notice shown at start-up while the input is muted.
-    class MuteNotification : public juce::Component
+    // The notice shown at start-up while the input is muted, in a call-out box. It holds the
+    // keyboard focus, so that Escape closes it, and it closes its box as soon as another pop-up or
+    // window comes up in front of it, rather than show through that one's translucent ground.
+    class MuteNotification : public juce::Component,
+                             private juce::Timer
     {
     public:
         explicit MuteNotification (juce::Value& inputMuted);
         void resized() override;
+        void parentHierarchyChanged() override;
 
         juce::Label label;
         juce::ToggleButton muteButton;
+
+        // How often it looks for something in front of it.
+        static constexpr int checkIntervalMs = 50;
+
+    private:
+        void timerCallback() override;
     };
 
     // Without an editor, the content's size.

@@ -6,6 +6,7 @@
 #include "app/Processor.h"
 #include "app/SettingsComponent.h"
 #include "app/UpdateDialog.h"
+#include "app/WindowIcon.h"
 #include "resources/Resources.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
@@ -287,6 +288,17 @@ void MainWindow::closeButtonPressed()
     quit();
 }
 
+void MainWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+
+    if (auto* peer = getPeer(); peer != nullptr && peer->getNativeHandle() != iconWindow)
+    {
+        iconWindow = peer->getNativeHandle();
+        applyWindowIcon (*this);
+    }
+}
+
 void MainWindow::maximiseButtonPressed()
 {
     // Alt-click maximises within the display; a plain click toggles full-screen mode.
@@ -517,12 +529,13 @@ bool MainWindow::perform (const InvocationInfo& info)
 //==============================================================================
 void MainWindow::takeScreenshot()
 {
-    // The patch choosers' way of asking, so that the window has one chooser to answer.
-    getFileManager().getDialogs().chooseFile ("Save screenshot", juce::File(), "*.png", true,
-                                              [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::File& file) {
-                                                  if (safe != nullptr && file != juce::File())
-                                                      safe->saveScreenshot (file);
-                                              });
+    // The patch choosers' way of asking, so that the window has one chooser to answer and a name
+    // typed without ".png" gains it as a patch's gains its extension.
+    getFileManager().askForFileToSave ("Save screenshot", juce::File(), "png",
+                                       [safe = juce::Component::SafePointer<MainWindow> (this)] (const juce::File& file) {
+                                           if (safe != nullptr)
+                                               safe->saveScreenshot (file);
+                                       });
 }
 
 bool MainWindow::saveScreenshot (const juce::File& file)

@@ -109,6 +109,9 @@ public:
     void childBoundsChanged (juce::Component* child) override;
     void closeButtonPressed() override;
     void maximiseButtonPressed() override;
+    // Each native window the window gets (a new one on some mode changes) carries the program's
+    // icon for window lists and docks.
+    void parentHierarchyChanged() override;
 
     // FileDragAndDropTarget: exactly one file with the patch extension, in any letter case.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -159,6 +162,8 @@ private:
     // The title-bar height last set by the layout; the framework's own getter clips it to the
     // window's height minus 4, which would never match on a tiny window.
     int layoutTitleBarHeight = 26;
+    // The native window that was given the icon last.
+    void* iconWindow = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -20,17 +20,34 @@ void zeroChannels (juce::AudioBuffer<float>& buffer) noexcept
         juce::FloatVectorOperations::clear (buffer.getWritePointer (c), buffer.getNumSamples());
 }
 
+std::vector<std::unique_ptr<juce::AudioIODeviceType>> onlyType (std::unique_ptr<juce::AudioIODeviceType> type)
+{
+    std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
+    if (type != nullptr)
+        types.push_back (std::move (type));
+    return types;
+}
+
 } // namespace
 
 ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
                                   juce::ApplicationCommandManager& commandManagerToUse,
                                   std::unique_ptr<tep::common::RepackingAudioProcessor> processorToHold,
                                   std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType)
+    : ProcessorHolder (settingsToUse, commandManagerToUse, std::move (processorToHold), onlyType (std::move (onlyDeviceType)))
+{
+}
+
+ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
+                                  juce::ApplicationCommandManager& commandManagerToUse,
+                                  std::unique_ptr<tep::common::RepackingAudioProcessor> processorToHold,
+                                  std::vector<std::unique_ptr<juce::AudioIODeviceType>> deviceTypes)
     : settings (settingsToUse),
       commandManager (commandManagerToUse),
       processor (std::move (processorToHold)),
       loadMeter (std::make_unique<tep::common::MeterFromAudioDeviceManager> (deviceManager)),
-      enforcer (*this)
+      enforcer (*this),
+      deviceWatch (deviceManager, [this] { deviceWentAway(); })
 {
     jassert (processor != nullptr);
 
@@ -43,8 +60,9 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
     reopenCurrentFile();
 
     // Added before the manager first scans, so it never creates the platform's types.
-    if (onlyDeviceType != nullptr)
-        deviceManager.addAudioDeviceType (std::move (onlyDeviceType));
+    const auto typesGiven = ! deviceTypes.empty();
+    for (auto& type : deviceTypes)
+        deviceManager.addAudioDeviceType (std::move (type));
 
     // A stored setup that is missing, unreadable or no longer available leaves the default
     // device, or none at all when there is no hardware: either way the program runs on. The text
@@ -54,7 +72,14 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
     if (storedSetup != nullptr && storedSetup->getTagName().equalsIgnoreCase ("DEVICESETUP"))
         storedSetup->setTagName ("DEVICESETUP"); // the device manager compares the name exactly
     else
-        storedSetup.reset();
+    {
+        // The manager scans the platform's types as it makes them; given ones are scanned here.
+        if (typesGiven)
+            for (auto* type : deviceManager.getAvailableDeviceTypes())
+                type->scanForDevices();
+
+        storedSetup = jackSetupIfServerRuns (deviceManager);
+    }
 
     deviceManager.initialise (2, 2, storedSetup.get(), true);
 
@@ -67,6 +92,40 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
     startTimer (midiCheckIntervalMs);
     deviceManager.addAudioCallback (&enforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
+
+    // Knows from now on whether a device runs; the status bar asks at once.
+    deviceWatch.check();
+}
+
+std::unique_ptr<juce::XmlElement> ProcessorHolder::jackSetupIfServerRuns (juce::AudioDeviceManager& manager)
+{
+    // The framework's JACK type lists the server's clients, and nothing without a server.
+    for (auto* type : manager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != "JACK")
+            continue;
+
+        const auto outputs = type->getDeviceNames (false);
+        const auto inputs = type->getDeviceNames (true);
+        if (outputs.isEmpty())
+            return nullptr;
+
+        auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        setup->setAttribute ("deviceType", type->getTypeName());
+        setup->setAttribute ("audioOutputDeviceName", outputs[std::max (0, type->getDefaultDeviceIndex (false))]);
+        if (! inputs.isEmpty())
+            setup->setAttribute ("audioInputDeviceName", inputs[std::max (0, type->getDefaultDeviceIndex (true))]);
+        return setup;
+    }
+
+    return nullptr;
+}
+
+void ProcessorHolder::deviceWentAway()
+{
+    // What was recorded stays: the file is completed now rather than left open without blocks.
+    if (auto* mainProcessor = dynamic_cast<tep::common::MainProcessor*> (processor.get()))
+        mainProcessor->getRecorder().stopRecording();
 }
 
 void ProcessorHolder::reopenCurrentFile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DeviceWatch.h"
 #include "engine/CallbackMaxSizeEnforcer.h"
 #include "engine/LoadMeterProcessor.h"
 #include "engine/RepackingAudioProcessor.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace app
 {
@@ -26,12 +28,19 @@ public:
     // processor and the file exists (else the current file becomes empty), opens the device stored
     // under "audioSetup" (else the default device) for 2 inputs and 2 outputs, takes the muting
     // from "shouldMuteInput" and starts playing the processor. Without a usable device it runs
-    // without one. When a device type is given, the device manager offers that type only, in
-    // place of the platform's (ALSA, JACK).
+    // without one. With nothing stored and a JACK server running, JACK's default device is
+    // opened (the platform lists ALSA first). When a device type is given, the device manager
+    // offers that type only, in place of the platform's (ALSA, JACK).
     ProcessorHolder (juce::PropertySet& settings,
                      juce::ApplicationCommandManager& commandManager,
                      std::unique_ptr<tep::common::RepackingAudioProcessor> processor,
                      std::unique_ptr<juce::AudioIODeviceType> onlyDeviceType = nullptr);
+    // As above, with the given device types, in this order, in place of the platform's (none
+    // given: the platform's).
+    ProcessorHolder (juce::PropertySet& settings,
+                     juce::ApplicationCommandManager& commandManager,
+                     std::unique_ptr<tep::common::RepackingAudioProcessor> processor,
+                     std::vector<std::unique_ptr<juce::AudioIODeviceType>> deviceTypes);
 
     // Stops the audio and stores "audioSetup" and "shouldMuteInput".
     ~ProcessorHolder() override;
@@ -51,6 +60,9 @@ public:
     tep::common::RepackingAudioProcessor& getProcessor() noexcept { return *processor; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     tep::common::LoadMeterProcessor& getLoadMeter() noexcept { return loadMeter; }
+    // Whether a device runs; a device that went away (the JACK server ended) is reopened by it
+    // when it returns, and a recording running when it went is completed.
+    DeviceWatch& getDeviceWatch() noexcept { return deviceWatch; }
     // Its MIDI collector is where MIDI input devices deliver.
     juce::AudioProcessorPlayer& getPlayer() noexcept { return player; }
 
@@ -67,8 +79,14 @@ public:
 
     static constexpr int midiCheckIntervalMs = 500;
 
+    // The set-up that opens JACK's default device when a JACK server runs (its scanned type
+    // lists a device); nothing otherwise. Message thread.
+    static std::unique_ptr<juce::XmlElement> jackSetupIfServerRuns (juce::AudioDeviceManager& manager);
+
 private:
     void reopenCurrentFile();
+    // The device went away without being asked to: a running recording is completed.
+    void deviceWentAway();
 
     juce::PropertySet& settings;
     juce::ApplicationCommandManager& commandManager;
@@ -85,6 +103,8 @@ private:
     bool silentInputCleared = false;
     juce::Array<juce::MidiDeviceInfo> knownMidiInputs;
     CallbackMaxSizeEnforcer enforcer;
+    // Last: it looks at the device manager until the holder goes.
+    DeviceWatch deviceWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorHolder)
 };

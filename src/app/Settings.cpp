@@ -30,17 +30,22 @@ juce::File getSettingsFile()
     return folder.getChildFile (settingsFileName);
 }
 
-juce::File getCommonSettingsFile()
+juce::Array<juce::File> getCommonSettingsFiles()
 {
     juce::StringArray folders;
     if (const auto* dirs = std::getenv ("XDG_CONFIG_DIRS"))
         folders.addTokens (dirs, ":", {});
 
+    juce::Array<juce::File> files;
     for (const auto& folder : folders)
         if (juce::File::isAbsolutePath (folder))
-            return juce::File (folder).getChildFile (settingsFileName);
+            files.addIfNotAlreadyThere (juce::File (folder).getChildFile (settingsFileName));
 
-    return juce::File ("/etc/xdg").getChildFile (settingsFileName);
+    // Unset, empty or without a usable entry: the default.
+    if (files.isEmpty())
+        files.add (juce::File ("/etc/xdg").getChildFile (settingsFileName));
+
+    return files;
 }
 
 juce::PropertiesFile::Options getSettingsOptions()
@@ -115,20 +120,26 @@ void SettingsFiles::closeFiles()
         userFile->setNeedsToBeSaved (false);
 
     userFile.reset();
-    commonFile.reset();
+    commonFiles.clear();
 }
 
 void SettingsFiles::openFiles()
 {
     auto options = getSettingsOptions();
 
-    const auto commonPath = getCommonSettingsFile();
-    if (commonPath.existsAsFile() && isReadableSettingsFile (commonPath))
+    auto commonOptions = options;
+    commonOptions.commonToAllUsers = true;
+    commonOptions.doNotSave = true;
+
+    for (const auto& commonPath : getCommonSettingsFiles())
     {
-        auto commonOptions = options;
-        commonOptions.commonToAllUsers = true;
-        commonOptions.doNotSave = true;
-        commonFile = std::make_unique<juce::PropertiesFile> (commonPath, commonOptions);
+        if (! commonPath.existsAsFile() || ! isReadableSettingsFile (commonPath))
+            continue;
+
+        auto file = std::make_unique<juce::PropertiesFile> (commonPath, commonOptions);
+        if (! commonFiles.empty())
+            commonFiles.back()->setFallbackPropertySet (file.get());
+        commonFiles.push_back (std::move (file));
     }
 
     auto userPath = getSettingsFile();
@@ -151,7 +162,7 @@ void SettingsFiles::openFiles()
     }
 
     userFile = std::make_unique<SettingsFile> (userPath, options);
-    userFile->setFallbackPropertySet (commonFile.get());
+    userFile->setFallbackPropertySet (commonFiles.empty() ? nullptr : commonFiles.front().get());
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <vector>
 
 namespace app
 {
@@ -12,9 +13,9 @@ namespace app
 juce::File getSettingsFile();
 juce::PropertiesFile::Options getSettingsOptions();
 
-// The all-users file of the same name in the first folder of ${XDG_CONFIG_DIRS:-/etc/xdg}; relative
-// entries are ignored, as the XDG rules ask.
-juce::File getCommonSettingsFile();
+// The all-users files of the same name in the folders of ${XDG_CONFIG_DIRS:-/etc/xdg}, most
+// important first; relative entries are ignored, as the XDG rules ask.
+juce::Array<juce::File> getCommonSettingsFiles();
 
 // Whether the file holds settings the program can read: XML with the properties root, checked by
 // the safe reader first (the framework's own parser can hang on some malformed text).
@@ -35,11 +36,12 @@ private:
     const bool neverSaved;
 };
 
-// The user's settings file with the all-users file as its fallback. Neither is opened before the
-// user settings are first asked for. A user file that exists but cannot be read is moved aside
+// The user's settings file with the all-users files as its fallbacks: a key missing from the user's
+// file is looked up in each readable all-users file in the order of ${XDG_CONFIG_DIRS}. None is
+// opened before the user settings are first asked for. A user file that exists but cannot be read is moved aside
 // (its name + ".bak") before the program uses the name, so that the next save does not destroy
-// it; when it cannot be moved, the run starts with defaults and writes nothing. The all-users file
-// is read only.
+// it; when it cannot be moved, the run starts with defaults and writes nothing. The all-users
+// files are read only.
 // Message thread.
 class SettingsFiles
 {
@@ -59,7 +61,8 @@ private:
     void openFiles();
 
     std::unique_ptr<SettingsFile> userFile;
-    std::unique_ptr<juce::PropertiesFile> commonFile;
+    // Each one falls back on the next.
+    std::vector<std::unique_ptr<juce::PropertiesFile>> commonFiles;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFiles)
 };

@@ -27,10 +27,10 @@ void SettingsComponent::show (ProcessorHolder& processorHolder, juce::Component&
 
 std::pair<int, int> SettingsComponent::channelLimits (const juce::AudioProcessor& processor)
 {
-    const auto channels = [&processor] (bool isInput) {
-        const auto* bus = processor.getBus (isInput, 0);
-        return bus != nullptr ? std::max (0, bus->getNumberOfChannels()) : 0;
-    };
+    // The processor's buses follow the device (the player gives it the device's active channels),
+    // so their channel count now is no limit: a side set to no device, or to fewer channels, could
+    // never be set back. A side with a bus offers the device's channels up to the maximum.
+    const auto channels = [&processor] (bool isInput) { return processor.getBus (isInput, 0) != nullptr ? maximumChannels : 0; };
     return { channels (true), channels (false) };
 }
 
@@ -56,6 +56,18 @@ SettingsComponent::SettingsComponent (ProcessorHolder& holder, int maximumInputC
     muteLabel.attachToComponent (&muteButton, true);
 
     deviceSelector.addComponentListener (this);
+    lookAndFeelChanged();
+}
+
+void SettingsComponent::lookAndFeelChanged()
+{
+    // The framework's MIDI input list writes "(No MIDI inputs available)" on its own ground, under
+    // its viewport, which paints over it whenever that ground is opaque: a ground a shade short of
+    // opaque keeps the viewport clear and the message in sight.
+    const auto ground = getLookAndFeel().findColour (juce::ListBox::backgroundColourId);
+    for (auto* child : deviceSelector.getChildren())
+        if (auto* list = dynamic_cast<juce::ListBox*> (child))
+            list->setColour (juce::ListBox::backgroundColourId, ground.withAlpha (std::min (ground.getAlpha(), (juce::uint8) 0xfe)));
 }
 
 SettingsComponent::~SettingsComponent()

@@ -22,14 +22,17 @@ public:
     // Opens the panel in a call-out box pointing at the anchor, 500 pixels wide.
     static void show (ProcessorHolder& processorHolder, juce::Component& anchor);
 
-    // The selector offers at most as many channels as the processor's main buses have (inputs,
-    // outputs); a processor without a bus on a side offers none there.
+    // The most channels the selector offers on each side (inputs, outputs): maximumChannels where
+    // the processor has a main bus, whatever its channel count now; none where it has no bus.
     static std::pair<int, int> channelLimits (const juce::AudioProcessor& processor);
+    // The main processor takes any channel layout; a device opens at most this many per side.
+    static constexpr int maximumChannels = 64;
 
     SettingsComponent (ProcessorHolder& processorHolder, int maximumInputChannels, int maximumOutputChannels);
     ~SettingsComponent() override;
 
     void resized() override;
+    void lookAndFeelChanged() override;
 
     juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept { return deviceSelector; }
     juce::ToggleButton& getMuteButton() noexcept { return muteButton; }

@@ -2,10 +2,12 @@
 
 #include "app/WebService.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include <openssl/core_names.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
 
-#include <algorithm>
-#include <array>
+#include <memory>
 #include <vector>
 
 namespace tep::common
@@ -14,11 +16,50 @@ namespace
 {
 constexpr int modulusBits = 2048;
 
-// The DER encoding of a SHA-256 DigestInfo up to the digest itself.
-constexpr std::array<juce::uint8, 19> sha256DigestInfoPrefix { 0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60,
-                                                              0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
-                                                              0x01, 0x05, 0x00, 0x04, 0x20 };
-constexpr size_t digestSize = 32;
+template <typename T, void (*release) (T*)>
+struct Releaser
+{
+    void operator() (T* p) const noexcept { release (p); }
+};
+
+using BigNumber = std::unique_ptr<BIGNUM, Releaser<BIGNUM, BN_free>>;
+using ParamBuilder = std::unique_ptr<OSSL_PARAM_BLD, Releaser<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>>;
+using Params = std::unique_ptr<OSSL_PARAM, Releaser<OSSL_PARAM, OSSL_PARAM_free>>;
+using KeyContext = std::unique_ptr<EVP_PKEY_CTX, Releaser<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
+using Key = std::unique_ptr<EVP_PKEY, Releaser<EVP_PKEY, EVP_PKEY_free>>;
+using DigestContext = std::unique_ptr<EVP_MD_CTX, Releaser<EVP_MD_CTX, EVP_MD_CTX_free>>;
+
+BigNumber toBigNumber (const juce::BigInteger& value)
+{
+    // The framework's bytes are little-endian.
+    const auto bytes = value.toMemoryBlock();
+    return BigNumber (BN_lebin2bn (static_cast<const unsigned char*> (bytes.getData()), (int) bytes.getSize(), nullptr));
+}
+
+// The RSA public key (n, e) as the library's key object; none when it refuses it.
+Key makePublicKey (const ResponseKey& key)
+{
+    const auto n = toBigNumber (key.n);
+    const auto e = toBigNumber (key.e);
+    const ParamBuilder builder (OSSL_PARAM_BLD_new());
+    if (n == nullptr || e == nullptr || builder == nullptr
+        || OSSL_PARAM_BLD_push_BN (builder.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1
+        || OSSL_PARAM_BLD_push_BN (builder.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1)
+        return {};
+
+    const Params params (OSSL_PARAM_BLD_to_param (builder.get()));
+    const KeyContext context (EVP_PKEY_CTX_new_from_name (nullptr, "RSA", nullptr));
+    if (params == nullptr || context == nullptr || EVP_PKEY_fromdata_init (context.get()) != 1)
+        return {};
+
+    EVP_PKEY* made = nullptr;
+    if (EVP_PKEY_fromdata (context.get(), &made, EVP_PKEY_PUBLIC_KEY, params.get()) != 1)
+    {
+        ERR_clear_error();
+        return {};
+    }
+    return Key (made);
+}
 } // namespace
 
 ResponseKey makeResponseKey (const juce::String& keyText)
@@ -50,47 +91,33 @@ ResponseKey makeResponseKey()
 
 bool verifySignedMessage (const ResponseKey& key, const juce::MemoryBlock& body, const juce::String& signature)
 {
-    if (key.e.isZero() && key.n.isZero())
+    if (key.k < 2 || (key.e.isZero() && key.n.isZero()))
         return false;
 
+    // The text as the number it writes: what the library checks is exactly k big-endian bytes.
     juce::BigInteger s;
     s.parseString (signature, 16);
-    if (s.isNegative() || s.isZero() || s.compare (key.n) >= 0)
+    if (s.isNegative() || s.isZero() || s.compare (key.n) >= 0 || s.getHighestBit() >= 8 * key.k)
         return false;
 
-    auto m = s;
-    m.exponentModulo (key.e, key.n);
+    std::vector<unsigned char> bytes ((size_t) key.k);
+    for (int i = 0; i < key.k; ++i)
+        bytes[(size_t) (key.k - 1 - i)] = (unsigned char) s.getBitRangeAsInt (8 * i, 8);
 
-    const auto k = key.k;
-    if (k < 2 || m.getHighestBit() >= 8 * k)
+    const auto publicKey = makePublicKey (key);
+    const DigestContext context (EVP_MD_CTX_new());
+    if (publicKey == nullptr || context == nullptr)
         return false;
 
-    // The encoded message, big-endian in exactly k bytes.
-    std::vector<juce::uint8> em ((size_t) k);
-    for (int i = 0; i < k; ++i)
-        em[(size_t) (k - 1 - i)] = (juce::uint8) m.getBitRangeAsInt (8 * i, 8);
+    // RSASSA-PKCS1-v1_5 is the library's default padding for an RSA key.
+    const auto verified = EVP_DigestVerifyInit (context.get(), nullptr, EVP_sha256(), nullptr, publicKey.get()) == 1
+                          && EVP_DigestVerify (context.get(), bytes.data(), bytes.size(),
+                                               static_cast<const unsigned char*> (body.getData()), body.getSize())
+                                 == 1;
 
-    if (em[0] != 0x00 || em[1] != 0x01)
-        return false;
-
-    size_t pos = 2;
-    while (pos < em.size() && em[pos] == 0xff)
-        ++pos;
-
-    if (pos == em.size() || em[pos] != 0x00)
-        return false;
-
-    ++pos;
-    if (em.size() - pos != sha256DigestInfoPrefix.size() + digestSize)
-        return false;
-
-    if (! std::equal (sha256DigestInfoPrefix.begin(), sha256DigestInfoPrefix.end(), em.begin() + (std::ptrdiff_t) pos))
-        return false;
-
-    pos += sha256DigestInfoPrefix.size();
-    const auto digest = juce::SHA256 (body).getRawData();
-    return digest.getSize() == digestSize && std::equal (em.begin() + (std::ptrdiff_t) pos, em.end(),
-                                                         static_cast<const juce::uint8*> (digest.getData()));
+    // A refusal leaves its reasons in this thread's error queue, which nothing else reads.
+    ERR_clear_error();
+    return verified;
 }
 
 } // namespace tep::common

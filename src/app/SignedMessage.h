@@ -24,7 +24,8 @@ ResponseKey makeResponseKey();
 
 // Whether the text is the hexadecimal RSASSA-PKCS1-v1_5 signature, with SHA-256, of all bytes of
 // the body (RFC 8017): letter case and leading zeros aside, characters that are not hexadecimal
-// digits are skipped and a leading "-" makes it negative (so it fails). Any thread.
+// digits are skipped and a leading "-" makes it negative (so it fails). The digest and the
+// verification are OpenSSL's (libcrypto). Any thread.
 bool verifySignedMessage (const ResponseKey& key, const juce::MemoryBlock& body, const juce::String& signature);
 
 } // namespace tep::common

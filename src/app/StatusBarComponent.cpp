@@ -40,7 +40,8 @@ StatusBarComponent::StatusBarComponent (juce::UndoManager& undoManager, Processo
                  nullptr, nullptr, {}, nullptr),
       patchBrowser (mainProcessorOf (processorHolder).getFileManager()),
       showWiresButton (processorHolder.getCommandManager(), mainProcessorOf (processorHolder).getWireViewManager()),
-      loadMeter (processorHolder.getLoadMeter())
+      loadMeter (processorHolder.getLoadMeter()),
+      deviceWatch (processorHolder.getDeviceWatch())
 {
     // The 'ShSe' command opens the same panel at this button.
     settingsButton.onClick = [this, &processorHolder] { SettingsComponent::show (processorHolder, settingsButton); };
@@ -58,9 +59,34 @@ StatusBarComponent::StatusBarComponent (juce::UndoManager& undoManager, Processo
                                                                  &mappingsButton, &settingsButton, &loadMeter,
                                                                  &tooltipArea, &zoomButtons })
         addAndMakeVisible (child);
+
+    deviceWatch.addChangeListener (this);
+    changeListenerCallback (&deviceWatch);
 }
 
-StatusBarComponent::~StatusBarComponent() = default;
+StatusBarComponent::~StatusBarComponent()
+{
+    deviceWatch.removeChangeListener (this);
+}
+
+juce::String StatusBarComponent::describeDevice (const DeviceWatch& watch)
+{
+    if (watch.isDeviceRunning())
+        return {};
+
+    if (watch.isWaitingForDevice())
+        return "*No audio device is running:* waiting for " + watch.getAwaitedDeviceName() + " ("
+               + watch.getAwaitedDeviceType() + ")";
+
+    return "*No audio device is running*    |[settings: Ctrl+,]|";
+}
+
+void StatusBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto text = describeDevice (deviceWatch);
+    tooltipArea.setIdleText (text);
+    loadMeter.setNotice (text);
+}
 
 void StatusBarComponent::resized()
 {

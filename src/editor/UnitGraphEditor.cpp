@@ -199,6 +199,10 @@ void UnitGraphEditor::maximizedChanged (UnitEditorWrapper& panel, bool isMaximiz
     // Width 0: the layout gives the panel the width its constrainer allows.
     panel.setBounds (panel.getX(), panel.getY(), 0, panel.getHeight());
     resized();
+    // The row was as narrow as the maximised panel, so the view went back to its start: it
+    // scrolls to the restored panel instead.
+    if (const auto found = std::find (panels.begin(), panels.end(), &panel); found != panels.end())
+        showPanel ((int) (found - panels.begin()));
 }
 
 void UnitGraphEditor::componentMovedOrResized (juce::Component&, bool, bool wasResized)

@@ -10,11 +10,16 @@ namespace tep
 
 juce::ValueTree AudioProcessor::getState()
 {
-    auto& document = getDocument();
     // A save must not miss a change made in the last moments before it.
-    document.flushParameterValues();
+    flushAllParameterValues();
+    auto& document = getDocument();
     document.setModified (false);
     return document.state;
+}
+
+void AudioProcessor::flushAllParameterValues()
+{
+    getDocument().flushParameterValues();
 }
 
 std::optional<juce::String> AudioProcessor::setState (juce::ValueTree& newState)

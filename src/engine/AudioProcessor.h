@@ -42,8 +42,14 @@ public:
 
     virtual Document& getDocument() = 0;
 
-    // Clears the document's modified flag and returns its live tree (shared, not copied).
+    // Clears the document's modified flag and returns its live tree (shared, not copied), with
+    // every parameter value flushed into it first (flushAllParameterValues).
     virtual juce::ValueTree getState();
+
+    // Copies the current values of the parameters this processor's state holds into their nodes
+    // now rather than on the documents' timers: here the document's own; a processor whose state
+    // holds other documents' trees flushes those too. Message thread.
+    virtual void flushAllParameterValues();
 
     // Hands the tree to the document, which adopts it. Returns the refusal text, if any.
     virtual std::optional<juce::String> setState (juce::ValueTree& newState);

@@ -2,6 +2,7 @@
 
 #include "model/Document.h"
 #include "model/FastMath.h"
+#include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
 
 #include <algorithm>
@@ -28,9 +29,14 @@ DryWetMixer::DryWetMixer (float sampleRate, int numInputs, int, Document& docume
 
 void DryWetMixer::process (IOBuffers<Float, 64>& block, const WetProcess& wet)
 {
+    // Sane in place as well: the wet path reads the same input, and a dry NaN times a gain of 0
+    // would still be NaN.
     const auto numChannels = std::min ((int) dry.size(), block.inputs.numChannels);
     for (int c = 0; c < numChannels; ++c)
+    {
+        makeSane (block.inputs[c], blockSize);
         std::copy_n (block.inputs[c], blockSize, dry[(size_t) c].data());
+    }
 
     // A view of the same channels: the unit leaves its wet signal in the outputs.
     IOBuffers<Float, 64> view (block);

@@ -15,7 +15,8 @@ class Document;
 // block in place, reads the unit's mix parameter (0 all dry, 1 all wet) and crossfades across the
 // block from the previous mix to the new one. With w the smoothstep of the mix, the dry gain is
 // 1 - w^2 and the wet gain 1 - (1 - w)^2: each is exactly 1 at its own end, both are 0.75 in the
-// middle. The first block ramps from all dry.
+// middle. The first block ramps from all dry. Input that is no finite number, or beyond the
+// engine's bound, reaches neither side (see saneSample).
 class DryWetMixer
 {
 public:

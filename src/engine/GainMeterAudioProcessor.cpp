@@ -58,6 +58,12 @@ void GainMeterModuleProcessor::process (IOBuffers<Float, 64> buffers, juce::Midi
     accumulatePeaks (metered, levels.data(), buffers.outputs.samples);
 }
 
+void GainMeterModuleProcessor::releaseResources()
+{
+    for (auto& level : levels)
+        level.resetToSilence();
+}
+
 ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifier& identifier)
 {
     ModuleDescription d;
@@ -80,7 +86,6 @@ ModuleDescription GainMeterAudioProcessor::makeDescription (const juce::Identifi
     d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos& channelInfos) -> std::unique_ptr<juce::Component> {
         return std::make_unique<GainMeterModuleEditor> (dynamic_cast<GainMeterModuleProcessor&> (processor), channelInfos);
     };
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }
 

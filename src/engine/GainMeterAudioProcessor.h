@@ -22,6 +22,9 @@ public:
 
     // Audio thread; never allocates or locks. A block without input channels is left as it is.
     void process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi) override;
+    // The device stopped (any thread, no block running): the meters fall to silence rather than
+    // stay at the last block's levels.
+    void releaseResources() override;
 
     // The meters' records, one per input channel; the panel's meters read them.
     DynArray<Levels>& getLevels() noexcept { return levels; }

@@ -3,6 +3,7 @@
 #include "engine/ModuleRegistry.h"
 #include "files/DocumentVersionController.h"
 #include "model/BoolParameter.h"
+#include "model/FiniteGuard.h"
 #include "model/FloatParameter.h"
 #include "model/ValueTraits.h"
 
@@ -366,6 +367,10 @@ void MainProcessor::processPacked (IOBuffers<Float, 64> block, juce::MidiBuffer&
 
     const auto numInputs = block.inputs.numChannels;
     const auto numOutputs = block.outputs.numChannels;
+
+    // The device's samples, once, before anything meters, records or processes them.
+    for (int c = 0; c < numInputs; ++c)
+        makeSane (block.inputs[c], blockSize);
 
     // Inputs and outputs share the storage: the outputs beyond the inputs still hold an older block.
     for (int c = numInputs; c < numOutputs; ++c)

@@ -94,8 +94,9 @@ public:
 
     // Copies the current values of every parameter of the patch into its node now, rather than
     // on the documents' timers: before an undo, so that a value still on its way lands in the
-    // transaction it belongs to. Nothing while an undo or redo runs. Message thread.
-    void flushAllParameterValues();
+    // transaction it belongs to; before a save (getState), so that the file holds it. Nothing
+    // while an undo or redo runs. Message thread.
+    void flushAllParameterValues() override;
 
     // Ends a section's failure text.
     static juce::String supportRequest();

@@ -134,12 +134,13 @@ float ModulatedValueReader::getValue (float blockRate)
     x = x > 0.0f ? x : 0.0f;
     x = x < 1.0f ? x : 1.0f;
 
-    const auto value = parameter->convertFrom0to1 (x);
+    const auto value = parameter->plainValueOf (x);
 
-    if (value != last.load())
+    // Only this thread writes it: the others need nothing stronger than release to read it.
+    if (value != last.load (std::memory_order_relaxed))
         parameter->notify();
 
-    last.store (value);
+    last.store (value, std::memory_order_release);
     return value;
 }
 
@@ -153,10 +154,10 @@ bool ModulatedValueReader::getBoolValue (float blockRate)
     const auto result = on != (sum > 0.0f);
     const auto stored = result ? 1.0f : 0.0f;
 
-    if (stored != last.load())
+    if (stored != last.load (std::memory_order_relaxed))
         parameter->notify();
 
-    last.store (stored);
+    last.store (stored, std::memory_order_release);
     return result;
 }
 

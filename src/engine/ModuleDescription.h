@@ -42,6 +42,7 @@ struct ModuleDescription
     juce::String description;
     IconFunction icon;
     ParametersFunction makeParameters = [] { return juce::AudioProcessorValueTreeState::ParameterLayout(); };
+    // The type's data values besides its parameters; none by default.
     DataFunction makeData = [] { return std::map<juce::Identifier, juce::var>(); };
     // Parameters and data values that snapshots and randomisation leave alone.
     std::vector<juce::Identifier> nonPresetIds;
@@ -49,13 +50,15 @@ struct ModuleDescription
     LayoutFunction isBusesLayoutSupported = [] (const juce::AudioProcessor::BusesLayout&) { return true; };
     // For units the file is the file manager's default folder (the current patch's folder, empty
     // while there is none), for modulation sources an empty file. The reference lives as long as
-    // the file manager, so a processor that keeps it sees the folder change with the patch.
+    // the file manager, so a processor that keeps it sees the folder change with the patch. Each
+    // type defines this factory and the editor's beside its processor and its editor, so that the
+    // record's own source includes neither.
     ProcessorFunction createProcessor;
     float editorAspectRatio = 1.0f;
     juce::Rectangle<int> editorMinimumBounds;
     juce::Rectangle<int> editorMaximumBounds;
     EditorFunction createEditor;
-    // What a modulation source produces; 0, 0 for units.
+    // What a modulation source produces; 0, 0 (the default) for units.
     Range outputRange;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/UnitProcessorWrapper.h"
 
 #include "editor/UnitEditorWrapper.h"
+#include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
 
 #include <algorithm>
@@ -149,6 +150,11 @@ void UnitProcessorWrapper::processBypassed (IOBuffers<Float, 64> buffers, juce::
 
 void UnitProcessorWrapper::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi)
 {
+    // Whatever the unit before this one let through, no unit takes in a sample that is no finite
+    // number or one so large that its arithmetic would overflow.
+    for (int c = 0; c < buffers.inputs.numChannels; ++c)
+        makeSane (buffers.inputs[c], 64);
+
     if (processor == nullptr)
         return;
 

@@ -54,7 +54,8 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
 
-    // Audio thread; never allocates, locks or waits. Without a processor the block passes unchanged.
+    // Audio thread; never allocates, locks or waits. The input is made sane first (saneSample);
+    // without a processor the block then passes unchanged.
     void process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi) override;
     // The unit does its own bypass, so a bypassed block is processed like any other.
     void processBypassed (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi) override;

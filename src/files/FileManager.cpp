@@ -262,37 +262,44 @@ void FileManager::askUserToSaveState (std::function<void()> continuation)
     const auto start = currentFile.existsAsFile() ? currentFile : defaultFolder;
     juce::WeakReference<FileManager> weak (this);
 
-    dialogs.chooseFile ("Save current patch", start, patternOfPatchFiles(), true,
-                        [weak, continuation = std::move (continuation)] (const juce::File& chosen) {
+    askForFileToSave ("Save current patch", start, patchFileExtension,
+                      [weak, continuation = std::move (continuation)] (const juce::File& file) {
+                          if (auto* manager = weak.get())
+                          {
+                              if (manager->saveStateToFile (file) && continuation)
+                                  continuation();
+                          }
+                      });
+}
+
+void FileManager::askForFileToSave (const juce::String& title, const juce::File& start, const juce::String& extension,
+                                    std::function<void (const juce::File&)> save)
+{
+    juce::WeakReference<FileManager> weak (this);
+
+    dialogs.chooseFile (title, start, "*." + extension, true,
+                        [weak, extension, save = std::move (save)] (const juce::File& chosen) {
                             auto* self = weak.get();
                             if (self == nullptr || chosen == juce::File())
                                 return;
 
-                            auto save = [weak, continuation] (const juce::File& file) {
-                                if (auto* manager = weak.get())
-                                {
-                                    if (manager->saveStateToFile (file) && continuation)
-                                        continuation();
-                                }
-                            };
-
-                            // Without the extension the patch would be hidden from the open
-                            // chooser and refused when dropped.
-                            if (chosen.hasFileExtension (patchFileExtension))
+                            // Without the extension the file would be hidden from the choosers
+                            // and refused when dropped.
+                            if (chosen.hasFileExtension (extension))
                             {
                                 save (chosen);
                                 return;
                             }
 
-                            const auto named = chosen.getSiblingFile (chosen.getFileName() + "." + patchFileExtension);
+                            const auto named = chosen.getSiblingFile (chosen.getFileName() + "." + extension);
                             if (! named.exists())
                             {
                                 save (named);
                                 return;
                             }
 
-                            self->dialogs.askToReplace (named, [save, named] (bool replace) {
-                                if (replace)
+                            self->dialogs.askToReplace (named, [weak, save, named] (bool replace) {
+                                if (replace && weak.get() != nullptr)
                                     save (named);
                             });
                         });

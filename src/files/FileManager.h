@@ -97,6 +97,13 @@ public:
     // Writes the processor's state to the file and returns whether it did. On failure an error is
     // shown and the patch keeps its file, its recent list and its unsaved mark. A symbolic link is
     // written through (the linked file gets the patch), and an existing file keeps its permissions.
+    // Asks for a file to save to (the chooser titled and filtered by the extension, without the
+    // dot) and hands it to save: with the extension appended when the name lacks it, after asking
+    // whether to replace a file that then already exists. Nothing happens when the user cancels
+    // or the manager is gone. Message thread.
+    void askForFileToSave (const juce::String& title, const juce::File& start, const juce::String& extension,
+                           std::function<void (const juce::File&)> save);
+
     bool saveStateToFile (const juce::File& file);
     // Asks for a file; a name without the patch extension gets it, since Linux choosers add none.
     // The continuation runs only once the patch is saved: not when the user cancels the chooser,

@@ -1,5 +1,6 @@
 #include "model/DelayLine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tep
@@ -50,11 +51,11 @@ void DelayLine::write (const float* samples, int n) noexcept
 
     // Straight after the most recent sample, wrapping round the end of the line.
     auto i = index (writeCount + 1);
-    for (int j = k; j < n; ++j)
+    for (int j = k; j < n; i = 0)
     {
-        d[i] = samples[j];
-        if (++i == size)
-            i = 0;
+        const auto run = std::min ((uint32_t) (n - j), size - i);
+        std::copy_n (samples + j, run, d + i);
+        j += (int) run;
     }
     writeCount += (uint64_t) (n - k);
 }

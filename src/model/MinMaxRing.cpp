@@ -19,6 +19,7 @@ MinMaxRing::MinMaxRing (int capacity, int numLevelsToKeep)
         level.pairs = Pairs (capacity >> i);
         level.writePosition = level.pairs.size() - 1;
         level.clearedPosition = level.writePosition;
+        level.writeIndex = level.pairs.size() - 1;
     }
 
     counter = 0;
@@ -78,7 +79,10 @@ void MinMaxRing::rewind() noexcept
 {
     clear();
     for (auto& level : levels)
+    {
         level.writePosition = level.clearedPosition = level.pairs.size() - 1;
+        level.writeIndex = level.pairs.size() - 1;
+    }
     counter = 0;
 }
 
@@ -88,37 +92,110 @@ inline void MinMaxRing::pushSample (float x) noexcept
     const auto changed = (next ^ counter) & mask;
     counter = next;
 
+    // Moves a level on by one pair and returns where the new pair goes.
+    const auto advance = [] (Level& level) noexcept -> Pair& {
+        ++level.writePosition;
+        if (++level.writeIndex == level.pairs.size())
+            level.writeIndex = 0;
+        return level.pairs[level.writeIndex];
+    };
+
     auto* level = levels.data();
-    {
-        const auto position = ++level->writePosition;
-        level->pairs[(int) (position % level->pairs.size())] = { x, x };
-    }
+    advance (*level) = { x, x };
 
     // Level k takes a pair every 2^k samples: exactly when bit k of the counter flips.
     for (uint32_t bit = 2; (changed & bit) != 0; bit <<= 1)
     {
         const auto& below = *level;
-        const auto belowSize = below.pairs.size();
-        const auto a = below.pairs[(int) (below.writePosition % belowSize)];
-        const auto b = below.pairs[(int) ((below.writePosition - 1) % belowSize)];
+        const auto i = below.writeIndex;
+        const auto a = below.pairs[i];
+        const auto b = below.pairs[i == 0 ? below.pairs.size() - 1 : i - 1];
 
         ++level;
-        const auto position = ++level->writePosition;
-        level->pairs[(int) (position % level->pairs.size())] = { a.min < b.min ? a.min : b.min,
-                                                                 a.max < b.max ? b.max : a.max };
+        advance (*level) = { a.min < b.min ? a.min : b.min, a.max < b.max ? b.max : a.max };
     }
 }
 
 void MinMaxRing::push (int numSamples, const float* samples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        pushSample (samples[i]);
+    if (numSamples <= 0)
+        return;
+
+    // Level by level, each level's pairs for the whole run at once, where every pair a level
+    // combines is still in its ring when the level above reads it; else sample by sample.
+    const auto start = (uint64_t) counter;
+    const auto end = start + (uint64_t) numSamples;
+    for (int k = 0; k + 1 < levels.size(); ++k)
+        if ((end >> k) - (start >> k) + 1 > (uint64_t) levels[k].pairs.size())
+        {
+            for (int i = 0; i < numSamples; ++i)
+                pushSample (samples[i]);
+            return;
+        }
+
+    counter = (uint32_t) end;
+
+    auto* level = levels.data();
+    auto below = level->writeIndex; // the newest pair of the level below before the run
+    {
+        auto i = below;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            if (++i == level->pairs.size())
+                i = 0;
+            level->pairs[i] = { samples[n], samples[n] };
+        }
+        level->writeIndex = i;
+        level->writePosition += numSamples;
+    }
+
+    // Level k takes a pair at every multiple of 2^k the counter passes (modulo 2^32, a multiple
+    // of each), from the two newest pairs of level k - 1 at that moment.
+    for (int k = 1; k < levels.size(); ++k)
+    {
+        const auto& lower = level[0];
+        auto& upper = level[1];
+        ++level;
+
+        const auto taken = (int) ((end >> k) - (start >> k));
+        const auto previousWriteIndex = upper.writeIndex;
+        if (taken > 0)
+        {
+            // Among the lower level's pairs of this run (the first at below + 1), the first that
+            // falls on a multiple of 2^k.
+            const auto firstLower = ((start >> (k - 1)) + 1) << (k - 1);
+            const auto firstUpper = ((start >> k) + 1) << k;
+            const auto offset = (int) ((firstUpper - firstLower) >> (k - 1));
+
+            const auto lowerSize = lower.pairs.size();
+            auto b = below + offset; // the older of the two, one before the newer
+            if (b >= lowerSize)
+                b -= lowerSize;
+            auto i = upper.writeIndex;
+            for (int j = 0; j < taken; ++j)
+            {
+                auto a = b + 1;
+                if (a >= lowerSize)
+                    a -= lowerSize;
+                const auto pa = lower.pairs[a];
+                const auto pb = lower.pairs[b];
+                if (++i == upper.pairs.size())
+                    i = 0;
+                upper.pairs[i] = { pa.min < pb.min ? pa.min : pb.min, pa.max < pb.max ? pb.max : pa.max };
+                b = a + 1;
+                if (b >= lowerSize)
+                    b -= lowerSize;
+            }
+            upper.writeIndex = i;
+            upper.writePosition += taken;
+        }
+        below = previousWriteIndex;
+    }
 }
 
 void MinMaxRing::pushBlock (const float* samples) noexcept
 {
-    for (int i = 0; i < 64; ++i)
-        pushSample (samples[i]);
+    push (64, samples);
 }
 
 } // namespace tep

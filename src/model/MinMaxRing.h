@@ -30,6 +30,8 @@ public:
         int64_t writePosition = 0;
         // writePosition at the last clear (or when the ring was made): later pairs may be non-zero.
         int64_t clearedPosition = 0;
+        // writePosition mod size, kept alongside so that a push needs no division.
+        int32_t writeIndex = 0;
     };
 
     // A reader's copy of a level's write state, viewing the level's storage.

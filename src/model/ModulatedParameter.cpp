@@ -5,6 +5,7 @@
 #include "model/RecursionSentinel.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tep
 {
@@ -240,6 +241,19 @@ bool connectModulation (ModulatedDocument::Connections& connections, ModulationS
         paramNode.removeChild (node, nullptr);
 
     return false;
+}
+
+float ModulatedParameter::plainValueOf (float normalised) const noexcept
+{
+    // One word, so that a value never pairs with another's argument.
+    const auto argument = std::bit_cast<uint32_t> (normalised);
+    const auto last = lastPlainValue.load (std::memory_order_relaxed);
+    if ((uint32_t) last == argument)
+        return std::bit_cast<float> ((uint32_t) (last >> 32));
+
+    const auto value = convertFrom0to1 (normalised);
+    lastPlainValue.store ((uint64_t) std::bit_cast<uint32_t> (value) << 32 | argument, std::memory_order_relaxed);
+    return value;
 }
 
 } // namespace tep

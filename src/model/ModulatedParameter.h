@@ -85,6 +85,10 @@ private:
     friend class ModulatedValueReader;
 
     void callListeners();
+    // convertFrom0to1 of a normalised value in 0..1, remembered for the last value asked: the
+    // readers of a parameter (one per voice) mostly ask for the same value every block. Any
+    // thread; never allocates.
+    float plainValueOf (float normalised) const noexcept;
     // Connects every reader to the link; a loop sets loopDetected and returns false.
     bool connectReaders (ModulationSource::ParameterLink& link);
     void disconnectReaders (ModulationSource::ParameterLink& link);
@@ -97,6 +101,9 @@ private:
     OrderedListenerList<Listener> listeners;
     // True exactly while one of the readers creates a source instance.
     bool connecting = false;
+    // The last value plainValueOf worked out (high half) and its argument (low half); a NaN
+    // argument until the first.
+    mutable std::atomic<uint64_t> lastPlainValue { 0x7FC00001u };
 };
 
 // A continuous modulatable parameter; the base of the modulatable value kinds.

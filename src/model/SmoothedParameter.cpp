@@ -83,12 +83,14 @@ void SmoothedParameter::jumpTo (float normalisedValue) noexcept
 
 void SmoothedParameter::advanceSmoothing() noexcept
 {
-    // Counts on below zero without effect until the next gesture starts.
-    if (holdBlocks.fetch_sub (1) == 1)
+    // Counts down to zero, where it stays until the next gesture ends. (Read first: most blocks
+    // of most parameters have nothing to count or take, and need no atomic exchange.)
+    if (holdBlocks.load (std::memory_order_relaxed) > 0 && holdBlocks.fetch_sub (1) == 1)
         currentCoefficient.store (1.0f);
 
-    if (const auto jump = pendingJump.take())
-        stage1 = stage2 = *jump;
+    if (pendingJump.load())
+        if (const auto jump = pendingJump.take())
+            stage1 = stage2 = *jump;
 
     const auto c = currentCoefficient.load();
     const auto v = value.load();
@@ -103,7 +105,7 @@ void SmoothedParameter::advanceSmoothing() noexcept
         stage1 += (v - stage1) * c;
         stage2 += (stage1 - stage2) * c;
     }
-    smoothedValue.store (stage2);
+    smoothedValue.store (stage2, std::memory_order_release);
 }
 
 } // namespace tep

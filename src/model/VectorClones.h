@@ -20,3 +20,12 @@
 #else
  #define TEP_VECTOR_CLONES
 #endif
+
+// Beside TEP_VECTOR_CLONES: everything the function calls is inlined into each clone, so that it
+// runs as wide as the clone does. Clang refuses flatten beside target_clones; it inlines the
+// always-inline helpers all the same.
+#if defined(__clang__)
+ #define TEP_VECTOR_FLATTEN
+#else
+ #define TEP_VECTOR_FLATTEN __attribute__ ((flatten))
+#endif

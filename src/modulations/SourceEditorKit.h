@@ -44,11 +44,17 @@ public:
     GraduationComponent timeAxis;
 };
 
-// Shows or hides a labelled control's label and lays it out again.
+// The narrowest track a small slider keeps beside its label, pixels.
+inline constexpr int minimumLabelledTrack = 24;
+
+// Shows a labelled control with its label while the label leaves it a usable track, and hides
+// the control when even that is short: a control never shows without its name. Lays it out again.
 template <typename T>
-void showLabel (WithLabel<T>& control, bool shouldShow)
+void showLabelled (WithLabel<T>& control)
 {
-    control.getLabel().setVisible (shouldShow);
+    const auto room = control.getWidth() >= control.getLabelSize() + minimumLabelledTrack;
+    control.getLabel().setVisible (room);
+    control.setVisible (room);
     control.resized();
 }
 

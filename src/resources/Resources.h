@@ -33,6 +33,10 @@ const juce::Drawable& vizIcon();
 const juce::Drawable& gainStageIcon();
 // The program's logo, in its own colours (drawn as it is, never recoloured).
 const juce::Drawable& logo();
+// The program's icon (256 x 256) for window lists and docks: the logo's magnifier on a dark
+// rounded square with a light edge, so that it reads on light and dark panels alike; in its own
+// colours. The installed desktop icon is the same drawing.
+const juce::Drawable& appIcon();
 // A closed padlock (24 x 24), black: the mark of a locked parameter.
 const juce::Drawable& padlockIcon();
 // A cross (48 x 48), black: removes a modulation connection and closes a unit panel.
@@ -69,10 +73,11 @@ const juce::Drawable& newPageIcon();
 const juce::Drawable& hubIcon();
 const juce::Drawable& infoIcon();
 // Display icons, black: three stacked wavy lines (the spectrogram, 24 x 24), two vertical bars
-// (pause) and a right-pointing triangle (play), 48 x 48.
+// (pause), a right-pointing triangle (play) and a filled square (stop), 48 x 48.
 const juce::Drawable& spectrogramIcon();
 const juce::Drawable& pauseIcon();
 const juce::Drawable& playTriangleIcon();
+const juce::Drawable& stopIcon();
 // The modulation sources' icons, black, 24 x 24: one wave line (view box 0 -960 960 960), a
 // stopwatch and two arrows forming a loop (the die is diceIcon).
 const juce::Drawable& waveIcon();

@@ -1,5 +1,7 @@
 #include "ui/DesktopOpener.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -8,10 +10,13 @@ namespace tep
 {
 namespace
 {
-// The programs started so far that had not ended at the last look. A child that has ended stays
-// in the process table until it is waited for: each launch waits for those that have ended
-// (ChildProcess::isRunning does, without blocking). `xdg-open` may run as long as the browser it
-// started, so nobody waits for it to end.
+// The programs started that had not ended at the last look. A child that has ended stays in the
+// process table (a zombie) until it is waited for: while any is left, the message thread looks
+// every reapIntervalMs and waits for those that have ended (ChildProcess::isRunning does,
+// without blocking). `xdg-open` may run as long as the browser it started, so nobody waits for
+// it to end.
+constexpr int reapIntervalMs = 500;
+
 std::vector<std::unique_ptr<juce::ChildProcess>>& startedPrograms()
 {
     // A child process made first, so that the framework's count of them outlives this list and
@@ -23,19 +28,35 @@ std::vector<std::unique_ptr<juce::ChildProcess>>& startedPrograms()
     return programs;
 }
 
-bool startProgram (const juce::StringArray& arguments)
+bool reapScheduled = false;
+
+void reapEndedPrograms()
 {
     auto& programs = startedPrograms();
     programs.erase (std::remove_if (programs.begin(), programs.end(), [] (const auto& p) { return ! p->isRunning(); }),
                     programs.end());
 
+    if (programs.empty() || reapScheduled)
+        return;
+
+    // The framework's one-shot timers are deleted at shutdown: none outlives the message loop.
+    reapScheduled = true;
+    juce::Timer::callAfterDelay (reapIntervalMs, [] {
+        reapScheduled = false;
+        reapEndedPrograms();
+    });
+}
+
+bool startProgram (const juce::StringArray& arguments)
+{
     // No pipes: the child's output goes to /dev/null and nothing waits to read it.
     auto program = std::make_unique<juce::ChildProcess>();
-    if (! program->start (arguments, 0))
-        return false;
+    const auto started = program->start (arguments, 0);
+    if (started)
+        startedPrograms().push_back (std::move (program));
 
-    programs.push_back (std::move (program));
-    return true;
+    reapEndedPrograms();
+    return started;
 }
 
 DesktopLauncher& launcher()

@@ -27,7 +27,8 @@ bool openOnDesktop (const juce::File& fileOrFolder);
 bool revealOnDesktop (const juce::File& fileOrFolder);
 
 // What openOnDesktop calls with the whole argument list, the program first ("xdg-open", then the
-// text). The default starts it as a child process, reaped once it ends.
+// text). The default starts it as a child process, reaped (waited for) within half a second of
+// its end, so that none is left as a zombie.
 using DesktopLauncher = std::function<bool (const juce::StringArray& arguments)>;
 
 // Replaces the launcher while it lives, so that tests record the arguments instead of starting

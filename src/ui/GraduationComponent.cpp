@@ -104,14 +104,44 @@ std::vector<GraduationComponent::Label> GraduationComponent::layoutLabels (
     if (! s.labels || s.toText == nullptr || ! (scale.axisLength > 100.0f))
         return labels;
 
+    // A scale too short for a label among its labelled levels (a span of a few steps of a coarse
+    // step) would be drawn bare although it has room: it labels its next levels instead.
+    auto deepestLevel = s.maxLabelLevel;
+    for (const auto& tick : scale.ticks)
+        deepestLevel = std::max (deepestLevel, tick.level);
+
+    for (auto level = s.maxLabelLevel; level <= deepestLevel; ++level)
+    {
+        labels = layoutLabelsToLevel (s, scale, width, height, textWidth, level);
+        if (std::any_of (labels.begin(), labels.end(), [] (const Label& l) { return l.text.isNotEmpty(); }))
+            break;
+    }
+    return labels;
+}
+
+std::vector<GraduationComponent::Label> GraduationComponent::layoutLabelsToLevel (
+    const Settings& s, const Scale& scale, float width, float height,
+    const std::function<float (const juce::String&)>& textWidth, int maxLevel)
+{
+    std::vector<Label> labels;
     const auto m = scale.margin;
     const auto w = std::max (width - 2.0f * m, 0.0f);
     const auto h = std::max (height - 2.0f * m, 0.0f);
-    juce::Rectangle<float> lastDrawn;
+    juce::Rectangle<float> lastDrawn, lastText;
+
+    // Neighbouring texts keep a text height between them along the axis, so that dense ticks (a
+    // skewed range) do not crowd their labels into a column of lines.
+    const auto textOf = [&s] (juce::Rectangle<float> box) {
+        return box.reduced (std::min (s.labelPaddingX, box.getWidth() * 0.5f), std::min (s.labelPaddingY, box.getHeight() * 0.5f));
+    };
+    const auto apart = [&s] (juce::Rectangle<float> text, juce::Rectangle<float> previous) {
+        const auto spaced = s.horizontal ? text.expanded (s.fontHeight, 0.0f) : text.expanded (0.0f, s.fontHeight);
+        return ! spaced.intersects (previous);
+    };
 
     for (const auto& tick : scale.ticks)
     {
-        if (tick.level > s.maxLabelLevel)
+        if (tick.level > maxLevel)
             continue;
 
         auto text = s.toText (scale.step * (float) tick.index);
@@ -129,11 +159,12 @@ std::vector<GraduationComponent::Label> GraduationComponent::layoutLabels (
         boxHeight = std::min (h, boxHeight);
 
         const juce::Rectangle<float> box (x, y, boxWidth, boxHeight);
-        if (! labels.empty() && box.intersects (lastDrawn))
+        if (! labels.empty() && (box.intersects (lastDrawn) || ! apart (textOf (box), lastText)))
             continue;
 
         labels.push_back ({ tick.index, std::move (text), box });
         lastDrawn = box;
+        lastText = textOf (box);
     }
 
     return labels;

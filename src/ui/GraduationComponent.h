@@ -106,11 +106,17 @@ public:
     static Scale computeScale (const Settings& settings, float width, float height);
 
     // The labels of the scale that are drawn, given the text width of the label font: none on axes
-    // of 100 pixels or less; a label that would overlap the last one drawn is left out.
+    // of 100 pixels or less; a label that would overlap the last one drawn, or come within a text
+    // height of its text along the axis, is left out. When no tick of the labelled levels gets a
+    // label, the next levels are labelled, so that a scale with room is never bare.
     static std::vector<Label> layoutLabels (const Settings& settings, const Scale& scale, float width, float height,
                                             const std::function<float (const juce::String&)>& textWidth);
 
 private:
+    static std::vector<Label> layoutLabelsToLevel (const Settings& settings, const Scale& scale, float width,
+                                                   float height, const std::function<float (const juce::String&)>& textWidth,
+                                                   int maxLevel);
+
     Settings settings;
 };
 

@@ -83,6 +83,16 @@ void Levels::resetMaxPeak() noexcept
     changed.notify();
 }
 
+void Levels::resetToSilence() noexcept
+{
+    meanSquare = 0.0f;
+    peakFollower = 0.0f;
+    rms.store (0.0f, std::memory_order_relaxed);
+    peak.store (0.0f, std::memory_order_relaxed);
+    maxPeak.store (0.0f, std::memory_order_relaxed);
+    changed.notify();
+}
+
 void accumulatePeaks (int numChannels, Levels* levels, const Float* samples) noexcept
 {
     for (int c = 0; c < numChannels; ++c)

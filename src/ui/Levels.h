@@ -31,6 +31,9 @@ struct Levels
 
     // Message thread: the maximum peak starts again from the next block.
     void resetMaxPeak() noexcept;
+    // While no block runs (the device stopped): everything falls to silence at once, and the
+    // meters are told.
+    void resetToSilence() noexcept;
 
     Notifier changed;
 

@@ -2,7 +2,9 @@
 
 #include "resources/Resources.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tep
 {
@@ -49,7 +51,8 @@ void TitleComponent::resized()
     const auto height = getHeight();
 
     // Each box fits its width to its text at this height, unnarrowed.
-    second.setHorizontalScale (1.0f);
+    for (auto* box : { &first, &second, &third, &bar })
+        box->setHorizontalScale (1.0f);
     for (auto* box : { &first, &second, &third })
         box->setBounds (box->getX(), box->getY(), 0, height);
     bar.setBounds (bar.getX(), bar.getY(), 9, height);
@@ -62,32 +65,70 @@ void TitleComponent::resized()
     for (auto* box : { &first, &second, &third, &bar })
         box->setVisible (false);
 
+    const auto hasFirst = first.getText().isNotEmpty();
+    const auto hasThird = third.getText().isNotEmpty();
+
+    // The words that fit, narrowed down to the minimum scale before one is dropped: the third word
+    // with its bar first, then the first word. Each box rounds its narrowed width up to whole
+    // pixels, so the scale steps down from the ideal one until the boxes really fit.
+    std::vector<TextBox*> shown;
+    const auto fits = [this, width, height] (const std::vector<TextBox*>& boxes, int textWidth, int gaps) {
+        if (textWidth <= 0)
+            return false;
+        for (auto scale = std::min (1.0f, (float) (width - gaps) / (float) textWidth); scale >= minimumHorizontalScale;
+             scale -= scaleStep)
+        {
+            auto total = gaps;
+            for (auto* box : boxes)
+            {
+                box->setHorizontalScale (scale);
+                box->setBounds (box->getX(), box->getY(), 0, height);
+                total += box->getWidth();
+            }
+            if (total <= width)
+                return true;
+        }
+        return false;
+    };
+    if (hasThird && fits ({ &first, &second, &bar, &third }, w1 + w2 + w3 + w4, 2 * gap))
+        shown = { &first, &second, &bar, &third };
+    else if (hasFirst && fits ({ &first, &second }, w1 + w2, 0))
+        shown = { &first, &second };
+
     auto x = 0;
     auto remaining = width;
-    const auto place = [&] (TextBox& box, int gapBefore, int boxWidth) {
-        const auto g = std::min (remaining, gapBefore);
-        x += g;
-        remaining -= g;
-        const auto w = std::min (remaining, boxWidth);
-        box.setBounds (x, 0, w, height);
-        box.setVisible (true);
-        x += w;
-        remaining -= w;
-    };
-
-    if (first.getText().isNotEmpty() && w1 + w2 <= width)
-        place (first, 0, w1);
-
-    if (w2 <= width)
-        place (second, 0, w2);
-    else
-        placeNarrowed (second, x, remaining);
-
-    if (third.getText().isNotEmpty() && w1 + w2 + w3 + w4 + 2 * gap <= width)
+    if (shown.empty())
     {
-        bar.setColour (juce::Label::textColourId, getLookAndFeel().findColour (juce::Slider::trackColourId));
-        place (bar, gap, w4);
-        place (third, gap, w3);
+        second.setHorizontalScale (1.0f);
+        second.setBounds (second.getX(), second.getY(), 0, height);
+        if (w2 <= width)
+        {
+            second.setBounds (0, 0, w2, height);
+            second.setVisible (true);
+            x = w2;
+            remaining = width - w2;
+        }
+        else
+        {
+            placeNarrowed (second, x, remaining);
+        }
+    }
+    else
+    {
+        for (auto* box : shown)
+        {
+            const auto g = (box == &bar || box == &third) ? std::min (remaining, (int) gap) : 0;
+            x += g;
+            remaining -= g;
+            const auto w = std::min (remaining, box->getWidth());
+            box->setBounds (x, 0, w, height);
+            box->setVisible (true);
+            x += w;
+            remaining -= w;
+        }
+
+        if (bar.isVisible())
+            bar.setColour (juce::Label::textColourId, getLookAndFeel().findColour (juce::Slider::trackColourId));
     }
 
     // The width actually used; laying out again at that width gives the same result.

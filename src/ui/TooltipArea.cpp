@@ -75,9 +75,18 @@ void TooltipArea::mouseExit (const juce::MouseEvent&)
 
     stopTimer();
     client = nullptr;
-    clear();
     lastText.clear();
-    repaint();
+    showMarkup (idleText);
+}
+
+void TooltipArea::setIdleText (const juce::String& text)
+{
+    if (text == idleText)
+        return;
+
+    idleText = text;
+    if (client == nullptr)
+        showMarkup (idleText);
 }
 
 void TooltipArea::timerCallback()
@@ -98,18 +107,24 @@ void TooltipArea::resetStyle()
 
 void TooltipArea::setMarkupText()
 {
-    if (auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (client.getComponent()))
+    auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (client.getComponent());
+    if (tooltipClient == nullptr)
+        return;
+
+    const auto text = tooltipClient->getTooltip();
+    if (text == lastText)
+        return;
+
+    lastText = text;
+    showMarkup (text);
+}
+
+void TooltipArea::showMarkup (const juce::String& text)
+{
+    clear();
+
+    if (text.isNotEmpty() && editor.getWidth() > 9)
     {
-        const auto text = tooltipClient->getTooltip();
-        if (text == lastText)
-            return;
-
-        lastText = text;
-        clear();
-
-        if (editor.getWidth() <= 9)
-            return;
-
         resetStyle();
         const auto hint = findColour (juce::DrawableButton::textColourId);
         const auto normal = findColour (juce::DrawableButton::textColourOnId);
@@ -119,9 +134,10 @@ void TooltipArea::setMarkupText()
             editor.setColour (juce::TextEditor::textColourId, run.hint ? hint : normal);
             editor.insertTextAtCaret (run.text);
         }
+
+        cutOverflow();
     }
 
-    cutOverflow();
     repaint();
 }
 
@@ -162,6 +178,10 @@ void TooltipArea::resized()
     const auto s = std::min (w, h);
     helpButton.setBounds (4, 4, std::max (s - 8, 0), std::max (h - 8, 0));
     editor.setBounds (s, 0, w - s, h);
+
+    // Laid out again at the new width.
+    if (client == nullptr && idleText.isNotEmpty())
+        showMarkup (idleText);
 }
 
 } // namespace tep::common

@@ -34,6 +34,33 @@ std::optional<juce::Rectangle<int>> layOutSliderStrip (juce::Component& editor, 
     return juce::Rectangle<int> (0, top, w, s);
 }
 
+juce::Rectangle<int> sliderStripInner (juce::Rectangle<int> strip)
+{
+    const auto left = std::min (strip.getWidth(), 10);
+    const auto rest = strip.getWidth() - left;
+    return strip.withTrimmedLeft (left).withWidth (rest - std::min (rest, 3));
+}
+
+std::array<SliderRow, 3> sliderColumns (juce::Rectangle<int> strip, ColumnGap gap)
+{
+    const auto inner = sliderStripInner (strip);
+    const auto half = inner.getWidth() / 2;
+    const auto rightStart = gap == ColumnGap::centred ? half + 5 : half;
+    const auto leftWidth = std::max (rightStart - 10, 0);
+    const auto rightWidth = std::max (inner.getWidth() - rightStart, 0);
+
+    std::array<SliderRow, 3> rows;
+    auto y = inner.getY();
+    for (auto& row : rows)
+    {
+        const auto height = std::min (inner.getBottom() - y, 20);
+        row.left = { inner.getX(), y, leftWidth, height };
+        row.right = { inner.getX() + rightStart, y, rightWidth, height };
+        y += height;
+    }
+    return rows;
+}
+
 juce::Rectangle<int> cursorValueArea (const Cursors& cursors)
 {
     const auto& first = *cursors[0];

@@ -14,6 +14,8 @@ constexpr int refreshRate = 60;
 constexpr int maxPeakBoxHeight = 50;
 // A peak box's text is 0.6 of its height and needs at least this size.
 constexpr float minimumTextSize = 12.0f;
+// Kept free on either side of a peak number.
+constexpr float textMargin = 1.0f;
 constexpr float summedChannelOpacity = 0.2f;
 } // namespace
 
@@ -77,9 +79,24 @@ void PeakDisplay::paint (juce::Graphics& g)
     if (textSize < minimumTextSize)
         return;
 
-    g.setFont (textSize);
-    g.setColour (findColour (juce::TextButton::textColourOnId, true));
-    g.drawText (formatDecibels (false, maxPeakDb), getLocalBounds(), juce::Justification::centred, false);
+    // A number cut to what fits would read as another, whole number ("-14" for -14.5): it is drawn
+    // smaller, then rounded to fewer decimals, and not at all when even that does not fit.
+    const auto room = (float) getWidth() - 2.0f * textMargin;
+    for (const auto decimals : { 2, 1, 0 })
+    {
+        const auto text = maxPeakDb > -120.0f ? formatNumber (decimals, maxPeakDb, 0.0f) : formatDecibels (false, maxPeakDb);
+        for (auto size = textSize; size >= minimumTextSize; size -= 1.0f)
+        {
+            const juce::Font font (size);
+            if (font.getStringWidthFloat (text) <= room)
+            {
+                g.setFont (font);
+                g.setColour (findColour (juce::TextButton::textColourOnId, true));
+                g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
+                return;
+            }
+        }
+    }
 }
 
 juce::String PeakDisplay::getTooltip()

@@ -84,6 +84,8 @@ public:
 
     T& getContent() noexcept { return content; }
     juce::Label& getLabel() noexcept { return label; }
+    // The label's width (left, right) or height (above, below) when shown.
+    int getLabelSize() const noexcept { return labelSize; }
 
     void resized() override
     {

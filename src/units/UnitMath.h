@@ -16,9 +16,10 @@ void computeChannelWeights (int k, int M, float spread, int N, float* weights) n
 
 // The 4-point cubic (Catmull-Rom) between s1 (at f = 0) and s2 (at f = 1), with s0 before s1 and
 // s3 after s2; f in 0..1. Passes through s1 and s2 and reproduces polynomials up to the 2nd degree.
-// T is float or a vector of floats (lane by lane, the same operations in the same order).
+// T is float or a vector of floats (lane by lane, the same operations in the same order); always
+// inlined, so that a vector build of its caller never calls a plain build of it.
 template <typename T>
-inline T interpolateCubic (T s0, T s1, T s2, T s3, T f) noexcept
+inline __attribute__ ((always_inline)) T interpolateCubic (T s0, T s1, T s2, T s3, T f) noexcept
 {
     const auto c1 = (s2 - s0) * 0.5f;
     const auto c2 = s0 - 2.5f * s1 + 2.0f * s2 - 0.5f * s3;

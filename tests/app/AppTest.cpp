@@ -7,7 +7,9 @@
 #include "app/Settings.h"
 #include "engine/AppKeyListener.h"
 #include "engine/XmlText.h"
+#include "support/DummyJackServer.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 
@@ -69,12 +71,14 @@ TEST (AppSettings, FilesFollowTheXdgConfigFolders)
                    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config"));
     }
 
-    struct Case { const char* dirs; const char* folder; };
+    const auto fileIn = [] (const char* folder) { return juce::File (folder).getChildFile ("com.OLUtep.TEPTools.Quenda.settings"); };
+    struct Case { const char* dirs; juce::Array<juce::File> files; };
     const Case cases[] = {
-        { nullptr, "/etc/xdg" },
-        { "", "/etc/xdg" },
-        { "/opt/xdg:/etc/xdg", "/opt/xdg" },
-        { "relative:/srv/xdg", "/srv/xdg" },
+        { nullptr, { fileIn ("/etc/xdg") } },
+        { "", { fileIn ("/etc/xdg") } },
+        { "/etc/xdg/xdg-ubuntu:/etc/xdg", { fileIn ("/etc/xdg/xdg-ubuntu"), fileIn ("/etc/xdg") } },
+        { "relative:/srv/xdg::/opt/xdg", { fileIn ("/srv/xdg"), fileIn ("/opt/xdg") } },
+        { "relative", { fileIn ("/etc/xdg") } },
     };
     for (const auto& c : cases)
     {
@@ -82,7 +86,7 @@ TEST (AppSettings, FilesFollowTheXdgConfigFolders)
         const ScopedEnvironment dirs ("XDG_CONFIG_DIRS", c.dirs != nullptr ? c.dirs : "");
         if (c.dirs == nullptr)
             ::unsetenv ("XDG_CONFIG_DIRS");
-        EXPECT_EQ (getCommonSettingsFile(), juce::File (c.folder).getChildFile ("com.OLUtep.TEPTools.Quenda.settings"));
+        EXPECT_EQ (getCommonSettingsFiles(), c.files);
     }
 
     const auto options = getSettingsOptions();
@@ -143,7 +147,7 @@ TEST (AppSettings, UnreadableFilesAreMovedAsideNotOverwritten)
     // A readable file is used as it is; the all-users file answers what it lacks and is never written.
     SettingsFolders folders;
     folders.writeUser (bytesOf (validSettings));
-    const auto commonFile = getCommonSettingsFile();
+    const auto commonFile = getCommonSettingsFiles().getFirst();
     commonFile.getParentDirectory().createDirectory();
     commonFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastUpdateCheck\" val=\"x\"/>"
                                 "<VALUE name=\"scaleFactor\" val=\"0.7\"/></PROPERTIES>");
@@ -170,6 +174,33 @@ TEST (AppSettings, UnreadableFilesAreMovedAsideNotOverwritten)
     }
     EXPECT_TRUE (blocked.user().isDirectory());
     EXPECT_FALSE (blocked.backup().exists());
+}
+
+// Every folder of XDG_CONFIG_DIRS is searched, the first one listed winning a key that several
+// hold; a folder without the file, or with one that cannot be read, is passed over.
+TEST (AppSettings, AllUsersFilesAreSearchedInEveryConfigFolder)
+{
+    SettingsFolders folders;
+    const auto first = folders.folder.file ("xdg-first");
+    const auto unreadable = folders.folder.file ("xdg-unreadable");
+    const auto last = folders.folder.file ("xdg-last");
+    const ScopedEnvironment dirs ("XDG_CONFIG_DIRS", first.getFullPathName() + ":" + folders.folder.file ("xdg-missing").getFullPathName()
+                                                       + ":" + unreadable.getFullPathName() + ":" + last.getFullPathName());
+
+    const auto write = [] (const juce::File& folder, const char* text) {
+        folder.createDirectory();
+        folder.getChildFile ("com.OLUtep.TEPTools.Quenda.settings").replaceWithText (text);
+    };
+    write (first, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scaleFactor\" val=\"1.25\"/></PROPERTIES>");
+    write (unreadable, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
+    write (last, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scaleFactor\" val=\"2\"/>"
+                 "<VALUE name=\"recordingDirectory\" val=\"/srv/takes\"/></PROPERTIES>");
+
+    SettingsFiles files;
+    auto& settings = files.getUserSettings();
+    EXPECT_EQ (settings.getDoubleValue ("scaleFactor"), 1.25);
+    EXPECT_EQ (settings.getValue ("recordingDirectory"), "/srv/takes");
+    EXPECT_FALSE (settings.containsKey ("scaleFactor")) << "the user's own file holds nothing yet";
 }
 
 TEST (AppSettings, AFailedSaveIsReportedOnStderr)
@@ -333,6 +364,20 @@ TEST_F (AppRun, OpensThePatchItIsGiven)
     EXPECT_EQ (rig.errors.size(), 1);
 }
 
+// A path that names no file is named back in the error, so that a typing mistake shows.
+TEST_F (AppRun, AMissingPatchIsNamedInTheError)
+{
+    const auto missing = folders.folder.file ("no such folder/typo.teptools");
+    testing::internal::CaptureStderr();
+    auto& window = start ("--no-load \"" + missing.getFullPathName() + "\"");
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return ! rig.errors.isEmpty(); }));
+    const auto said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ (rig.errors, juce::StringArray ("Loading error: Could not open " + missing.getFullPathName() + ": there is no such file."));
+    EXPECT_NE (said.find (missing.getFullPathName().toStdString()), std::string::npos) << said;
+    EXPECT_EQ (window.getProcessor().getFileManager().getCurrentFile(), juce::File());
+}
+
 TEST_F (AppRun, OpensThePatchOnTheCommandLineOverTheLastOne)
 {
     const auto last = folders.folder.file ("last.teptools");
@@ -383,6 +428,95 @@ TEST_F (AppRun, QuitRequestClosesModalDialogsAndRetries)
     EXPECT_EQ (quits, 0);
     rig.questions[0].answer (tep::common::FileManager::Dialogs::no);
     EXPECT_EQ (quits, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP quit as the quit command does, but ask nothing: open dialogs are
+// closed, unsaved changes stay unsaved.
+TEST_F (AppRun, SignalsQuitWithoutQuestions)
+{
+    auto& window = start ("--no-load");
+    window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
+    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (window.getProcessor().getDocument().isModified());
+
+    for (const auto signalNumber : { SIGTERM, SIGINT, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber);
+        struct sigaction current {};
+        ::sigaction (signalNumber, nullptr, &current);
+        ASSERT_NE (current.sa_handler, SIG_DFL) << "the signal would end the test";
+
+        auto* alert = new juce::AlertWindow ("An alert", "in the way", juce::MessageBoxIconType::NoIcon);
+        alert->enterModalState (true, nullptr, true);
+
+        quits = 0;
+        ::raise (signalNumber);
+        ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return quits > 0; }));
+        EXPECT_EQ (quits, 1);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_TRUE (rig.questions.empty());
+        EXPECT_TRUE (window.getProcessor().getDocument().isModified());
+    }
+
+    // After shut-down the signals are the framework's again.
+    stop();
+    struct sigaction after {};
+    ::sigaction (SIGTERM, nullptr, &after);
+    EXPECT_EQ (after.sa_handler, SIG_DFL);
+}
+
+// Under a JACK server, chosen at first start: a signal during a recording completes its file with
+// every frame recorded up to the signal, and the shut-down that follows stores the device.
+TEST_F (AppRun, ASignalCompletesTheRecording)
+{
+    if (! tep::test::isInstalled ("jackd"))
+        GTEST_SKIP() << "jackd is not installed (apt-get install jackd2)";
+
+    const tep::test::ScopedJackEnvironment environment;
+    tep::test::DummyJackServer jack (environment.serverName);
+    auto* probe = jack.connect (10000);
+    ASSERT_NE (probe, nullptr) << "the dummy server did not answer";
+    jack_client_close (probe);
+
+    const auto takes = folders.folder.file ("takes");
+    ASSERT_TRUE (takes.createDirectory());
+    folders.writeUser (bytesOf (("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"recordingDirectory\" val=\""
+                                 + takes.getFullPathName() + "\"/></PROPERTIES>")
+                                    .toRawUTF8()));
+
+    auto& window = start ({});
+    auto& holder = window.getProcessorHolder();
+    ASSERT_TRUE (holder.getDeviceWatch().isDeviceRunning());
+    ASSERT_EQ (holder.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
+
+    auto& recorder = window.getProcessor().getRecorder();
+    const auto refusal = recorder.startRecording();
+    ASSERT_FALSE (refusal.has_value()) << *refusal;
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }, 5000));
+    window.getProcessor().getDocument().setModified (true);
+
+    struct sigaction current {};
+    ::sigaction (SIGTERM, nullptr, &current);
+    ASSERT_NE (current.sa_handler, SIG_DFL) << "the signal would end the test";
+    ::raise (SIGTERM);
+    const auto atSignal = recorder.getRecordedSamples();
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return quits > 0; }));
+    EXPECT_TRUE (rig.questions.empty());
+    const auto file = recorder.getRecordings().getLast().file;
+
+    // What the framework does once its loop has ended.
+    stop();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    ASSERT_NE (reader, nullptr) << file.getFullPathName();
+    EXPECT_GE (reader->lengthInSamples, atSignal);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+
+    const auto stored = folders.storedValues();
+    EXPECT_TRUE (stored["audioSetup"].contains ("deviceType=\"JACK\"")) << stored["audioSetup"];
+    EXPECT_TRUE (stored.getAllKeys().contains ("windowState"));
 }
 
 // "Quit" is the application's own command, last in the File menu; Ctrl+Q with unsaved changes

@@ -450,6 +450,60 @@ TEST (MainWindowCommands, ScreenshotIsFourTimesTheWindowOrAnError)
     readOnly.setReadOnly (false);
 }
 
+// Ctrl+4 with a name typed without ".png" saves under the name with it, asking first when that
+// file exists, as a patch's name gains its extension.
+TEST (MainWindowCommands, ScreenshotNamesGainTheirExtension)
+{
+    tep::test::TemporaryFolder folder;
+    WindowRig rig;
+    auto& window = rig.open();
+    auto& dialogs = rig.files().getDialogs();
+    juce::File answer;
+    juce::String asked;
+    dialogs.chooseFile = [&] (const juce::String& title, const juce::File&, const juce::String& pattern, bool forSaving,
+                              std::function<void (const juce::File&)> chosen) {
+        asked = title + " " + pattern + (forSaving ? " (save)" : " (open)");
+        chosen (answer);
+    };
+    juce::StringArray replaceQuestions;
+    bool replace = false;
+    dialogs.askToReplace = [&] (const juce::File& file, std::function<void (bool)> reply) {
+        replaceQuestions.add (file.getFileName());
+        reply (replace);
+    };
+    const auto pictureIn = [] (const juce::File& file) { return juce::ImageFileFormat::loadFrom (file).isValid(); };
+
+    answer = folder.file ("shot");
+    ASSERT_TRUE (press (window, '4', ctrl));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return folder.file ("shot.png").existsAsFile(); }));
+    EXPECT_EQ (asked, "Save screenshot *.png (save)");
+    EXPECT_TRUE (pictureIn (folder.file ("shot.png")));
+    EXPECT_FALSE (folder.file ("shot").exists());
+    EXPECT_TRUE (replaceQuestions.isEmpty());
+
+    // The name with its extension exists: kept unless the user agrees to replace it.
+    const auto older = folder.write ("older.png", "an older file");
+    answer = folder.file ("older");
+    ASSERT_TRUE (press (window, '4', ctrl));
+    runMessageLoop (20);
+    EXPECT_EQ (replaceQuestions, juce::StringArray ("older.png"));
+    EXPECT_EQ (older.loadFileAsString(), "an older file");
+    replace = true;
+    ASSERT_TRUE (press (window, '4', ctrl));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pictureIn (older); }));
+    EXPECT_FALSE (folder.file ("older").exists());
+
+    // A name that has it is taken as it is; a cancelled chooser writes nothing.
+    answer = folder.file ("plain.png");
+    ASSERT_TRUE (press (window, '4', ctrl));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pictureIn (folder.file ("plain.png")); }));
+    EXPECT_FALSE (folder.file ("plain.png.png").exists());
+    answer = juce::File();
+    ASSERT_TRUE (press (window, '4', ctrl));
+    runMessageLoop (20);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+}
+
 // 'RanC' gives the four look-and-feel instances new colours and tells the window's components.
 TEST (MainWindowCommands, RandomColoursRecolourTheFourInstancesAndRepaint)
 {

@@ -27,7 +27,15 @@ expect_file(bin/tep-tools-quenda)
 expect_line(share/applications/tep-tools-quenda.desktop "Exec=tep-tools-quenda %f")
 expect_line(share/applications/tep-tools-quenda.desktop "Icon=tep-tools-quenda")
 expect_line(share/applications/tep-tools-quenda.desktop "MimeType=application/x-teptools-patch;")
+# Docks match the window to the entry by the window's WM_CLASS, the program's name.
+expect_line(share/applications/tep-tools-quenda.desktop "StartupWMClass=TEP Tools Quenda")
 expect_file(share/icons/hicolor/scalable/apps/tep-tools-quenda.svg)
+# The square icon, not the wide logo.
+file(READ "${PREFIX}/share/icons/hicolor/scalable/apps/tep-tools-quenda.svg" icon)
+string(FIND "${icon}" "viewBox=\"0 0 256 256\"" square)
+if(square EQUAL -1)
+    message(FATAL_ERROR "the installed icon is not the square one")
+endif()
 
 file(READ "${PREFIX}/share/mime/packages/tep-tools-quenda.xml" mime)
 foreach(part "type=\"application/x-teptools-patch\"" "pattern=\"*.teptools\"")

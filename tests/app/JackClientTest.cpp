@@ -3,86 +3,21 @@
 #include "app/Processor.h"
 #include "app/ProcessorHolder.h"
 #include "files/FileTestSupport.h"
+#include "support/DummyJackServer.h"
+#include "support/FakeAudioDevice.h"
 #include "support/MessageLoop.h"
 
 #include <jack/jack.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace app
 {
 namespace
 {
 
-// A JACK server with the dummy driver (no hardware), under a name of its own so that it meets no
-// other server on the machine; stopped when the object goes.
-class DummyJackServer
-{
-public:
-    explicit DummyJackServer (const juce::String& nameToUse) : name (nameToUse)
-    {
-        const char* argv[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p", "64",
-                               nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp (&pid, "jackd", &actions, nullptr, const_cast<char**> (argv), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-    }
-
-    ~DummyJackServer()
-    {
-        if (pid <= 0)
-            return;
-
-        ::kill (pid, SIGTERM);
-        for (int i = 0; i < 200; ++i)
-        {
-            if (::waitpid (pid, nullptr, WNOHANG) == pid)
-                return;
-            juce::Thread::sleep (10);
-        }
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, nullptr, 0);
-    }
-
-    bool started() const noexcept { return pid > 0; }
-
-    // A client of our own, once the server answers (null when it never does).
-    jack_client_t* connect (int timeoutMs)
-    {
-        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-             juce::Time::getMillisecondCounter() < end; juce::Thread::sleep (50))
-        {
-            jack_status_t status {};
-            if (auto* client = jack_client_open ("tep-probe", JackNoStartServer, &status))
-                return client;
-        }
-        return nullptr;
-    }
-
-private:
-    juce::String name;
-    pid_t pid = -1;
-};
-
-bool isInstalled (const char* program)
-{
-    juce::StringArray folders;
-    folders.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", {});
-    for (const auto& folder : folders)
-        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (program).existsAsFile())
-            return true;
-    return false;
-}
+using tep::test::DummyJackServer;
+using tep::test::isInstalled;
 
 juce::StringArray portsOf (jack_client_t* client, const char* pattern)
 {
@@ -104,10 +39,8 @@ TEST (JackClient, IsNamedAfterTheProgram)
     if (! isInstalled ("jackd"))
         GTEST_SKIP() << "jackd is not installed (apt-get install jackd2)";
 
-    const auto serverName = "tep-test-" + juce::String ((int) ::getpid()) + "-" + juce::String (juce::Random().nextInt (1 << 20));
-    const tep::test::ScopedEnvironment server ("JACK_DEFAULT_SERVER", serverName);
-    const tep::test::ScopedEnvironment noStart ("JACK_NO_START_SERVER", "1");
-    const tep::test::ScopedEnvironment noReservation ("JACK_NO_AUDIO_RESERVATION", "1");
+    const tep::test::ScopedJackEnvironment environment;
+    const auto& serverName = environment.serverName;
 
     DummyJackServer jack (serverName);
     ASSERT_TRUE (jack.started());
@@ -145,6 +78,64 @@ TEST (JackClient, IsNamedAfterTheProgram)
 
     EXPECT_TRUE (portsOf (probe, "^TEP Tools Quenda:").isEmpty()) << "the client left with the holder";
     jack_client_close (probe);
+}
+
+// The server ends while the program runs and comes back: the program notices, waits without
+// filling stderr, and reconnects by itself.
+TEST (JackClient, ReconnectsWhenTheServerReturns)
+{
+    if (! isInstalled ("jackd"))
+        GTEST_SKIP() << "jackd is not installed (apt-get install jackd2)";
+
+    const tep::test::ScopedJackEnvironment environment;
+    const auto& serverName = environment.serverName;
+
+    const auto startServer = [&serverName] {
+        auto jack = std::make_unique<DummyJackServer> (serverName);
+        if (auto* probe = jack->connect (10000))
+        {
+            jack_client_close (probe);
+            return jack;
+        }
+        return std::unique_ptr<DummyJackServer>();
+    };
+
+    auto jack = startServer();
+    ASSERT_NE (jack, nullptr) << "the dummy server did not answer";
+
+    juce::PropertySet settings;
+    settings.setValue ("shouldMuteInput", true);
+    juce::ApplicationCommandManager commandManager;
+    ProcessorHolder holder (settings, commandManager,
+                            std::make_unique<Processor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
+                                                         std::map<juce::Identifier, juce::var>(), nullptr),
+                            std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    auto& watch = holder.getDeviceWatch();
+    ASSERT_TRUE (watch.isDeviceRunning());
+
+    testing::internal::CaptureStderr();
+    jack.reset();
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return watch.isWaitingForDevice(); }, 5000));
+    EXPECT_FALSE (watch.isDeviceRunning());
+    EXPECT_EQ (watch.getAwaitedDeviceType(), "JACK");
+
+    // Two retries with the server away.
+    tep::test::runMessageLoop (2 * DeviceWatch::retryIntervalMs + DeviceWatch::checkIntervalMs);
+    EXPECT_TRUE (watch.isWaitingForDevice());
+
+    jack = startServer();
+    ASSERT_NE (jack, nullptr) << "the dummy server did not answer again";
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return watch.isDeviceRunning(); }, 2 * DeviceWatch::retryIntervalMs));
+    EXPECT_EQ (tep::test::withoutMidiScanNotes (testing::internal::GetCapturedStderr()), "");
+
+    // The server runs the program's callback again: the load meter hears of every callback.
+    struct Raised : tep::Notifier::ListenerBase
+    {
+        explicit Raised (tep::Notifier& notifier) { subscribe (notifier, false); }
+        void notifierCallback() override {}
+    } raised (holder.getLoadMeter().getNotifier());
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return raised.poll(); }, 5000));
+    EXPECT_EQ (holder.getSampleRate(), 48000.0);
 }
 
 } // namespace

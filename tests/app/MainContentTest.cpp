@@ -268,6 +268,50 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
     EXPECT_EQ (findCallOut (content), nullptr);
 }
 
+// Escape closes the start-up notice, wherever the keyboard focus was; and it goes when another
+// pop-up or window comes up, rather than show through it.
+TEST (MainContent, MuteNoticeClosesWithEscapeAndMakesWayForOtherPopUps)
+{
+    InFront inFront;
+    struct Case
+    {
+        const char* name;
+        std::function<void (MainWindow&)> act;
+    };
+    const std::vector<Case> cases {
+        { "escape", [] (MainWindow& window) { window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "escape, the editor focused",
+          [] (MainWindow& window) {
+              if (auto* editor = contentOf (window).getEditor())
+                  editor->grabKeyboardFocus();
+              window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+          } },
+        { "the settings panel",
+          [] (MainWindow& window) {
+              window.getCommandManager().getKeyMappings()->keyPressed (
+                  juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0), &window);
+          } },
+        { "the mappings window", [] (MainWindow& window) { contentOf (window).showMappingsWindow(); } },
+        { "an alert", [] (MainWindow& window) {
+              juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Alert", "Something", {}, &window);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::WindowRig rig;
+        rig.settings.setValue ("shouldMuteInput", true);
+        rig.keepMuteNotice = true;
+        auto& window = rig.open (2);
+        ASSERT_TRUE (tep::test::runMessageLoopUntil ([&rig] { return rig.findMuteNotice() != nullptr; }));
+
+        c.act (window);
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&rig] { return rig.findMuteNotice() == nullptr; }, 1000));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        tep::test::runMessageLoopUntil ([] { return ! test::anyModalDialog(); });
+    }
+}
+
 TEST (MainContent, NoMuteNoticeWhenStartingUnmuted)
 {
     InFront inFront;

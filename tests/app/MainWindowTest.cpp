@@ -474,6 +474,50 @@ namespace
 
 // Double-clicks on the title reach the window through it: they maximise and restore, except in
 // full-screen mode.
+// A picture of a window just built (as the gallery takes it) shows what the program shows once
+// the messages posted while building it are delivered: the status bar's command buttons in the
+// states the commands have, not in the states they were built with.
+TEST (MainWindow, PictureAfterPendingMessagesShowsTheCommandStates)
+{
+    juce::PropertySet settings;
+    juce::Component holder;
+    auto window = std::make_unique<MainWindow> (settings, test::makeFakeDevices());
+    window->quitApplication = [] {};
+    holder.addAndMakeVisible (*window);
+    holder.setSize (1024, 768);
+    window->setBounds (holder.getLocalBounds());
+
+    tep::test::deliverPendingMessages();
+    auto& bar = window->getMainContent().getStatusBar();
+    const auto picture = [&] (juce::Component& button) {
+        return holder.createComponentSnapshot (holder.getLocalArea (&button, button.getLocalBounds()), true, 1.0f);
+    };
+    std::vector<juce::Component*> buttons { &bar.undoRedoButtons.getUndoButton(), &bar.undoRedoButtons.getRedoButton(), &bar.newButton,
+                                            &bar.openButton, &bar.saveAsButton };
+    std::vector<juce::Image> pictures;
+    for (auto* button : buttons)
+        pictures.push_back (picture (*button));
+
+    // The same buttons after the program had time to settle.
+    tep::test::runMessageLoop (300);
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        SCOPED_TRACE (buttons[i]->getName());
+        const auto settled = picture (*buttons[i]);
+        int differing = 0;
+        for (int y = 0; y < settled.getHeight(); ++y)
+            for (int x = 0; x < settled.getWidth(); ++x)
+                differing += settled.getPixelAt (x, y) != pictures[i].getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+    EXPECT_FALSE (bar.undoRedoButtons.getUndoButton().isEnabled());
+    EXPECT_TRUE (bar.newButton.isEnabled());
+
+    holder.removeChildComponent (window.get());
+    window.reset();
+    tep::test::runMessageLoop (10);
+}
+
 TEST (MainWindowWithPointer, DoubleClickOnTheTitleMaximises)
 {
     test::WindowRig rig;

@@ -5,6 +5,9 @@
 #include "app/BuildRevision.h"
 #include "app/SettingsComponent.h"
 #include "resources/Resources.h"
+#include "support/DrawnText.h"
+#include "support/FakeAudioDevice.h"
+#include "support/Pixels.h"
 #include "support/TestProcessor.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/DesktopOpener.h"
@@ -138,15 +141,17 @@ TEST (SettingsPanel, OpensAtTheSettingsButtonAndFollowsTheSelector)
     closeCallOuts();
 }
 
-// The selector offers as many channels as the processor's main buses have; none on a side
-// whose bus has no channels.
+// The selector offers the device's channels up to the maximum on each side where the processor
+// has a main bus, however many it has now (the device decides that, and a side without channels
+// must be able to get them back); the panel itself offers none on a side it is told has none.
 TEST (SettingsPanel, ChannelsFollowTheProcessorsBuses)
 {
+    constexpr auto most = SettingsComponent::maximumChannels;
     tep::test::TestProcessor stereo (nullptr);
-    EXPECT_EQ (SettingsComponent::channelLimits (stereo), std::make_pair (2, 2));
+    EXPECT_EQ (SettingsComponent::channelLimits (stereo), std::make_pair (most, most));
     tep::test::TestProcessor noInput (nullptr);
     noInput.getBus (true, 0)->enable (false);
-    EXPECT_EQ (SettingsComponent::channelLimits (noInput), std::make_pair (0, 2));
+    EXPECT_EQ (SettingsComponent::channelLimits (noInput), std::make_pair (most, most));
 
     WindowRig rig;
     auto& window = rig.open();
@@ -163,6 +168,70 @@ TEST (SettingsPanel, ChannelsFollowTheProcessorsBuses)
         EXPECT_EQ (labels.contains ("Active input channels:"), c.inputList) << c.inputs;
         EXPECT_TRUE (labels.contains ("Active output channels:"));
     }
+}
+
+// Choosing no output device (or no input device) leaves the processor without channels on that
+// side; the panel still offers both devices, after reopening it and after another device type.
+TEST (SettingsPanel, BothDeviceSelectorsStayOffered)
+{
+    InFront inFront;
+    WindowRig rig;
+    auto& window = openAtTheUsualSize (rig);
+    auto& devices = window.getProcessorHolder().getDeviceManager();
+    devices.addAudioDeviceType (std::make_unique<tep::test::FakeAudioDeviceType> ("Other", juce::StringArray { "Other A" },
+                                                                                 tep::test::FakeDeviceSetup(), true));
+
+    const auto openPanel = [&window] {
+        closeCallOuts();
+        window.getMainContent().getStatusBar().settingsButton.triggerClick();
+        return waitForCallOut<SettingsComponent> (window).second;
+    };
+
+    for (const auto* side : { "output", "input" })
+    {
+        SCOPED_TRACE (side);
+        auto setup = devices.getAudioDeviceSetup();
+        (juce::String (side) == "output" ? setup.outputDeviceName : setup.inputDeviceName) = {};
+        EXPECT_TRUE (devices.setAudioDeviceSetup (setup, true).isEmpty());
+        runMessageLoop (50);
+
+        auto* panel = openPanel();
+        ASSERT_NE (panel, nullptr);
+        EXPECT_TRUE (labelTexts (*panel).contains ("Output:"));
+        EXPECT_TRUE (labelTexts (*panel).contains ("Input:"));
+
+        // Another device type, chosen while the panel is open.
+        devices.setCurrentAudioDeviceType (juce::String (side) == "output" ? "Other" : "Fake", true);
+        runMessageLoop (50);
+        EXPECT_TRUE (labelTexts (*panel).contains ("Output:"));
+        EXPECT_TRUE (labelTexts (*panel).contains ("Input:"));
+    }
+    closeCallOuts();
+}
+
+// Without a MIDI input the list says so, whole, inside its box.
+TEST (SettingsPanel, AnEmptyMidiInputListSaysSo)
+{
+    if (! juce::MidiInput::getAvailableDevices().isEmpty())
+        GTEST_SKIP() << "this machine has MIDI inputs";
+
+    WindowRig rig;
+    auto& window = rig.open();
+    SettingsComponent panel (window.getProcessorHolder(), 2, 2);
+    panel.setLookAndFeel (&tep::common::getLookAndFeelInstance());
+    panel.setSize (SettingsComponent::width, 550);
+
+    const auto runs = tep::test::drawnTextsReading (panel, "(No MIDI inputs available)");
+    ASSERT_EQ (runs.size(), 1u);
+    EXPECT_TRUE (runs.front().insideClip());
+    const auto image = tep::test::paintComponent (panel);
+    // Drawn where it can be seen: its letters differ from what lies around them.
+    const auto box = runs.front().box.toNearestInt();
+    const auto around = image.getPixelAt (box.getX() - 2, box.getCentreY());
+    EXPECT_GT (tep::test::countPixels (image, box, [&around] (juce::Colour p) {
+                   return std::abs (p.getPerceivedBrightness() - around.getPerceivedBrightness()) > 0.2f;
+               }),
+               10);
 }
 
 //==============================================================================

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Runs the program on the test's display (each test process has one of its own, see
-# tools/with-display.sh) and quits it as a user does: Ctrl+Q typed into its window once it shows.
-# Exits with the program's exit status; 124 when it did not end in time, 125 when there is no
-# display or the window never came.
-#   run-and-quit.sh PROGRAM [ARGUMENTS...]
+# tools/with-display.sh) and quits it as a user does: Ctrl+Q typed into its window once it shows;
+# with --signal, the signal (TERM, INT, HUP) sent to it instead, as a session's end does.
+# Exits with the program's exit status (128 + the signal's number when a signal ended it); 124
+# when it did not end in time, 125 when there is no display or the window never came.
+#   run-and-quit.sh [--signal NAME] PROGRAM [ARGUMENTS...]
 set -uo pipefail
+
+signal=""
+if [ "${1:-}" = "--signal" ]; then
+    signal=$2
+    shift 2
+fi
 
 program=$1
 shift
@@ -35,7 +42,11 @@ fi
 quit_sent=0
 for i in $(seq 450); do
     kill -0 "$pid" 2>/dev/null || break
-    if [ $((i % 100)) -eq 1 ] && [ "$quit_sent" -lt 3 ]; then
+    if [ -n "$signal" ]; then
+        # Once: a second signal would test something else.
+        [ "$quit_sent" -eq 0 ] && kill "-$signal" "$pid"
+        quit_sent=1
+    elif [ $((i % 100)) -eq 1 ] && [ "$quit_sent" -lt 3 ]; then
         xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q 2>/dev/null
         quit_sent=$((quit_sent + 1))
     fi

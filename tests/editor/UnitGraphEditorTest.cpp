@@ -9,6 +9,8 @@
 #include "engine/ModuleRegistry.h"
 #include "engine/UnitProcessorWrapper.h"
 #include "support/DesktopMouse.h"
+#include "support/DrawnText.h"
+#include "support/LabelText.h"
 #include "support/MessageLoop.h"
 #include "ui/CallOutBoxCallback.h"
 #include "ui/LookAndFeel.h"
@@ -265,6 +267,24 @@ TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
     EXPECT_FALSE (editor.getPanel (1).isVisible());
 }
 
+TEST (UnitGraphEditor, UnMaximisingKeepsTheRestoredPanelInView)
+{
+    Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
+    row.show (700, 600);
+    auto& editor = row.editor();
+    auto& viewport = row.area->getViewport();
+    editor.showPanel (3);
+    ASSERT_GT (viewport.getViewPositionX(), 0);
+
+    auto maximized = editor.getPanel (3).getUnit().getDocument().getValueById ("editorMaximized");
+    maximized.setValue (true);
+    ASSERT_EQ (editor.getMaximizedPanel(), &editor.getPanel (3));
+    maximized.setValue (false);
+    ASSERT_EQ (editor.getMaximizedPanel(), nullptr);
+    EXPECT_TRUE (viewport.getViewArea().contains (editor.getPanel (3).getBounds()))
+        << viewport.getViewArea().toString() << " " << editor.getPanel (3).getBounds().toString();
+}
+
 TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
 {
     // Alone in a process nothing has filled the registry yet.
@@ -312,6 +332,50 @@ TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
         };
         visit (button);
         EXPECT_GT (strokes, 0);
+    }
+}
+
+TEST (UnitSelector, EveryTitleReadsTepAndItsTypeInTheCallOutAndOnTheSplash)
+{
+    // A title too wide for its strip is narrowed before a word is dropped: "tep comb", never
+    // "comb" beside "tep play".
+    common::registerModuleTypes();
+    test::ScopedProgramLookAndFeel programLook (common::getLookAndFeelInstance());
+    const auto& types = common::getUnitDescriptions();
+
+    const auto check = [&types] (common::UnitSelector& selector) {
+        for (int i = 0; i < (int) types.size(); ++i)
+        {
+            auto& button = selector.getButton (i);
+            SCOPED_TRACE (types[(size_t) i]->name + " in a button " + button.getBounds().toString());
+            juce::String drawn;
+            for (const auto& run : test::drawnTexts (button))
+                if (run.insideClip())
+                    drawn += run.text;
+            EXPECT_EQ (drawn.removeCharacters (" "), types[(size_t) i]->name.toLowerCase().removeCharacters (" "));
+        }
+    };
+
+    // The add buttons' call-out: the picker 25 pixels inside 330 x 380.
+    {
+        SCOPED_TRACE ("call-out");
+        common::UnitSelector selector;
+        selector.setLookAndFeel (&common::getLookAndFeelInstance());
+        selector.setSize (280, 330);
+        check (selector);
+        selector.setLookAndFeel (nullptr);
+    }
+
+    // The splash of an empty row, from a small window to a large one.
+    Row row;
+    for (const auto height : { 380, 450, 520, 600, 700, 900 })
+    {
+        SCOPED_TRACE ("splash " + juce::String (height) + " high");
+        common::SplashScreen splash (row.processor->getFileManager(), {});
+        splash.setLookAndFeel (&common::getLookAndFeelInstance());
+        splash.setSize ((int) (0.75f * (float) height), height);
+        check (splash.getUnitSelector());
+        splash.setLookAndFeel (nullptr);
     }
 }
 

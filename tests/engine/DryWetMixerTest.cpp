@@ -2,8 +2,11 @@
 
 #include "engine/DryWetMixer.h"
 #include "engine/ModulationTestSupport.h"
+#include "model/FiniteGuard.h"
 #include "support/AllocationGuard.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace tep
@@ -118,6 +121,47 @@ TEST_F (DryWetMixerTest, BlocksNeverAllocate)
         for (int n = 0; n < 8; ++n)
             processBlock();
     });
+}
+
+TEST_F (DryWetMixerTest, InputThatIsNoFiniteNumberReachesNeitherSide)
+{
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max() };
+
+    // The wet side passes its input on: it must see the input as the dry side does.
+    wet = [] (IOBuffers<Float, 64>& b) {
+        for (int c = 0; c < b.outputs.numChannels; ++c)
+            for (int i = 0; i < 64; ++i)
+                b.outputs[c][i] = -0.5f * b.inputs[c][i];
+    };
+
+    for (const auto mixValue : { 1.0f, 0.5f, 0.0f })
+    {
+        SCOPED_TRACE (mixValue);
+        test::setPlain (mix, mixValue);
+        for (int n = 0; n < 4; ++n)
+            processBlock();
+
+        for (const auto x : hostile)
+        {
+            SCOPED_TRACE (x);
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < 64; ++i)
+                    block.inputs[c][i] = i == 5 ? x : drySample (c, i);
+            EXPECT_NO_ALLOCATION (mixer.process (block, wet));
+
+            // The hostile sample as silence, or held at the engine's bound.
+            const auto taken = std::isfinite (x) ? sampleLimit : 0.0f;
+            const auto w = mixValue * mixValue * (3.0f - 2.0f * mixValue);
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < 64; ++i)
+                {
+                    const auto d = i == 5 ? taken : drySample (c, i);
+                    ASSERT_NEAR (block.outputs[c][i], -0.5f * d * w * (2.0f - w) + d * (1.0f - w * w), 1.0e-6f * (1.0f + std::abs (d)))
+                        << c << " " << i;
+                }
+        }
+    }
 }
 
 TEST_F (DryWetMixerTest, NeedsAModulatableMixParameter)

@@ -3,6 +3,7 @@
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/XmlText.h"
+#include "files/FactoryPatch.h"
 #include "files/FileTestSupport.h"
 #include "files/PatchFile.h"
 #include "model/FloatParameter.h"
@@ -10,6 +11,7 @@
 #include "units/comb/CombDescription.h"
 
 #include <memory>
+#include <set>
 
 namespace tep::common
 {
@@ -362,6 +364,58 @@ TEST_F (PatchFileRoadTest, AnOlderPatchLoadsStampedWithTheCurrentVersion)
     EXPECT_EQ (processor->getUnitChain().getModules().size(), 1u);
     EXPECT_EQ (processor->getState()["version"].toString(), "1.0.1");
     EXPECT_EQ (processor->getState()["minVersion"].toString(), "0.9");
+}
+
+// The factory snapshots are a patch file of their own in the sources, the very bytes the program
+// serves: opened like any patch it gives one unit of every type with its eight snapshots, which
+// are the factory snapshots, and saved again it keeps them as they were.
+TEST_F (PatchFileRoadTest, TheFactoryPatchOpensAndSavesLikeAnyPatch)
+{
+    const juce::File source (TEP_TEST_SOURCE_DIR "/../src/resources/factory.teptools");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (source.loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), getFactoryPatchText());
+
+    const auto file = folder.file ("factory.teptools");
+    ASSERT_TRUE (source.copyFileTo (file));
+    manager().loadStateFromFile (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    std::set<juce::String> types;
+    int snapshots = 0;
+    for (const auto& module : processor->getUnitChain().getModules())
+    {
+        auto& unit = dynamic_cast<UnitProcessorWrapper&> (*module);
+        const auto type = unit.getDescription().id.toString();
+        types.insert (type);
+        for (int n = 0; n < UnitDocument::numPresets; ++n)
+        {
+            SCOPED_TRACE (type + " " + juce::String (n));
+            const auto* snapshot = unit.getDocument().getUserPreset (n);
+            ASSERT_NE (snapshot, nullptr);
+            ++snapshots;
+            const auto& factory = unit.getDocument().getFactoryPreset (n);
+            EXPECT_EQ (snapshot->parameters, factory.parameters);
+            EXPECT_EQ (snapshot->data, factory.data);
+        }
+    }
+    EXPECT_EQ (types.size(), 8u);
+    EXPECT_EQ (snapshots, 64);
+
+    const auto saved = folder.file ("saved.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (saved));
+    juce::ValueTree original, written;
+    ASSERT_EQ (readPatchFile (file, original), std::nullopt);
+    ASSERT_EQ (readPatchFile (saved, written), std::nullopt);
+    const auto writtenUnits = written.getChildWithName ("units");
+    ASSERT_EQ (writtenUnits.getNumChildren(), 8);
+    for (const auto& unit : original.getChildWithName ("units"))
+    {
+        SCOPED_TRACE (unit.getType().toString());
+        const auto presets = unit.getChildWithName ("presets");
+        EXPECT_EQ (presets.getNumChildren(), UnitDocument::numPresets);
+        EXPECT_TRUE (writtenUnits.getChildWithName (unit.getType()).getChildWithName ("presets").isEquivalentTo (presets));
+    }
 }
 
 } // namespace

@@ -155,6 +155,51 @@ TEST (MinMaxRing, LevelsMatchMinMaxOfTheirWindows)
     }
 }
 
+// A run pushed at once (level by level) leaves every level as the same samples pushed one at a
+// time, also for runs longer than a level's ring (which go sample by sample) and across the
+// counter's wrap.
+TEST (MinMaxRing, ARunPushedAtOnceMatchesItsSamplesOneByOne)
+{
+    struct Case { int capacity; int levels; int run; uint32_t startCounter; };
+    const Case cases[] = {
+        { 100, 4, 64, 0u },
+        { 100, 4, 7, 5u },
+        { 64, 6, 33, 0xFFFFFFF0u },
+        { 8, 3, 40, 3u },    // longer than every ring
+        { 16, 5, 9, 0u },    // longer than the top levels' rings
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << ", levels " << c.levels << ", run " << c.run);
+
+        MinMaxRing byRuns (c.capacity, c.levels), bySamples (c.capacity, c.levels);
+        byRuns.counter = bySamples.counter = c.startCounter;
+        const auto signal = testSignal (c.run * 11);
+
+        for (int r = 0; r < 11; ++r)
+        {
+            byRuns.push (c.run, signal.data() + r * c.run);
+            for (int i = 0; i < c.run; ++i)
+                bySamples.push (1, signal.data() + r * c.run + i);
+        }
+
+        EXPECT_EQ (byRuns.counter, bySamples.counter);
+        for (int k = 0; k < c.levels; ++k)
+        {
+            const auto& a = byRuns.levels[k];
+            const auto& b = bySamples.levels[k];
+            ASSERT_EQ (a.writePosition, b.writePosition) << "level " << k;
+            ASSERT_EQ (a.writeIndex, b.writeIndex) << "level " << k;
+            for (int i = 0; i < a.pairs.size(); ++i)
+            {
+                ASSERT_EQ (a.pairs[i].min, b.pairs[i].min) << "level " << k << ", pair " << i;
+                ASSERT_EQ (a.pairs[i].max, b.pairs[i].max) << "level " << k << ", pair " << i;
+            }
+        }
+    }
+}
+
 TEST (MinMaxRing, PushBlockMatchesPushOf64)
 {
     MinMaxRing byBlock (256, 8);

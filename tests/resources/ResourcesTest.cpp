@@ -141,6 +141,7 @@ TEST (Resources, SourceIconsAreSharedBlackDrawings)
     const std::vector<Case> cases {
         { "play triangle", Resources::playTriangleIcon, large, 20 },
         { "pause", Resources::pauseIcon, large, 20 },
+        { "stop", Resources::stopIcon, large, 20 },
         { "wave", Resources::waveIcon, waves, 8 },
         { "three waves", Resources::spectrogramIcon, waves, 24 },
         { "stopwatch", Resources::stopwatchIcon, small, 24 },

@@ -3,6 +3,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <utility>
 
 namespace tep::test
@@ -91,6 +93,14 @@ public:
 
     bool hasCallback() const noexcept { return callback != nullptr; }
 
+    // What a JACK device does when its server ends: it stops (the callback hears
+    // audioDeviceStopped on the calling thread) and is closed, while its manager still holds it.
+    void goAway()
+    {
+        stop();
+        opened = false;
+    }
+
     // One driver callback of numSamples frames; nothing happens while the device is stopped.
     void run (const float* const* inputs, float* const* outputs, int numSamples)
     {
@@ -111,7 +121,8 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 
-// Offers fake devices of the given names; the first is the default.
+// Offers fake devices of the given names; the first is the default. A test may take them away
+// (setAvailable): a scan then lists none and no device opens, as with a JACK server that ended.
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
@@ -124,14 +135,22 @@ public:
     {
     }
 
-    void scanForDevices() override {}
+    void scanForDevices() override
+    {
+        listed = available.load();
+        ++scans;
+    }
 
     juce::StringArray getDeviceNames (bool wantInputNames) const override
     {
-        if ((wantInputNames ? setup.numInputs : setup.numOutputs) == 0)
+        if (! listed || (wantInputNames ? setup.numInputs : setup.numOutputs) == 0)
             return {};
         return deviceNames;
     }
+
+    // Any thread; the list follows at the next scan.
+    void setAvailable (bool shouldBeAvailable) { available = shouldBeAvailable; }
+    int getNumScans() const noexcept { return scans; }
 
     int getDefaultDeviceIndex (bool) const override { return 0; }
 
@@ -145,13 +164,27 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
         const auto name = outputName.isNotEmpty() ? outputName : inputName;
-        return deviceNames.contains (name) ? new FakeAudioDevice (name, getTypeName(), setup) : nullptr;
+        return available && deviceNames.contains (name) ? new FakeAudioDevice (name, getTypeName(), setup) : nullptr;
     }
 
 private:
     const juce::StringArray deviceNames;
     const FakeDeviceSetup setup;
     const bool separate;
+    std::atomic<bool> available { true };
+    bool listed = true;
+    int scans = 0;
 };
+
+// What stderr held, less the notes ALSA prints at each look for MIDI inputs on a machine without
+// a sequencer device (the device host looks twice a second).
+inline juce::String withoutMidiScanNotes (const std::string& said)
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (juce::String (said)))
+        if (line.isNotEmpty() && ! line.startsWith ("ALSA lib seq_hw.c"))
+            lines.add (line);
+    return lines.joinIntoString ("\n");
+}
 
 } // namespace tep::test

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace tep::test
 {
@@ -24,6 +25,21 @@ inline bool runMessageLoopUntil (const std::function<bool()>& condition, int tim
         runMessageLoop (5);
     }
     return true;
+}
+
+// Delivers the messages posted so far, and those their handlers post in turn, a few rounds deep:
+// asynchronous updates (command states, listeners) land as the program would show them moments
+// later. Each round waits for a marker posted behind what is queued; only timers due within the
+// few milliseconds this takes fire meanwhile.
+inline void deliverPendingMessages (int rounds = 4)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        while (! *reached)
+            runMessageLoop (1);
+    }
 }
 
 } // namespace tep::test

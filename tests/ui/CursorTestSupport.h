@@ -126,7 +126,7 @@ public:
     SourceProbe probe;
     TestSources sources { globals, probe };
     ModuleDocument document { *this, sources, &globals.undoManager, comb::description.id, comb::makeParameters(),
-                              comb::makeData() };
+                              comb::description.makeData() };
     std::unique_ptr<CursorEditor> editor = std::make_unique<CursorEditor> (*this);
     CursorLog log;
     std::vector<std::unique_ptr<Cursor>> cursors;

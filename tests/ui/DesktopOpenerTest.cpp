@@ -5,12 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tep
 {
 namespace
 {
+
+// This process's children of the given name that have ended and were not waited for.
+int zombieChildren (const juce::String& name)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // "pid (name) state ppid ...": the name may hold blanks, so the fields after it are read
+        // from its closing parenthesis. Files under /proc report no size: read as a stream.
+        std::ifstream in (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
+        std::string line;
+        std::getline (in, line);
+        const auto stat = juce::String (line);
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+        if (fields.size() >= 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) ::getpid()
+            && stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false) == name)
+            ++count;
+    }
+    return count;
+}
 
 TEST (DesktopOpener, HandsTheTextOverAsOneArgument)
 {
@@ -126,6 +149,10 @@ TEST (DesktopOpener, StartsXdgOpenWithoutAShell)
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }, 5000));
     EXPECT_EQ (received.loadFileAsString(), "1\n" + text + "\n");
     EXPECT_FALSE (trap.exists());
+
+    // Once it has ended it is waited for, with no further launch: no zombie stays behind.
+    test::runMessageLoop (1500);
+    EXPECT_EQ (zombieChildren ("xdg-open"), 0);
     folder.deleteRecursively();
 }
 

@@ -78,35 +78,45 @@ TEST (TitleComponent, SplitsLowerCasesAndPicksTheFaces)
     }
 }
 
-TEST (TitleComponent, DropsTheThirdWordThenTheFirstWhenTheyDoNotFit)
+TEST (TitleComponent, NarrowsItsWordsBeforeItDropsTheThirdThenTheFirst)
 {
     const auto w1 = widthIn (Resources::regularTypeface(), "tep");
     const auto w2 = widthIn (Resources::hairlineTypeface(), "tools");
     const auto w3 = widthIn (Resources::hairlineItalicTypeface(), "quenda");
     const auto w4 = widthIn (Resources::hairlineTypeface(), bar);
-    const auto all = w1 + w2 + w3 + w4 + 2 * TitleComponent::gap;
+    const auto gaps = 2 * TitleComponent::gap;
+    const auto all = w1 + w2 + w3 + w4 + gaps;
     const auto wb = widthIn (Resources::hairlineTypeface(), "band");
     const auto wq = widthIn (Resources::hairlineTypeface(), "Quenda");
+    // The narrowest room the words still take at the minimum scale.
+    const auto squeezed = [] (int width) { return (int) std::ceil ((float) width * TitleComponent::minimumHorizontalScale); };
+    const auto allSqueezed = squeezed (w1 + w2 + w3 + w4) + gaps;
 
     struct Case
     {
         const char* title;
         int width;
         Shown shown;
-        int usedWidth;
+        bool narrowed;
+        int usedWidth; // 0: any width up to the title's
     };
     const std::vector<Case> cases {
-        { "TEP Tools Quenda", 1000, { true, true, true, true }, all },
-        { "TEP Tools Quenda", all, { true, true, true, true }, all },
-        { "TEP Tools Quenda", all - 1, { true, true, false, false }, w1 + w2 },
-        { "TEP Tools Quenda", w1 + w2, { true, true, false, false }, w1 + w2 },
-        { "TEP Tools Quenda", w1 + w2 - 1, { false, true, false, false }, w2 },
-        // The second word alone too wide: narrowed into the room rather than dropped.
-        { "TEP Tools Quenda", w2 - 1, { false, true, false, false }, w2 - 1 },
-        { "TEP Band", w1 + wb, { true, true, false, false }, w1 + wb },
-        { "TEP Band", w1 + wb - 1, { false, true, false, false }, wb },
-        { "Quenda", 1000, { false, true, false, false }, wq },
-        { "", 1000, { false, true, false, false }, 0 },
+        { "TEP Tools Quenda", 1000, { true, true, true, true }, false, all },
+        { "TEP Tools Quenda", all, { true, true, true, true }, false, all },
+        // Short of room, all three words narrow, down to the minimum scale, before the third goes.
+        { "TEP Tools Quenda", all - 1, { true, true, true, true }, true, 0 },
+        { "TEP Tools Quenda", allSqueezed + 2, { true, true, true, true }, true, 0 },
+        { "TEP Tools Quenda", w1 + w2, { true, true, false, false }, false, w1 + w2 },
+        { "TEP Tools Quenda", w1 + w2 - 1, { true, true, false, false }, true, 0 },
+        { "TEP Tools Quenda", squeezed (w1 + w2) + 1, { true, true, false, false }, true, 0 },
+        // Narrower than both words at the minimum scale: the second word alone, and narrowed into
+        // the room rather than dropped when even that is short.
+        { "TEP Tools Quenda", squeezed (w1 + w2) - 2, { false, true, false, false }, false, w2 },
+        { "TEP Tools Quenda", w2 - 1, { false, true, false, false }, true, w2 - 1 },
+        { "TEP Band", w1 + wb, { true, true, false, false }, false, w1 + wb },
+        { "TEP Band", w1 + wb - 1, { true, true, false, false }, true, 0 },
+        { "Quenda", 1000, { false, true, false, false }, false, wq },
+        { "", 1000, { false, true, false, false }, false, 0 },
     };
 
     for (const auto& c : cases)
@@ -116,30 +126,34 @@ TEST (TitleComponent, DropsTheThirdWordThenTheFirstWhenTheyDoNotFit)
         title.setBounds (10, 3, c.width, height);
 
         // The title keeps its position and shrinks to what it shows.
-        EXPECT_EQ (title.getBounds(), juce::Rectangle<int> (10, 3, c.usedWidth, height));
+        EXPECT_EQ (title.getPosition(), juce::Point<int> (10, 3));
+        EXPECT_EQ (title.getHeight(), height);
+        if (c.usedWidth > 0 || juce::String (c.title).isEmpty())
+            EXPECT_EQ (title.getWidth(), c.usedWidth);
+        EXPECT_LE (title.getWidth(), c.width);
         EXPECT_EQ (title.getFirst().isVisible(), c.shown.first);
         EXPECT_EQ (title.getSecond().isVisible(), c.shown.second);
         EXPECT_EQ (title.getBar().isVisible(), c.shown.bar);
         EXPECT_EQ (title.getThird().isVisible(), c.shown.third);
 
-        // Shown boxes sit side by side from the left, the bar and the third word after 8-px gaps.
+        // Shown boxes sit side by side from the left, the bar and the third word after 8-px gaps,
+        // all at one scale, never below the minimum; the title ends with the last of them.
         auto x = 0;
-        if (c.shown.first)
+        const auto scale = title.getSecond().getFont().getHorizontalScale();
+        EXPECT_EQ (scale < 1.0f, c.narrowed);
+        EXPECT_GE (scale, TitleComponent::minimumHorizontalScale);
+        for (const auto* box : { &title.getFirst(), &title.getSecond(), &title.getBar(), &title.getThird() })
         {
-            EXPECT_EQ (title.getFirst().getBounds(), juce::Rectangle<int> (x, 0, w1, height));
-            x += w1;
+            if (! box->isVisible())
+                continue;
+            if (box == &title.getBar() || box == &title.getThird())
+                x += TitleComponent::gap;
+            EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (x, 0, box->getWidth(), height));
+            EXPECT_EQ (box->getFont().getHorizontalScale(), scale);
+            x += box->getWidth();
         }
-        if (c.shown.second)
-        {
-            EXPECT_EQ (title.getSecond().getX(), x);
-            EXPECT_EQ (title.getSecond().getHeight(), height);
-            x += title.getSecond().getWidth();
-        }
-        if (c.shown.third)
-        {
-            EXPECT_EQ (title.getBar().getBounds(), juce::Rectangle<int> (x + 8, 0, w4, height));
-            EXPECT_EQ (title.getThird().getBounds(), juce::Rectangle<int> (x + 8 + w4 + 8, 0, w3, height));
-        }
+        if (juce::String (c.title).isNotEmpty())
+            EXPECT_EQ (title.getWidth(), x);
     }
 }
 
@@ -158,7 +172,6 @@ TEST (TitleComponent, ALoneWordTooWideIsNarrowedThenMadeSmallerButNeverVanishes)
         { "Agitation", 60, 19, true, false, true },
         { "Control", 60, 19, true, false, true },
         { "Peak", 60, 19, false, false, true },
-        { "TEP Comb", 71, 19, false, false, true },
         { "TEP Tools Quenda", 40, 24, true, false, true },
         { "Agitation", 30, 19, true, true, true },
         { "Agitation", 8, 19, true, true, true },

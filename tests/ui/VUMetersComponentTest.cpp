@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/Formatters.h"
 #include "support/DesktopMouse.h"
+#include "support/DrawnText.h"
 #include "support/Pixels.h"
 #include "ui/VUMetersComponent.h"
 
@@ -185,6 +187,39 @@ TEST (MeterStrip, PeakBoxShowsItsNumberFromTwelvePixelText)
         const auto lit = test::countPixels (image, { 0, 0, c.width, c.width },
                                             [] (juce::Colour p) { return p.getBrightness() > 0.3f; });
         EXPECT_EQ (lit > 0, c.text);
+    }
+}
+
+TEST (MeterStrip, PeakNumberIsFittedToItsBoxAndNeverCut)
+{
+    // A number the box cannot hold is drawn smaller, then rounded to fewer decimals; what is drawn
+    // always reads as the value (one of its roundings) and lies whole inside the box.
+    const std::vector<float> values { -5.5f, -14.5f, -6.02f, -0.01f, -60.25f, -119.5f, 6.02f, 0.0f, -100.0f, minusInfinity };
+    for (const int width : { 20, 24, 30, 36, 44, 60, 80 })
+    {
+        for (const auto value : values)
+        {
+            SCOPED_TRACE (juce::String (value) + " dB in a meter " + juce::String (width) + " wide");
+            MeterHost h (width, 200);
+            h.levels.maxPeak = std::isinf (value) ? 0.0f : levelOf (value);
+            const auto shown = levelToDecibels (h.levels.maxPeak.load());
+            const auto box = h.meter.getPeakDisplay().getBounds().toFloat();
+
+            const auto runs = test::drawnTexts (h.meter);
+            ASSERT_LE (runs.size(), 1u);
+            // From 30 pixels on every value fits somehow.
+            if (width >= 30)
+                ASSERT_EQ (runs.size(), 1u);
+            if (runs.empty())
+                continue;
+
+            const auto& run = runs.front();
+            const juce::StringArray roundings { formatDecibels (false, shown), formatNumber (1, shown, 0.0f),
+                                                formatNumber (0, shown, 0.0f) };
+            EXPECT_TRUE (roundings.contains (run.text)) << run.text;
+            EXPECT_TRUE (box.contains (run.box)) << run.box.toString();
+            EXPECT_GE (run.fontHeight, 12.0f);
+        }
     }
 }
 

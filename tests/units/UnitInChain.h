@@ -19,12 +19,16 @@ namespace tep::test
 class UnitInChain
 {
 public:
-    explicit UnitInChain (const ModuleDescription& description)
+    explicit UnitInChain (const ModuleDescription& description) : UnitInChain (std::vector { &description }) {}
+
+    // Units of these types in this order; none for an empty chain.
+    explicit UnitInChain (const std::vector<const ModuleDescription*>& descriptions)
         : savedUnits (common::getUnitDescriptions()), savedSources (common::getModulationDescriptions())
     {
         processor = std::make_unique<common::MainProcessor> (settings, juce::AudioProcessorValueTreeState::ParameterLayout(),
                                                               std::map<juce::Identifier, juce::var>(), nullptr);
-        processor->getUnitChain().getDocument().getModules().insertModule (-1, description.id, {});
+        for (const auto* description : descriptions)
+            processor->getUnitChain().getDocument().getModules().insertModule (-1, description->id, {});
         processor->setPlayConfigDetails (2, 2, 48000.0, 64);
         processor->prepareToPlay (48000.0, 64);
         buffer.setSize (2, 64);
@@ -37,9 +41,9 @@ public:
         common::getModulationDescriptions() = savedSources;
     }
 
-    common::UnitProcessorWrapper& unit()
+    common::UnitProcessorWrapper& unit (int index = 0)
     {
-        return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules().at (0));
+        return dynamic_cast<common::UnitProcessorWrapper&> (*processor->getUnitChain().getModules().at ((size_t) index));
     }
 
     // The unit's parameter's set value, plain.
@@ -47,6 +51,13 @@ public:
     {
         auto& p = dynamic_cast<FloatParameter&> (*unit().getDocument().getParameter (id));
         return p.convertFrom0to1 (p.getValue());
+    }
+
+    // Sets a parameter of the unit at index from a value in its own range, as a control would.
+    void setPlain (const juce::String& id, float value, int index = 0)
+    {
+        auto& p = dynamic_cast<FloatParameter&> (*unit (index).getDocument().getParameter (id));
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
     }
 
     // Snapshot recalls land on the next block.

@@ -4,8 +4,6 @@
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
 #include "resources/Resources.h"
-#include "modulations/agitation/AgitationEditor.h"
-#include "modulations/agitation/AgitationProcessor.h"
 
 #include <optional>
 
@@ -62,8 +60,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-const ModuleDescription description = makeSourceDescription<Processor, Editor> (
+const ModuleDescription description = makeSourceDescription (
     "TEPAgitation", "Agitation", "Versatile source of random modulations with various shaping options",
-    Resources::agitationIcon, makeParameters, 1.0f, { -0.5f, 0.5f });
+    Resources::agitationIcon, makeParameters, makeProcessor, makeEditor, 1.0f, { -0.5f, 0.5f });
 
 } // namespace tep::agitation

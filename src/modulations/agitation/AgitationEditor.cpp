@@ -21,7 +21,6 @@ constexpr Button::Settings polyadicSettings { true, true, 0.0f, 5, 0.0f, 0.05f, 
 // The strip of small sliders and their labels.
 constexpr int stripHeight = 36;
 constexpr int rowHeight = 18;
-constexpr int minimumLabelledWidth = 71;
 
 GraduationComponent::Settings valueAxisSettings()
 {
@@ -167,7 +166,7 @@ void Editor::resized()
     slant.setBounds (strip.getX() + half, strip.getY(), strip.getWidth() - half, row1);
     jitter.setBounds (strip.getX() + half, strip.getY() + rowHeight, strip.getWidth() - half, row2);
     for (auto* small : { &ease, &cyclicity, &slant, &jitter })
-        showLabel (*small, small->getWidth() >= minimumLabelledWidth);
+        showLabelled (*small);
 
     area.setBounds (0, 0, w, mh);
 
@@ -176,13 +175,13 @@ void Editor::resized()
     {
         const auto sliderHeight = std::min (mh, rowHeight);
         frequency.setBounds (7, mh - rowHeight, w - 9, sliderHeight);
-        showLabel (frequency, w - 9 >= 91);
+        showLabelled (frequency);
         remaining = mh - sliderHeight;
     }
     else
     {
         frequency.setBounds ({});
-        showLabel (frequency, false);
+        showLabelled (frequency);
     }
 
     if (w >= 1 && remaining >= 1)
@@ -197,6 +196,11 @@ void Editor::resized()
                                       : juce::Point<int>();
     running.setBounds (7, remaining - 25, side.x, side.y);
     polyadic.setBounds (7, remaining - 50, side.x, side.y);
+}
+
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
 }
 
 } // namespace tep::agitation

@@ -120,4 +120,9 @@ float Processor::Instance::getNextValue (float rate)
     return processor.sharedOutput;
 }
 
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return std::make_unique<Processor> (settings, document);
+}
+
 } // namespace tep::agitation

@@ -4,8 +4,6 @@
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
 #include "resources/Resources.h"
-#include "modulations/control/ControlEditor.h"
-#include "modulations/control/ControlProcessor.h"
 
 #include <optional>
 
@@ -55,10 +53,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-const ModuleDescription description = makeSourceDescription<Processor, Editor> (
+const ModuleDescription description = makeSourceDescription (
     "TEPControl", "Control",
     "Macro-control with smoothing and looping options. Assign to several destinations to affect several parameters "
     "with a single control.",
-    Resources::controlIcon, makeParameters, 0.8f, { -0.5f, 0.5f });
+    Resources::controlIcon, makeParameters, makeProcessor, makeEditor, 0.8f, { -0.5f, 0.5f });
 
 } // namespace tep::control

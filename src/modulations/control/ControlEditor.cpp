@@ -16,7 +16,6 @@ namespace
 {
 constexpr int labelWidth = 41;
 constexpr int rowHeight = 18;
-constexpr int minimumLabelledWidth = 86;
 // Value 1 is this share of the height: the value axis spans -2.9..2.9.
 constexpr float valueScale = 0.17241378f;
 constexpr float valueOffset = 2.9f;
@@ -211,7 +210,12 @@ void Editor::resized()
     }
 
     for (auto* small : { &delay, &smoothing, &slant, &loop })
-        showLabel (*small, small->getWidth() >= minimumLabelledWidth);
+        showLabelled (*small);
+}
+
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
 }
 
 } // namespace tep::control

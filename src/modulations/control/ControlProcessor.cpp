@@ -54,4 +54,9 @@ float Processor::Instance::getNextValue (float rate)
     return stepControl (state);
 }
 
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return std::make_unique<Processor> (settings, document);
+}
+
 } // namespace tep::control

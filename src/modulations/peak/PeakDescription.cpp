@@ -4,8 +4,6 @@
 #include "model/ModulatedParameter.h"
 #include "model/ValueTraits.h"
 #include "modulations/SourceDescription.h"
-#include "modulations/peak/PeakEditor.h"
-#include "modulations/peak/PeakProcessor.h"
 #include "resources/Resources.h"
 
 #include <optional>
@@ -79,8 +77,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-const ModuleDescription description = makeSourceDescription<Processor, Editor> (
+const ModuleDescription description = makeSourceDescription (
     "TEPPeak", "Peak", "Advanced contour generator with adjustable shape, looping and probability features",
-    Resources::peakIcon, makeParameters, 1.2f, { 0.0f, 1.0f });
+    Resources::peakIcon, makeParameters, makeProcessor, makeEditor, 1.2f, { 0.0f, 1.0f });
 
 } // namespace tep::peak

@@ -24,6 +24,12 @@ extern const juce::Identifier infRepeat; // "inf_repeat"
 // chance, inf_repeat and amplitude, which time shows itself multiplied by.
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
 
+// The source's factories, which the record names, defined with the processor and with the editor
+// so that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor; it does not use the channel infos.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&);
+
 // The peak source type: a triggered contour, output 0..1.
 extern const ModuleDescription description;
 

@@ -235,8 +235,8 @@ void Editor::resized()
         const auto half = w1 / 2;
         slant.setBounds (x1, upper + 18, half, 18);
         ease.setBounds (x1 + half, upper + 18, w1 - half, 18);
-        showLabel (slant, w1 - half > 70);
-        showLabel (ease, w1 - half > 70);
+        showLabelled (slant);
+        showLabelled (ease);
     }
     else
     {
@@ -246,8 +246,8 @@ void Editor::resized()
         previewHeight = upper - timeHeight;
         slant.setBounds ({});
         ease.setBounds ({});
-        showLabel (slant, false);
-        showLabel (ease, false);
+        showLabelled (slant);
+        showLabelled (ease);
     }
 
     const auto a = std::max (previewHeight - 2, 0);
@@ -278,6 +278,11 @@ void Editor::resized()
     const auto s = std::clamp (f > 45 ? 20 : 0, 0, std::max (w - 14, 0));
     infiniteRepeat.setBounds (7, 5 + f - s, s, s);
     hold.setBounds (7, f - 2 * s, s, s);
+}
+
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos&)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor));
 }
 
 } // namespace tep::peak

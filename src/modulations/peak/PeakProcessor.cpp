@@ -74,4 +74,9 @@ float Processor::Instance::getNextValue (float rate)
     return stepEnvelope (state, computeSettings (v, rate, 1.0f));
 }
 
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return std::make_unique<Processor> (settings, document);
+}
+
 } // namespace tep::peak

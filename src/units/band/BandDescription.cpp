@@ -9,8 +9,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/band/BandEditor.h"
-#include "units/band/BandProcessor.h"
 
 #include <cmath>
 
@@ -119,14 +117,11 @@ const ModuleDescription description = [] {
     d.makeParameters = makeParameters;
     d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return std::unique_ptr<ModuleProcessor> (std::make_unique<Processor> (settings, document));
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 6000, 6000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

@@ -39,6 +39,12 @@ float widthValue (const juce::String& text);
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
 std::map<juce::Identifier, juce::var> makeData();
 
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
+
 // The band unit's module type, "TEPBand".
 extern const ModuleDescription description;
 

@@ -8,6 +8,7 @@
 #include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/band/BandDescription.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,23 +223,12 @@ void Editor::resized()
     if (! strip.has_value())
         return;
 
-    const auto w = strip->getWidth();
-    const auto s = strip->getHeight();
-    const auto y0 = strip->getY();
-    const auto inner = w - std::min (w, 10) - std::min (w - std::min (w, 10), 3);
-    const auto column = (inner - 10) / 2;
-    const auto c1 = std::min (inner, column);
-    const auto c2 = std::min (inner - c1, column);
-    const auto x2 = 10 + inner - c2;
-    const auto r1 = std::min (s, 20);
-    const auto r2 = std::min (s - r1, 20);
-    const auto r3 = std::min (s - r1 - r2, 20);
-
-    mix.setBounds (10, y0, c1, r1);
-    spread.setBounds (10, y0 + r1, c1, r2);
-    gain.setBounds (10, y0 + r1 + r2, c1, r3);
-    slope.setBounds (x2, y0, c2, r1);
-    bump.setBounds (x2, y0 + r1, c2, r2);
+    const auto rows = UnitEditorLayout::sliderColumns (*strip, UnitEditorLayout::ColumnGap::centred);
+    mix.setBounds (rows[0].left);
+    spread.setBounds (rows[1].left);
+    gain.setBounds (rows[2].left);
+    slope.setBounds (rows[0].right);
+    bump.setBounds (rows[1].right);
 }
 
 std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos)

@@ -95,8 +95,5 @@ public:
     WithLabel<Slider> slope, bump, mix, spread, gain;
 };
 
-// The description's editor factory: the processor must be a band processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::band

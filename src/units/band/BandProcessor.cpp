@@ -6,6 +6,7 @@
 #include "model/ModulatedParameter.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"
+#include "units/band/BandDescription.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,11 @@ void Processor::reset()
 {
     for (auto& filter : filters)
         filter->reset();
+}
+
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return std::make_unique<Processor> (settings, document);
 }
 
 } // namespace tep::band

@@ -9,9 +9,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/ProcessorFactory.h"
-#include "units/comb/CombEditor.h"
-#include "units/comb/CombProcessor.h"
 
 #include <optional>
 
@@ -104,11 +101,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-std::map<juce::Identifier, juce::var> makeData()
-{
-    return {};
-}
-
 const ModuleDescription description = [] {
     ModuleDescription d;
     d.id = "TEPComb";
@@ -116,16 +108,12 @@ const ModuleDescription description = [] {
     d.description = "Advanced comb filter bank with digital waveguides features";
     d.icon = Resources::combIcon;
     d.makeParameters = makeParameters;
-    d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return createUnitProcessor<Processor> (settings, document);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 6000, 6000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

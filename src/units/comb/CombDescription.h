@@ -30,8 +30,12 @@ extern const juce::Identifier globalGain;
 
 // The comb unit's parameters: seven globals, four per filter, then transposition and decay scale.
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
-// The comb unit keeps no data values.
-std::map<juce::Identifier, juce::var> makeData();
+
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 // The comb unit type: sixteen resonating comb filters.
 extern const ModuleDescription description;

@@ -11,6 +11,7 @@
 #include "ui/UnitCursors.h"
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
+#include "units/comb/CombDescription.h"
 #include "units/comb/CombProcessor.h"
 
 #include <algorithm>
@@ -207,32 +208,18 @@ void Editor::resized()
     if (! strip.has_value())
         return;
 
-    const auto w = strip->getWidth();
-    const auto s = strip->getHeight();
-    const auto stripTop = strip->getY();
-    const auto m = std::min (w, 10);
-    const auto a = w - m;
-    const auto c = a - std::min (a, 3);
-    const auto k = c / 2;
-    const auto x1 = m;
-    const auto w1 = std::max (k, 5) - 5;
-    const auto x2 = m + k + 5;
-    const auto w2 = std::max (c - k - 5, 0);
-    const auto r1 = std::min (s, 20);
-    const auto r2 = std::min (s - r1, 20);
-    const auto r3 = std::min (s - r1 - r2, 20);
-    const auto row2 = stripTop + r1;
-    const auto row3 = row2 + r2;
+    const auto rows = UnitEditorLayout::sliderColumns (*strip, UnitEditorLayout::ColumnGap::centred);
+    drywet.setBounds (rows[0].left);
+    spread.setBounds (rows[1].left);
+    globalGain.setBounds (rows[2].left);
+    damping.setBounds (rows[0].right);
+    inharmonicity.setBounds (rows[1].right);
 
-    drywet.setBounds (x1, stripTop, w1, r1);
-    spread.setBounds (x1, row2, w1, r2);
-    globalGain.setBounds (x1, row3, w1, r3);
-    damping.setBounds (x2, stripTop, w2, r1);
-    inharmonicity.setBounds (x2, row2, w2, r2);
-
-    const auto p = std::min (w2, 48 * w2 / 100);
-    position.setBounds (x2, row3, std::max (p, 5) - 5, r3);
-    predelay.setBounds (x2 + p, row3, w2 - p, r3);
+    // The last cell on the right is shared, the position slider ending 5 pixels before the predelay.
+    const auto last = rows[2].right;
+    const auto p = std::min (last.getWidth(), 48 * last.getWidth() / 100);
+    position.setBounds (last.withWidth (std::max (p, 5) - 5));
+    predelay.setBounds (last.withTrimmedLeft (p));
 }
 
 std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos)

@@ -91,8 +91,5 @@ public:
     WithLabel<Slider> drywet, globalGain, spread, damping, inharmonicity, position, predelay;
 };
 
-// The description's editor factory: the processor must be a comb processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::comb

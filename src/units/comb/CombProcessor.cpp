@@ -1,6 +1,8 @@
 #include "units/comb/CombProcessor.h"
 
 #include "model/FiniteGuard.h"
+#include "units/ProcessorFactory.h"
+#include "units/comb/CombDescription.h"
 
 #include <algorithm>
 
@@ -45,6 +47,11 @@ void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
     }
 
     lanes.process (sounding.data(), numSounding, scratch.data(), block);
+}
+
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 } // namespace tep::comb

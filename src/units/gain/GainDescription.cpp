@@ -5,9 +5,6 @@
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
 #include "units/MixParameter.h"
-#include "units/ProcessorFactory.h"
-#include "units/gain/GainEditor.h"
-#include "units/gain/GainProcessor.h"
 
 #include <optional>
 
@@ -43,11 +40,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-std::map<juce::Identifier, juce::var> makeData()
-{
-    return {};
-}
-
 const ModuleDescription description = [] {
     ModuleDescription d;
     d.id = "TEPGain";
@@ -55,16 +47,12 @@ const ModuleDescription description = [] {
     d.description = "Loudness control with basic simulation of physical distance (muffling, delay, reverberation)";
     d.icon = Resources::gainIcon;
     d.makeParameters = makeParameters;
-    d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return createUnitProcessor<Processor> (settings, document);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 0.3f;
     d.editorMinimumBounds = { 0, 0, 80, 150 };
     d.editorMaximumBounds = { 0, 0, 250, 3000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

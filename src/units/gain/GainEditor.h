@@ -95,8 +95,5 @@ private:
     std::unique_ptr<AsyncParameterListener> listener;
 };
 
-// The description's editor factory: the processor must be a gain processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::gain

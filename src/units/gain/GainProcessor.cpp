@@ -5,6 +5,7 @@
 #include "model/FastMath.h"
 #include "model/FiniteGuard.h"
 #include "model/ModulatedParameter.h"
+#include "units/ProcessorFactory.h"
 #include "units/UnitParameters.h"
 #include "units/gain/GainDescription.h"
 
@@ -25,6 +26,29 @@ constexpr uint32_t echoMask = Processor::ChannelState::echoLineSize - 1;
 constexpr float proximityAtZero = 0.99999994f;
 constexpr float proximityPerDecibel = 0.0083263945f;
 
+// The direct path's low-pass is matched to the analogue first-order filter with its pole at the
+// cutoff and its zero at the top cutoff, (1 + j f / 30 kHz) / (1 + j f / cutoff): no gain above 1
+// anywhere, fully open (exactly flat) at the top cutoff, and nearly the same response in Hz at
+// every rate. Its pole is the impulse-invariant one; its zero makes the magnitude equal to the
+// analogue one at 0 Hz and at 0.9 of the Nyquist frequency, where the cosine of the angle is this.
+constexpr float matchedCosine = -0.95105652f; // cos (0.9 π)
+
+// With c = 1 - pole, the filter is y = y1 + c ((x + x1) / 2 - y1) + shape (x - x1); its gain at
+// 0 Hz is 1 whatever the shape. Returns the shape that matches the magnitude.
+float matchedShape (float c, float pole, float cutoffHertz, float openHertz, float sampleRate) noexcept
+{
+    const auto f = 0.45f * sampleRate;
+    const auto ratioOpen = f / openHertz, ratioCutoff = f / cutoffHertz;
+    const auto squaredMagnitude = (1.0f + ratioOpen * ratioOpen) / (1.0f + ratioCutoff * ratioCutoff);
+
+    // |H|² = (c² - 2 (c²/4 - shape²) (1 - x)) / (c² + 2 pole (1 - x)) at x = the cosine.
+    const auto oneMinusX = 1.0f - matchedCosine;
+    const auto denominator = c * c + 2.0f * pole * oneMinusX;
+    const auto shapeSquared = 0.25f * c * c - (c * c - squaredMagnitude * denominator) / (2.0f * oneMinusX);
+
+    // Below 0, the magnitude asked is lower than any zero gives: the zero at the Nyquist frequency.
+    return std::sqrt (std::max (shapeSquared, 0.0f));
+}
 
 } // namespace
 
@@ -96,8 +120,11 @@ void Processor::ChannelState::process (float* x) noexcept
     const auto w = std::pow (p, 4.0f * m);
     const auto cutoffPitch = cutoffPitchLow + (cutoffPitchHigh - cutoffPitchLow) * w;
     // exp(-2π f / sr) with f = 8.175799 × 2^(P / 12), as a power of two.
-    const auto decay = fastExp2 (std::exp2 (cutoffPitch / 12.0f) * (-621690944.0f / 8388608.0f) / sr);
+    const auto cutoffRatio = std::exp2 (cutoffPitch / 12.0f);
+    const auto decay = fastExp2 (cutoffRatio * (-621690944.0f / 8388608.0f) / sr);
     lowpassStep = ((1.0f - decay) - lowpass) / (2.0f * (float) blockSize);
+    const auto shape = matchedShape (1.0f - decay, decay, 8.175799f * cutoffRatio, openHertz, sr);
+    directShapeStep = (shape - directShape) / (2.0f * (float) blockSize);
 
     // Close by, the reflection comes after 100 ms × e; far away the direct path takes up to 50 ms.
     const auto directTarget = 0.05f * q * sr;
@@ -135,6 +162,7 @@ void Processor::ChannelState::process (float* x) noexcept
         directDelay += directDelayStep;
         reflectionDelay += reflectionDelayStep;
         lowpass += lowpassStep;
+        directShape += directShapeStep;
         level += levelStep;
         const auto c = lowpass;
         const auto back = (uint32_t) (blockSize - i);
@@ -146,7 +174,8 @@ void Processor::ChannelState::process (float* x) noexcept
         for (uint32_t k = 0; k < 6; ++k)
             s[k] = line[(base - k) & echoMask];
         const auto direct = interpolateSixPoints (s, (float) (fixedDelay & 0xFFF) * (1.0f / 4096.0f) - 0.5f);
-        directState += c * (direct - directState);
+        directState += c * (0.5f * (direct + directPrevious) - directState) + directShape * (direct - directPrevious);
+        directPrevious = direct;
 
         // The reflection, at 0.618 R and at R; its low-pass opens with the distance.
         const auto tapA = readLinear ((int32_t) (reflectionDelay * 2531.4673f), back);
@@ -160,8 +189,7 @@ void Processor::ChannelState::process (float* x) noexcept
         const auto r = allpass2.process (allpass1.process (h, i), i);
         reverbBlock[(size_t) i] = r;
 
-        // 1 / √c restores the level the direct low-pass takes away.
-        x[i] = (r + directState * fastInverseSqrt (c)) * level;
+        x[i] = (r + directState) * level;
     }
 
     // Exactly at the target, so that a level of 0 gives exact silence from the next block on.
@@ -176,17 +204,17 @@ bool Processor::ChannelState::clearIfNotFinite() noexcept
 {
     // A NaN or an infinity in any of them makes the sum one too; the reverberation block carries
     // whatever the allpass lines hold.
-    auto sum = level + lowpass + directDelay + reflectionDelay + directState + sendState + highpassLastInput
-               + highpassLastOutput;
+    auto sum = level + lowpass + directShape + directDelay + reflectionDelay + directState + directPrevious + sendState
+               + highpassLastInput + highpassLastOutput;
     for (auto r : reverbBlock)
         sum += r;
     if (std::isfinite (sum))
         return false;
 
     // Silence again, as a new processor starts, the level from 0.
-    level = levelStep = lowpass = lowpassStep = 0.0f;
+    level = levelStep = lowpass = lowpassStep = directShape = directShapeStep = 0.0f;
     directDelay = directDelayStep = reflectionDelay = reflectionDelayStep = 0.0f;
-    directState = sendState = highpassLastInput = highpassLastOutput = 0.0f;
+    directState = directPrevious = sendState = highpassLastInput = highpassLastOutput = 0.0f;
     reverbBlock.fill (0.0f);
     echoLine.fill (0.0f);
     std::fill (allpass1.line.begin(), allpass1.line.end(), 0.0f);
@@ -208,6 +236,11 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
     const auto numChannels = std::min (buffers.inputs.numChannels, channels.size());
     for (int c = 0; c < numChannels; ++c)
         channels[c].process (buffers.inputs[c]);
+}
+
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 } // namespace tep::gain

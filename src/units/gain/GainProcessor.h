@@ -5,6 +5,7 @@
 #include "model/DynArray.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +22,7 @@ namespace gain
 // out exactly, up to rounding.
 float interpolateSixPoints (const float* s, float t) noexcept;
 
-// The gain unit's audio side: per channel a level ramp, a one-pole low-pass that closes as the
+// The gain unit's audio side: per channel a level ramp, a first-order low-pass that closes as the
 // level drops, a delay that grows with it (a modulated gain bends the pitch) and a faint early
 // reflection with a reverberation tail. The output is the processed signal alone: the unit has no
 // dry/wet mix. Made for one sample rate and channel count (inputs and outputs alike) and replaced
@@ -81,11 +82,16 @@ public:
         // The ends of the muffle cutoff, as MIDI pitches: 1 Hz and 30 kHz.
         float cutoffPitchLow = -36.37632f;
         float cutoffPitchHigh = 142.09578f;
+        // The top cutoff in Hz, where the direct low-pass is fully open.
+        float openHertz = 8.175799f * std::exp2 (cutoffPitchHigh / 12.0f);
         float level = 0.0f, levelStep = 0.0f;                       // linear
         float reflectionDelay = 0.0f, reflectionDelayStep = 0.0f;   // samples
         float directDelay = 0.0f, directDelayStep = 0.0f;           // samples
-        float directState = 0.0f;
-        float lowpass = 0.0f, lowpassStep = 0.0f; // coefficient of both one-pole low-passes
+        // The direct low-pass: its output and last input, and the shape of its zero (see
+        // matchedShape in the source); its gain at 0 Hz is 1, so muffling never adds level.
+        float directState = 0.0f, directPrevious = 0.0f;
+        float directShape = 0.0f, directShapeStep = 0.0f;
+        float lowpass = 0.0f, lowpassStep = 0.0f; // 1 - the pole of both low-passes
         float sendState = 0.0f;
         Allpass allpass1, allpass2;
         float highpassFeedback;

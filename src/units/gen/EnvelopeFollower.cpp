@@ -3,6 +3,7 @@
 #include "model/FastMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tep::gen
@@ -54,9 +55,13 @@ void EnvelopeFollower::process (const float* x, float* gains, const RenderParame
     auto e1 = envelope1, e2 = envelope2;
     auto a = amount.current;
 
-    for (int n = 0; n < 64; ++n)
+    // The filters and smoothing stages run sample after sample; what turns their envelope into a
+    // gain does not wait for the next sample, and runs in a loop of its own.
+    std::array<float, 64> envelopes, amounts;
+    for (size_t n = 0; n < 64; ++n)
     {
         a += amount.step;
+        amounts[n] = a;
 
         float b1, b2, low;
         stage1.tick (x[n], b1, low);
@@ -65,13 +70,25 @@ void EnvelopeFollower::process (const float* x, float* gains, const RenderParame
 
         e1 += (e - e1 > 0.0f ? c.attack : c.release) * (e - e1);
         e2 += (e1 - e2 > 0.0f ? c.attack : c.release) * (e1 - e2);
-
-        const auto decibels = e2 > envelopeFloor ? std::max (6.0206f * fastLog2 (e2), -120.0f) : -120.0f;
-
-        const auto y = p.duck ? std::min (-80.0f * a - decibels, 0.0f) * 0.1660964f : a * 0.1660964f * decibels;
-        // Kept where the fast power of two is defined: a wildly loud input gives a huge gain, not a wrong sign.
-        gains[n] = fastExp2 (std::clamp (y, -126.0f, 126.0f));
+        envelopes[n] = e2;
     }
+
+    const auto toGain = [&gains, &envelopes, &amounts] (auto decibelsToExponent) noexcept {
+        for (size_t n = 0; n < 64; ++n)
+        {
+            const auto e = envelopes[n];
+            const auto level = std::max (6.0206f * fastLog2 (e), -120.0f);
+            const auto decibels = e > envelopeFloor ? level : -120.0f;
+            // Kept where the fast power of two is defined: a wildly loud input gives a huge
+            // gain, not a wrong sign.
+            gains[n] = fastExp2 (std::clamp (decibelsToExponent (amounts[n], decibels), -126.0f, 126.0f));
+        }
+    };
+
+    if (p.duck)
+        toGain ([] (float following, float decibels) { return std::min (-80.0f * following - decibels, 0.0f) * 0.1660964f; });
+    else
+        toGain ([] (float following, float decibels) { return following * 0.1660964f * decibels; });
 
     envelope1 = e1;
     envelope2 = e2;

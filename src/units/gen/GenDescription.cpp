@@ -8,9 +8,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/ProcessorFactory.h"
-#include "units/gen/GenEditor.h"
-#include "units/gen/GenProcessor.h"
 
 #include <optional>
 
@@ -133,11 +130,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-std::map<juce::Identifier, juce::var> makeData()
-{
-    return {};
-}
-
 const ModuleDescription description = [] {
     ModuleDescription d;
     d.id = "TEPGen";
@@ -145,17 +137,13 @@ const ModuleDescription description = [] {
     d.description = "Oscillator bank with mixable classic waveforms and input envelope following/ducking";
     d.icon = Resources::genIcon;
     d.makeParameters = makeParameters;
-    d.makeData = makeData;
     // The unit makes its own sound: its inputs may be anything, even absent.
     d.isBusesLayoutSupported = hasMainOutputChannels;
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return createUnitProcessor<Processor> (settings, document);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 0.6f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

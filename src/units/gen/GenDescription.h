@@ -46,8 +46,12 @@ extern const juce::Identifier reactivity;
 // spread and gain of each generator, then "ratio" and "global_spread", which the generators'
 // pitch and spread texts include. Message thread.
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
-// The gen unit keeps no data values.
-std::map<juce::Identifier, juce::var> makeData();
+
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 // The gen unit type: sixteen oscillators that can follow or duck the input's envelope.
 extern const ModuleDescription description;

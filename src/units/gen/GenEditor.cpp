@@ -11,6 +11,7 @@
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/UnitParameters.h"
+#include "units/gen/GenDescription.h"
 #include "units/gen/GenProcessor.h"
 #include "units/gen/RenderParameters.h"
 

@@ -171,8 +171,5 @@ public:
 // The four waveforms' icons (sine, triangle as a saw, rectangle, noise), made once.
 const juce::Drawable& waveformIcon (size_t waveform);
 
-// The description's editor factory: the processor must be a gen processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::gen

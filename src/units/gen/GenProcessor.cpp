@@ -1,5 +1,8 @@
 #include "units/gen/GenProcessor.h"
 
+#include "units/ProcessorFactory.h"
+#include "units/gen/GenDescription.h"
+
 #include <algorithm>
 
 namespace tep::gen
@@ -38,6 +41,11 @@ void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
 
     for (int k = 0; k < numSounding; ++k)
         generators[(size_t) sounding[(size_t) k]].render (k, numSounding, inputCopy.data(), numInputs, block);
+}
+
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 } // namespace tep::gen

@@ -9,9 +9,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/ProcessorFactory.h"
-#include "units/pitch/PitchEditor.h"
-#include "units/pitch/PitchProcessor.h"
 
 #include <optional>
 
@@ -118,11 +115,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters()
     return layout;
 }
 
-std::map<juce::Identifier, juce::var> makeData()
-{
-    return {};
-}
-
 const ModuleDescription description = [] {
     ModuleDescription d;
     d.id = "TEPPitch";
@@ -130,17 +122,12 @@ const ModuleDescription description = [] {
     d.description = "Bank of granular pitch shifting delays with waveform similarity detection and buffer freezing feature";
     d.icon = Resources::pitchIcon;
     d.makeParameters = makeParameters;
-    d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    // No processor when the shifters' memory cannot be had: the unit then refuses the configuration.
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return createUnitProcessor<Processor> (settings, document);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

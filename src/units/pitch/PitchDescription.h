@@ -34,8 +34,12 @@ extern const juce::Identifier globalFreeze;
 // delay, gain), then "rate" and "delay_ratio". Every shifter's pitch text shows the pitch combined
 // with "rate", its delay text the delay times "delay_ratio".
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
-// The pitch unit keeps no data values.
-std::map<juce::Identifier, juce::var> makeData();
+
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 // The pitch unit type: eight granular pitch-shifting delays.
 extern const ModuleDescription description;

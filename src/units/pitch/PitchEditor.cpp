@@ -11,6 +11,7 @@
 #include "ui/UnitEditorAxis.h"
 #include "ui/UnitEditorLayout.h"
 #include "units/UnitParameters.h"
+#include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchProcessor.h"
 
 #include <algorithm>
@@ -517,20 +518,18 @@ void Editor::resized()
     if (! strip.has_value())
         return;
 
-    const auto top = strip->getY();
-    const auto columns = strip->getWidth() - 13;
-    const auto leftWidth = columns / 2 - 10;
-    const auto rightX = 10 + leftWidth + 10;
-    const auto rightWidth = columns - leftWidth - 10;
+    const auto rows = UnitEditorLayout::sliderColumns (*strip, UnitEditorLayout::ColumnGap::beforeMiddle);
+    mix.setBounds (rows[0].left);
+    spread.setBounds (rows[1].left);
+    gain.setBounds (rows[2].left);
+    feedback.setBounds (rows[0].right);
+    window.setBounds (rows[1].right);
 
-    mix.setBounds (10, top, leftWidth, 20);
-    spread.setBounds (10, top + 20, leftWidth, 20);
-    gain.setBounds (10, top + 40, leftWidth, 20);
-    feedback.setBounds (rightX, top, rightWidth, 20);
-    window.setBounds (rightX, top + 20, rightWidth, 20);
-    const auto detectionWidth = rightWidth * 54 / 100;
-    detection.setBounds (rightX, top + 40, detectionWidth, 20);
-    rotate.setBounds (rightX + detectionWidth + 5, top + 40, std::max (rightWidth - detectionWidth - 5, 0), 20);
+    // The last cell on the right is shared, the rotate slider starting 5 pixels after the detection.
+    const auto last = rows[2].right;
+    const auto detectionWidth = last.getWidth() * 54 / 100;
+    detection.setBounds (last.withWidth (detectionWidth));
+    rotate.setBounds (last.withTrimmedLeft (detectionWidth + 5));
 }
 
 std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos)

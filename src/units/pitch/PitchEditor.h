@@ -192,8 +192,5 @@ public:
     WithLabel<Slider> mix, spread, gain, feedback, window, detection, rotate;
 };
 
-// The description's editor factory: the processor must be a pitch processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::pitch

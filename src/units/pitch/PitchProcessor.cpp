@@ -1,5 +1,8 @@
 #include "units/pitch/PitchProcessor.h"
 
+#include "units/ProcessorFactory.h"
+#include "units/pitch/PitchDescription.h"
+
 #include <algorithm>
 
 namespace tep::pitch
@@ -89,6 +92,12 @@ void Processor::clearAllBuffers() noexcept
 {
     for (auto& shifter : shifters)
         shifter.clearRequested.store (true);
+}
+
+// No processor when the shifters' memory cannot be had: the unit then refuses the configuration.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 } // namespace tep::pitch

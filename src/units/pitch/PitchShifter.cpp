@@ -391,6 +391,10 @@ void PitchShifter::readGrain (Grain& grain, float* output) noexcept
     if (set.isPlaying())
         set.position += set.advance * blockSize;
 
+    auto& r = reads;
+    r.first = blockSize;
+    r.last = 0;
+
     for (int k = 0; k < blockSize; ++k)
     {
         if (grain.switchCountdown == k)
@@ -400,24 +404,46 @@ void PitchShifter::readGrain (Grain& grain, float* output) noexcept
         }
 
         if (! set.isPlaying())
+        {
+            // Reads that weigh nothing, of the line's first samples.
+            r.weight[(size_t) k] = 0.0f;
+            r.fraction[(size_t) k] = 0.0f;
+            for (auto& index : r.index)
+                index[(size_t) k] = 0;
             continue;
+        }
 
-        const auto w = grain.windowAt (set.phase);
+        r.first = std::min (r.first, k);
+        r.last = k + 1;
+        r.weight[(size_t) k] = grain.windowAt (set.phase);
         const auto base = set.position + lag;
-        const auto f = (float) (uint32_t) base * 2.3283064e-10f;
+        r.fraction[(size_t) k] = (float) (uint32_t) base * 2.3283064e-10f;
         const auto i0 = first.index (present - (uint64_t) (base >> 32));
         const auto i1 = i0 == 0 ? size - 1 : i0 - 1;
         const auto i2 = i1 == 0 ? size - 1 : i1 - 1;
-        const auto i3 = i2 == 0 ? size - 1 : i2 - 1;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* d = grain.buffers[c].data.data();
-            output[blockSize * c + k] += interpolateCubic (d[i0], d[i1], d[i2], d[i3], f) * w;
-        }
+        r.index[0][(size_t) k] = i0;
+        r.index[1][(size_t) k] = i1;
+        r.index[2][(size_t) k] = i2;
+        r.index[3][(size_t) k] = i2 == 0 ? size - 1 : i2 - 1;
 
         set.position += set.increment;
         set.phase += set.phaseIncrement;
+    }
+
+    addGrainReads (r, grain.buffers.data(), numChannels, output);
+
+    // The next block reads on from where this one ends, a block of the grain's speed further:
+    // its lines are fetched now, since grains read far from where the lines are written.
+    if (set.isPlaying())
+    {
+        const auto from = (int64_t) first.index (present - (uint64_t) ((set.position + lag) >> 32));
+        const auto step = set.increment >> 32;
+        const auto to = from - step * blockSize;
+        const auto low = std::max<int64_t> (std::min (from, to) - 4, 0);
+        const auto high = std::min<int64_t> (std::max (from, to) + 4, (int64_t) size);
+        for (int c = 0; c < numChannels; ++c)
+            for (auto i = low; i < high; i += 16)
+                __builtin_prefetch (grain.buffers[c].data.data() + i);
     }
 
     if (grain.switchCountdown >= 0)
@@ -434,18 +460,22 @@ void PitchShifter::weighInput (const float* channels) noexcept
         auto& ramp = channelWeightRamps[c];
         ramp.step = (channelWeights[c] - ramp.current) / (float) rampLength;
         const auto* x = channels + blockSize * c;
-        // Feedback that is no finite number is taken as silence, so that it never stays.
-        auto previous = finiteOrSilence (carry);
-        carry = finiteOrSilence (block[blockSize - 1]);
 
+        // Feedback that is no finite number is taken as silence, so that it never stays. fed[j]
+        // is the sample before sample j: the last block's last one first.
+        std::array<float, blockSize + 1> fed;
+        fed[0] = finiteOrSilence (carry);
         for (int j = 0; j < blockSize; ++j)
-        {
-            const auto fed = finiteOrSilence (block[j]);
-            const auto averaged = 0.5f * (fed + previous);
-            previous = fed;
-            ramp.current += ramp.step;
-            block[j] = x[j] * ramp.current - averaged;
-        }
+            fed[(size_t) j + 1] = finiteOrSilence (block[j]);
+        carry = fed[blockSize];
+
+        // The ramp at each sample from its start, not by adding step after step, so that the
+        // samples do not wait for each other.
+        const auto from = ramp.current;
+        const auto step = ramp.step;
+        for (int j = 0; j < blockSize; ++j)
+            block[j] = x[j] * (from + (float) (j + 1) * step) - 0.5f * (fed[(size_t) j + 1] + fed[(size_t) j]);
+        ramp.current = from + (float) blockSize * step;
     }
 }
 
@@ -464,22 +494,27 @@ void PitchShifter::render() noexcept
     const auto gainTarget = outputGain.load();
     gainStep = (gainTarget - gainCurrent) / (float) rampLength;
 
-    // The feedback is taken before the output gain. Every channel runs the same two ramps.
+    // The feedback is taken before the output gain. Every channel runs the same two ramps:
+    // they are worked out once.
+    std::array<float, blockSize> amounts, gains;
     auto amount = feedbackCurrent;
     auto gain = gainCurrent;
+    for (size_t j = 0; j < (size_t) blockSize; ++j)
+    {
+        amount += feedbackStep;
+        amounts[j] = amount;
+        gain += gainStep;
+        gains[j] = gain;
+    }
+
     for (int c = 0; c < settings.numInputs; ++c)
     {
         auto* out = outputBlocks.data() + blockSize * c;
         auto* fed = feedbackBlocks.data() + blockSize * c;
-        amount = feedbackCurrent;
-        gain = gainCurrent;
-
-        for (int j = 0; j < blockSize; ++j)
+        for (size_t j = 0; j < (size_t) blockSize; ++j)
         {
-            amount += feedbackStep;
-            fed[j] = amount * out[j];
-            gain += gainStep;
-            out[j] *= gain;
+            fed[j] = amounts[j] * out[j];
+            out[j] *= gains[j];
         }
     }
 

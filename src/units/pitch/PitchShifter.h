@@ -6,6 +6,7 @@
 #include "model/DynArray.h"
 #include "model/MinMaxRing.h"
 #include "model/Notifier.h"
+#include "units/pitch/GrainLanes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -231,6 +232,9 @@ public:
     Drive drive;
 
 private:
+    // readGrain's scratch: where the grain reads in the block.
+    GrainReads reads;
+
     // Zeroes the next slice of what a clear empties; true when everything is zero.
     bool clearSlice() noexcept;
     void finishClear() noexcept;

@@ -26,21 +26,23 @@ int64_t xToPosition (const OverviewWindow& w, float x) noexcept
     return (int64_t) ((double) (along + sr * (w.duration() - (w.span + w.offset))) * positionsPerFrame);
 }
 
-RegionLabels placeRegionLabels (float x0, float x1, float viewWidth) noexcept
+RegionLabels placeRegionLabels (float x0, float x1, float viewWidth, float labelWidth) noexcept
 {
     using R = RegionLabels;
     RegionLabels labels;
     const auto w = x1 - x0;
-    const auto reach = R::width + R::gap;
+    const auto width = std::max (labelWidth, R::width);
+    const auto reach = width + R::gap;
+    const auto insideWidth = R::minimumInsideWidth + 2.0f * (width - R::width);
 
-    labels.startInside = w >= R::minimumInsideWidth || x0 - reach <= 0.0f;
-    labels.startBox = labels.startInside ? juce::Rectangle<float> (x0 + R::gap, 0.0f, R::width, R::height)
-                                         : juce::Rectangle<float> (x0 - reach, 0.0f, R::width, R::height);
+    labels.startInside = w >= insideWidth || x0 - reach <= 0.0f;
+    labels.startBox = labels.startInside ? juce::Rectangle<float> (x0 + R::gap, 0.0f, width, R::height)
+                                         : juce::Rectangle<float> (x0 - reach, 0.0f, width, R::height);
     labels.startJustification = labels.startInside ? juce::Justification::centredLeft : juce::Justification::centredRight;
 
-    labels.endInside = w >= R::minimumInsideWidth || x1 + reach >= viewWidth;
-    labels.endBox = labels.endInside ? juce::Rectangle<float> (x1 - reach, 0.0f, R::width, R::height)
-                                     : juce::Rectangle<float> (x1 + R::gap, 0.0f, R::width, R::height);
+    labels.endInside = w >= insideWidth || x1 + reach >= viewWidth;
+    labels.endBox = labels.endInside ? juce::Rectangle<float> (x1 - reach, 0.0f, width, R::height)
+                                     : juce::Rectangle<float> (x1 + R::gap, 0.0f, width, R::height);
     labels.endJustification = labels.endInside ? juce::Justification::centredRight : juce::Justification::centredLeft;
     return labels;
 }

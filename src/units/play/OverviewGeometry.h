@@ -33,8 +33,10 @@ float positionToX (const OverviewWindow& window, int64_t position) noexcept;
 // The position under x (truncated); the window's start for a view without width.
 int64_t xToPosition (const OverviewWindow& window, float x) noexcept;
 
-// Where the region's start and end times are drawn: inside the band when it is 90 pixels wide
-// or more, else outside its edges, unless that would take a label out of the view.
+// Where the region's start and end times are drawn: inside the band when it holds both labels
+// (90 pixels for labels of the usual 42), else outside its edges, unless that would take a label
+// out of the view. Labels wider than 42 pixels (longer times, wider faces) get their own width, so
+// that a time is never cut.
 struct RegionLabels
 {
     static constexpr float width = 42.0f, height = 12.0f, gap = 3.0f, minimumInsideWidth = 90.0f;
@@ -45,7 +47,8 @@ struct RegionLabels
     bool startInside = true, endInside = true;
 };
 
-RegionLabels placeRegionLabels (float x0, float x1, float viewWidth) noexcept;
+// labelWidth: the wider of the two texts; never taken below the usual 42.
+RegionLabels placeRegionLabels (float x0, float x1, float viewWidth, float labelWidth = RegionLabels::width) noexcept;
 
 // A playhead's envelope across its pixels: segment [x0, x1], fades scaled from positions.
 struct EnvelopePixels

@@ -1,5 +1,4 @@
 #include "units/play/PlayDescription.h"
-#include "units/play/PlayEditor.h"
 
 #include "engine/ModuleProcessor.h"
 #include "model/BoolParameter.h"
@@ -10,8 +9,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/ProcessorFactory.h"
-#include "units/play/PlayProcessor.h"
 
 #include <optional>
 
@@ -151,15 +148,11 @@ const ModuleDescription description = [] {
     // The overview's zoom belongs to the view, not to the sound: snapshots leave it alone.
     d.nonPresetIds = { ids::regionHrange, ids::regionHoffset };
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    // The folder is the patch's, read again at every relocation: the processor keeps the reference.
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File& patchFolder) {
-        return createUnitProcessor<Processor> (settings, document, patchFolder);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 200, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

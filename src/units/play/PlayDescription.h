@@ -44,6 +44,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
 // "source" empty, the overview's zoom range and offset 0.
 std::map<juce::Identifier, juce::var> makeData();
 
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
+
 // The play unit type: an audio file (or the unit's own recording) read by sixteen playheads.
 extern const ModuleDescription description;
 

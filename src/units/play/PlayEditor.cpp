@@ -13,6 +13,7 @@
 #include "units/play/SampleOverviewContent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tep::play
@@ -95,7 +96,7 @@ Editor::Editor (Processor& processorToEdit, const ChannelInfos& channelInfos)
       recordButton (processor),
       transportButton (processor.getDocument(), ids::globalPlay, switchSettings, Resources::playTriangleIcon(), &Resources::pauseIcon()),
       loopButton (processor.getDocument(), ids::loop, switchSettings, Resources::redoIcon()),
-      stopButton ("Stop all playheads", &Resources::powerIcon()),
+      stopButton ("Stop all playheads", &Resources::stopIcon()),
       openButton ("Open file", &Resources::openFolderIcon()),
       saveButton ("Save recording to file", &Resources::saveAsIcon()),
       fileBrowser (wildcard(), [this] (const juce::File& file) { processor.loadFile (file.getFullPathName(), true); }, nullptr),
@@ -114,10 +115,7 @@ Editor::Editor (Processor& processorToEdit, const ChannelInfos& channelInfos)
     cursorArea.setOpaque (true);
     durationListener = std::make_unique<AsyncParameterListener> (
         processor.getDocument(),
-        AsyncParameterListener::Callbacks { { ids::regionDuration.toString(), [this] (float d) {
-                                                 durationLabel.setText (formatDuration (sourceDuration * d, true),
-                                                                        juce::dontSendNotification);
-                                             } },
+        AsyncParameterListener::Callbacks { { ids::regionDuration.toString(), [this] (float d) { showDuration (d); } },
                                             { ids::record.toString(), [this] (float) { updateSaveButton(); } } });
 
     for (auto* c : std::initializer_list<juce::Component*> { &recordButton, &transportButton, &stopButton, &loopButton,
@@ -161,12 +159,46 @@ Editor::~Editor()
     chooser.reset();
 }
 
+void Editor::showDuration (float regionDuration)
+{
+    const auto before = durationLabelWidth();
+    // To the nearest millisecond: the product of two floats falls just short of whole values (a
+    // 4 s region of a 10 s file reads 3.99999 s), which the clock text would cut to "0:03.999".
+    const auto seconds = std::round (sourceDuration * regionDuration * 1000.0f) / 1000.0f;
+    durationLabel.setText (formatDuration (seconds, true), juce::dontSendNotification);
+    if (durationLabelWidth() != before)
+        resized();
+}
+
+int Editor::durationLabelWidth() const
+{
+    // Wide enough for its text with the label's margins and the 2 pixels kept on its right, so
+    // that the duration is never cut; the region duration slider takes the rest of the row.
+    const auto border = durationLabel.getBorderSize();
+    const auto text = (int) std::ceil (durationLabel.getFont().getStringWidthFloat (durationLabel.getText()));
+    return std::max (minimumDurationWidth, text + border.getLeftAndRight() + 2);
+}
+
+juce::File& Editor::lastChosenFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
 juce::File Editor::startingLocation() const
 {
     const auto& file = processor.getRequestedFile();
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
         return file;
-    return processor.getPatchFolder();
+
+    // Given a folder that does not exist, a chooser opens in its parent with the folder's name
+    // typed in as the file name ("Desktop" where there is none): only folders that exist.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (const auto& folder : { lastChosenFolder(), processor.getPatchFolder(),
+                                juce::File::getSpecialLocation (juce::File::userMusicDirectory), home })
+        if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
+            return folder;
+    return home;
 }
 
 void Editor::chooseFileToLoad()
@@ -174,7 +206,10 @@ void Editor::chooseFileToLoad()
     juce::Component::SafePointer<Editor> self (this);
     dialogs.chooseFile (false, startingLocation(), wildcard(), [self] (const juce::File& file) {
         if (self != nullptr && file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        {
+            lastChosenFolder() = file.getParentDirectory();
             self->processor.loadFile (file.getFullPathName(), true);
+        }
     });
 }
 
@@ -188,6 +223,7 @@ void Editor::chooseFileToSave()
             return;
         // Linux choosers add no extension.
         const auto file = chosen.hasFileExtension ({}) ? chosen.withFileExtension ("wav") : chosen;
+        lastChosenFolder() = file.getParentDirectory();
         if (self->saveRecording (file))
             self->processor.loadFile (file.getFullPathName(), false);
         else
@@ -405,7 +441,7 @@ void Editor::resized()
         globalGain.setBounds (row (left, 3));
 
         auto first = row (right, 0);
-        const auto labelWidth = std::min (first.getWidth(), 50);
+        const auto labelWidth = std::min (first.getWidth(), durationLabelWidth());
         durationLabel.setBounds (first.removeFromRight (labelWidth).withTrimmedRight (2).withHeight (19));
         regionDuration.setBounds (first);
         envelopeFade.setBounds (row (right, 1));

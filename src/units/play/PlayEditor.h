@@ -100,9 +100,13 @@ public:
     bool dragging = false;
     Dialogs dialogs;
 
-    // The open and save buttons' actions.
+    // The open and save buttons' actions. A chooser starts at the unit's file when it exists, else
+    // in the first folder that exists of: the last one chosen in, the patch's folder, the music
+    // folder, the home folder.
     void chooseFileToLoad();
     void chooseFileToSave();
+    // The folder of the audio file last chosen in a player's chooser this run (none at first).
+    static juce::File& lastChosenFolder();
     // Writes the recording as a 32-bit float WAV of the input channels at the engine rate, through
     // a temporary file beside the target moved into place when complete. Refused (false) while
     // "record" is on; on any failure the old file stays. Message thread.
@@ -113,6 +117,12 @@ private:
     bool matches (const juce::String& path) const;
     void stopAll();
     juce::File startingLocation() const;
+    // The region's duration (0..1 of the source) as the label's time text; the row is laid out
+    // again when the text needs another width.
+    void showDuration (float regionDuration);
+    // The duration label's width in the slider row, pixels.
+    int durationLabelWidth() const;
+    static constexpr int minimumDurationWidth = 50;
     // Enabled while the source is a finished recording and "record" is off.
     void updateSaveButton();
     bool savingRecording = false;
@@ -122,8 +132,5 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
 };
 
-// The description's editor factory: the processor must be a play processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::play

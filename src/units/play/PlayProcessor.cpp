@@ -2,6 +2,7 @@
 
 #include "model/Document.h"
 #include "model/FloatParameter.h"
+#include "units/ProcessorFactory.h"
 #include "units/UnitParameters.h"
 #include "units/play/PlayDescription.h"
 
@@ -324,6 +325,12 @@ void Processor::handOver (std::shared_ptr<Player::Source> source)
 void Processor::tellSourceChanged (const std::shared_ptr<Player::Source>& source)
 {
     listeners.call ([&source] (Listener& l) { l.sourceChanged (source); });
+}
+
+// The folder is the patch's, read again at every relocation: the processor keeps the reference.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder)
+{
+    return createUnitProcessor<Processor> (settings, document, patchFolder);
 }
 
 } // namespace tep::play

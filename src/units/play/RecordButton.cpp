@@ -17,6 +17,10 @@ RecordButton::RecordButton (Processor& processor)
     : Button (processor.getDocument(), ids::record, recordSettings),
       recorder (processor.getRecorder())
 {
+    // The button is its dot: the parameter's name, which the base would write across the button
+    // (cut to an ellipsis at 25 pixels), stays its title and tooltip only.
+    setTitle (getButtonText());
+    setButtonText ({});
     timer.callback = [this] { repaint(); };
     recorder.addListener (this);
 }

@@ -90,11 +90,16 @@ void RegionSelector::paint (juce::Graphics& g)
         g.fillPath (line, juce::AffineTransform::translation (x, 0.0f));
 
     const auto sr = view.getSampleRate();
-    const auto labels = placeRegionLabels (x0, x1, (float) getWidth());
+    const auto font = g.getCurrentFont().withHeight (11.0f);
+    const auto startText = formatDuration (view.getRegionStart() / sr, true);
+    const auto endText = formatDuration (view.getRegionEnd() / sr, true);
+    // The region's only numbers: the boxes take the texts' width rather than cut them.
+    const auto textWidth = std::ceil (std::max (font.getStringWidthFloat (startText), font.getStringWidthFloat (endText)));
+    const auto labels = placeRegionLabels (x0, x1, (float) getWidth(), textWidth);
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (g.getCurrentFont().withHeight (11.0f));
-    g.drawText (formatDuration (view.getRegionStart() / sr, true), labels.startBox, labels.startJustification, true);
-    g.drawText (formatDuration (view.getRegionEnd() / sr, true), labels.endBox, labels.endJustification, true);
+    g.setFont (font);
+    g.drawText (startText, labels.startBox, labels.startJustification, true);
+    g.drawText (endText, labels.endBox, labels.endJustification, true);
 }
 
 //==============================================================================

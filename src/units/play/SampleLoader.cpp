@@ -340,8 +340,10 @@ SampleLoader::ReadResult SampleLoader::read()
         {
             const auto* in = readChannels[(size_t) c];
             auto* out = chunkStorage.data() + (size_t) c * chunkFrames;
+            // A float file may hold any value: NaN and infinities load as silence, and huge
+            // finite values are held at the engine's bound, as the device's input is.
             if (isFloat)
-                copyFinite (reinterpret_cast<const float*> (in), out, n);
+                copySane (reinterpret_cast<const float*> (in), out, n);
             else
                 for (int i = 0; i < n; ++i)
                     out[i] = (float) in[i] * (1.0f / 2147483648.0f);

@@ -5,6 +5,9 @@
 #include "units/play/SampleOverviewContent.h"
 #include "units/play/SampleRecordOverview.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tep::play
 {
 
@@ -45,14 +48,20 @@ void SampleOverview::resized()
 {
     const auto w = getWidth(), h = getHeight();
     const auto x0 = (w - 150) / 2, y0 = (h - 40) / 2;
+    // The message is one line: wider than 150 pixels when its text needs it, as far as the frame
+    // allows, and centred like the progress bar.
+    const auto textWidth = (int) std::ceil (getLookAndFeel().getLabelFont (message).getStringWidthFloat (message.getText()))
+                           + message.getBorderSize().getLeftAndRight();
+    const auto messageWidth = std::min (w, std::max (150, textWidth));
+    const auto messageX = (w - messageWidth) / 2;
     if (progressBar != nullptr)
     {
         progressBar->setBounds (x0, y0 + 35, 150, 5);
-        message.setBounds (x0, y0, 150, 35);
+        message.setBounds (messageX, y0, messageWidth, 35);
     }
     else
     {
-        message.setBounds (x0, y0, 150, 40);
+        message.setBounds (messageX, y0, messageWidth, 40);
     }
     if (content != nullptr)
         content->setBounds (getLocalBounds());
@@ -94,6 +103,7 @@ void SampleOverview::timerCallback()
     message.setVisible (true);
     if (progressBar != nullptr)
         progressBar->setVisible (true);
+    resized();
 }
 
 void SampleOverview::sourceChanged (const std::shared_ptr<Player::Source>& source)
@@ -126,6 +136,7 @@ void SampleOverview::valueChanged (juce::Value&)
     if (sourceValue.toString().isEmpty())
         message.setText (emptyText(), juce::dontSendNotification);
     message.setVisible (content == nullptr);
+    resized();
 }
 
 } // namespace tep::play

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <new>
 
 namespace tep::time
@@ -43,6 +44,11 @@ int32_t tapeLengthFor (float sampleRate)
     return (int32_t) length;
 }
 
+int tapsPerPassFor (int numChannels)
+{
+    return numChannels >= TapLanes::numLanes ? 1 : TapLanes::numLanes / std::gcd (TapLanes::numLanes, numChannels);
+}
+
 } // namespace
 
 float softClip (float x) noexcept
@@ -63,6 +69,8 @@ Delay::Delay (ProcessorSettings settings, Document& documentToUse)
       tape (std::max (settings.numOutputs, 0), tapeLength),
       taps (makeTaps (settings.sampleRate, std::max (settings.numOutputs, 0), documentToUse, tape,
                       std::make_index_sequence<numTaps>())),
+      tapsPerPass (tapsPerPassFor (std::max (settings.numOutputs, 0))),
+      tapLanes (std::max (settings.numOutputs, 0), tapsPerPass),
       scopes (std::max (settings.numOutputs, 0), tapeLength, scopeLevels, settings.sampleRate),
       rotateReader (makeUnitReader (documentToUse, ids::rotate)),
       transportSpeedReader (makeUnitReader (documentToUse, ids::transportSpeed)),
@@ -151,10 +159,29 @@ void Delay::processWet (IOBuffers<Float, 64>& block) noexcept
         if (taps[(size_t) i].prepare (normalisationSum, parameters[(size_t) numRunning]))
             runningTaps[(size_t) numRunning++] = i;
 
-    if (numChannels > 0)
-        for (int o = 0; o < numRunning; ++o)
-            taps[(size_t) runningTaps[(size_t) o]].process (parameters[(size_t) o], o, numRunning, speed, fraction,
-                                                            block.outputs, feedbackBuffer);
+    // A few taps at a time through the lanes; each adds its rows in index order.
+    for (int first = 0; numChannels > 0 && first < numRunning; first += tapsPerPass)
+    {
+        const auto count = std::min (tapsPerPass, numRunning - first);
+        for (int t = 0; t < count; ++t)
+        {
+            const auto o = first + t;
+            const auto row = (size_t) (t * numChannels * blockSize);
+            taps[(size_t) runningTaps[(size_t) o]].begin (parameters[(size_t) o], o, numRunning, speed, fraction,
+                                                          tapLanes.lanes.data() + t * numChannels, tapLanes.rows.data() + row,
+                                                          tapLanes.feedbackRows.data() + row);
+        }
+
+        tapLanes.run (tapLanes.lanes.data(), count * numChannels);
+
+        for (int t = 0; t < count; ++t)
+        {
+            const auto row = (size_t) (t * numChannels * blockSize);
+            taps[(size_t) runningTaps[(size_t) (first + t)]].finish (tapLanes.rows.data() + row,
+                                                                     tapLanes.feedbackRows.data() + row,
+                                                                     block.outputs, feedbackBuffer);
+        }
+    }
 
     normaliseFeedback (normalisationSum);
 }

@@ -76,6 +76,10 @@ public:
     DynArray<InputResampler> resamplers;
     DynArray<DelayLine> tape;
     std::array<FilteredTap, numTaps> taps;
+    // Running taps go through their lanes this many at a time, so that their rows fill whole
+    // passes where the channels alone would not (8 / gcd (8, channels) below 8 channels, else 1).
+    const int tapsPerPass;
+    TapLanes tapLanes;
     // The tape samples as they are written, one ring per channel of tapeLength samples.
     ScopesProcessor scopes;
     ModulatedValueReader rotateReader;

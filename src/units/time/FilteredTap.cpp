@@ -29,39 +29,6 @@ ModulatedValueReader makeReader (Document& document, const juce::Identifier& id)
     return reader;
 }
 
-// Where one read of the tape falls: the four samples of the cubic, newest first, and the fraction
-// between the second and the third.
-struct TapeRead
-{
-    std::array<uint32_t, 4> index;
-    float fraction;
-};
-
-// The tape read at offset + fraction (32.32 samples behind the present, whose index is given):
-// the samples at whole offsets k, k + 1, k + 2 and k + 3 behind it, with k the offset's floor.
-inline TapeRead locate (int64_t position, uint32_t presentIndex, uint32_t size) noexcept
-{
-    const auto whole = position >> 32; // a floor, also for negative positions
-    auto base = (int64_t) presentIndex - whole;
-    if (base < 0 || base >= (int64_t) size)
-        base = ((base % (int64_t) size) + (int64_t) size) % (int64_t) size;
-
-    TapeRead read;
-    auto i = (uint32_t) base;
-    for (auto& index : read.index)
-    {
-        index = i;
-        i = i == 0 ? size - 1 : i - 1;
-    }
-    read.fraction = (float) (uint32_t) position * inverseTwoTo32;
-    return read;
-}
-
-inline float readTape (const float* data, const TapeRead& r) noexcept
-{
-    return interpolateCubic (data[r.index[0]], data[r.index[1]], data[r.index[2]], data[r.index[3]], r.fraction);
-}
-
 } // namespace
 
 FilteredTap::FilteredTap (float sampleRateToUse, int numChannels, Document& document, int index,
@@ -168,8 +135,8 @@ bool FilteredTap::prepare (float& normalisationSum, Parameters& p) noexcept
     return true;
 }
 
-void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, float speed, int64_t fraction,
-                           const IOBuffers<Float, 64>::Channels& wet, DynBuffer<Float>& feedback) noexcept
+void FilteredTap::begin (const Parameters& p, int ordinal, int numRunning, float speed, int64_t fraction,
+                         TapLanes::Lane* lanes, float* rows, float* feedbackRows) noexcept
 {
     lastParameters = p;
 
@@ -193,31 +160,75 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
     const auto size = firstLine.getSize();
     const auto presentIndex = firstLine.index (firstLine.present());
 
-    std::array<TapeRead, blockSize> currentReads, previousReads;
-    std::array<float, blockSize> crossfade;
+    std::array<std::array<int64_t, blockSize>, 2> positions;
+    std::array<uint32_t, blockSize> phases;
+    // Bit n: a grain starts at sample n.
+    uint64_t starts = 0;
 
-    for (int n = 0; n < blockSize; ++n)
+    for (int n = 0; n < blockSize;)
     {
-        const auto d = std::max (delayPosition + n * delayStep, shortestStart);
+        // The samples before the phase wraps go on in the grains they are in.
+        const auto increment = std::max (grainIncrement, previousGrainIncrement);
+        const auto untilWrap = increment == 0 ? ~uint64_t { 0 } : (uint64_t) (0xFFFFFFFFu - grainPhase) / increment + 1;
+        const auto run = (int) std::min (untilWrap - 1, (uint64_t) (blockSize - n));
 
-        const auto before = grainPhase;
-        grainPhase += std::max (grainIncrement, previousGrainIncrement);
-        if (grainPhase < before)
+        for (int m = 0; m < run; ++m)
         {
-            // A new grain: the current one goes on as the previous one.
-            previousGrainPosition = grainPosition;
-            grainPosition = d + n * advance;
-            previousGrainIncrement = grainIncrement;
-            grainIncrement = newIncrement;
+            phases[(size_t) (n + m)] = grainPhase + (uint32_t) (m + 1) * increment;
+            // Within a grain both heads move one tape sample per output sample.
+            positions[0][(size_t) (n + m)] = grainPosition + fraction - m * oneSample;
+            positions[1][(size_t) (n + m)] = previousGrainPosition + fraction - m * oneSample;
         }
+        grainPhase += (uint32_t) run * increment;
+        grainPosition -= run * oneSample;
+        previousGrainPosition -= run * oneSample;
+        n += run;
 
-        currentReads[(size_t) n] = locate (grainPosition + fraction, presentIndex, size);
-        previousReads[(size_t) n] = locate (previousGrainPosition + fraction, presentIndex, size);
-        crossfade[(size_t) n] = smoothstep ((float) grainPhase * inverseTwoTo32);
+        if (n == blockSize)
+            break;
 
-        // Within a grain both heads move one tape sample per output sample.
+        // A new grain: the current one goes on as the previous one.
+        grainPhase += increment;
+        starts |= uint64_t { 1 } << n;
+        previousGrainPosition = grainPosition;
+        grainPosition = std::max (delayPosition + n * delayStep, shortestStart) + n * advance;
+        previousGrainIncrement = grainIncrement;
+        grainIncrement = newIncrement;
+
+        phases[(size_t) n] = grainPhase;
+        positions[0][(size_t) n] = grainPosition + fraction;
+        positions[1][(size_t) n] = previousGrainPosition + fraction;
         grainPosition -= oneSample;
         previousGrainPosition -= oneSample;
+        ++n;
+    }
+
+    for (size_t n = 0; n < (size_t) blockSize; ++n)
+        plan.crossfade[n] = smoothstep ((float) phases[n] * inverseTwoTo32);
+
+    // Within a grain, eight neighbouring samples read eight neighbouring places on the tape with
+    // the same fraction; a grain's start or the tape's end breaks a group into single reads.
+    for (size_t head = 0; head < 2; ++head)
+    {
+        const auto& at = positions[head];
+        for (int g = 0; g < TapLanes::numGroups; ++g)
+        {
+            const auto first = (size_t) (g * TapLanes::numLanes);
+            const auto even = ((starts >> (first + 1)) & 0x7Fu) == 0;
+
+            const auto read = TapLanes::locate (at[first], presentIndex, size);
+            const auto start = (int64_t) read.index[0];
+            if (even && start >= 3 && start + TapLanes::numLanes <= (int64_t) size)
+            {
+                plan.start[head][(size_t) g] = start;
+                plan.fraction[head][(size_t) g] = read.fraction;
+                continue;
+            }
+
+            plan.start[head][(size_t) g] = -1;
+            for (size_t k = 0; k < (size_t) TapLanes::numLanes; ++k)
+                plan.reads[head][first + k] = TapLanes::locate (at[first + k], presentIndex, size);
+        }
     }
 
     delayPosition += blockSize * delayStep;
@@ -225,12 +236,12 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
     grainPosition -= blockSize * advance;
     previousGrainPosition -= blockSize * advance;
 
+    TapLanes::readTape (plan, tapeView.data(), numChannels, rows);
+
     computeChannelWeights (ordinal, numRunning, p.spread, numChannels, channelWeights.data());
 
     // Set once per block, the same for every channel.
     const auto damping = 1.0f / p.q;
-    for (auto& filter : filters)
-        filter.setCoefficients (p.cutoff, damping);
     const auto outputScale = 1.0f + damping;
 
     // Each ramp moves halfway to its target per block; the last block of a fade-out ends at 0.
@@ -238,78 +249,49 @@ void FilteredTap::process (const Parameters& p, int ordinal, int numRunning, flo
     const auto feedbackTarget = stopping ? 0.0f : p.feedback / p.q;
     feedbackRamp.increment = (feedbackTarget - feedbackRamp.current) / rampLength;
 
-    // The ramp from `from` by `increment` per sample, at sample n; in the last block of a fade-out
-    // it ends at exactly 0 on the last sample, and never crosses it.
-    const auto rampAt = [this] (float& running, float from, float increment, size_t n) noexcept {
-        return stopping ? from * (float) (blockSize - 1 - (int) n) * (1.0f / (float) blockSize) : (running += increment);
-    };
+    StateVariableFilter coefficients;
+    coefficients.setCoefficients (p.cutoff, damping);
 
-    // The feedback ramp is the same for every channel.
-    std::array<float, blockSize> feedbackGains;
-    auto fr = feedbackRamp.current;
-    for (size_t n = 0; n < (size_t) blockSize; ++n)
-        feedbackGains[n] = rampAt (fr, feedbackRamp.current, feedbackRamp.increment, n);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& filter = filters[c];
+        filter.g = coefficients.g;
+        filter.k = coefficients.k;
+        filter.a1 = coefficients.a1;
 
-    // K channels at once: their filters are independent chains the processor can overlap.
-    const auto processChannels = [&]<int K> (int first) noexcept {
-        std::array<std::array<float, K>, blockSize> x;
-        std::array<StateVariableFilter, K> filter;
+        auto& ramp = gainRamps[c];
+        const auto gainTarget = stopping ? 0.0f : channelWeights[c] * p.gain * level;
+        ramp.increment = (gainTarget - ramp.current) / rampLength;
 
-        for (int j = 0; j < K; ++j)
+        lanes[c] = TapLanes::Lane { &filter,
+                                    rows + blockSize * c,
+                                    feedbackRows + blockSize * c,
+                                    ramp.current,
+                                    ramp.increment,
+                                    &ramp.current,
+                                    feedbackRamp.current,
+                                    feedbackRamp.increment,
+                                    &feedbackRamp.current,
+                                    outputScale,
+                                    stopping };
+    }
+}
+
+void FilteredTap::finish (const float* rows, const float* feedbackRows, const IOBuffers<Float, 64>::Channels& wet,
+                          DynBuffer<Float>& feedback) noexcept
+{
+    for (int c = 0; c < filters.size(); ++c)
+    {
+        auto* out = wet[c];
+        auto* fb = feedback[c];
+        const auto* row = rows + blockSize * c;
+        const auto* fed = feedbackRows + blockSize * c;
+        for (int n = 0; n < blockSize; ++n)
         {
-            const auto* data = tapeView[first + j].data.data();
-            for (size_t n = 0; n < (size_t) blockSize; ++n)
-            {
-                const auto a = readTape (data, currentReads[n]);
-                const auto b = readTape (data, previousReads[n]);
-                x[n][(size_t) j] = b + crossfade[n] * (a - b);
-            }
-            filter[(size_t) j] = filters[first + j];
+            fb[n] -= fed[n];
+            out[n] += row[n];
         }
-
-        // The band-pass, in place: x becomes its output.
-        for (auto& frame : x)
-        {
-            for (size_t j = 0; j < (size_t) K; ++j)
-            {
-                float low;
-                filter[j].tick (frame[j], frame[j], low);
-            }
-        }
-
-        for (int j = 0; j < K; ++j)
-        {
-            const auto c = first + j;
-            auto& ramp = gainRamps[c];
-            const auto gainTarget = stopping ? 0.0f : channelWeights[c] * p.gain * level;
-            ramp.increment = (gainTarget - ramp.current) / rampLength;
-
-            auto* fb = feedback[c];
-            auto* out = wet[c];
-            auto gain = ramp.current;
-            for (size_t n = 0; n < (size_t) blockSize; ++n)
-            {
-                const auto bp = x[n][(size_t) j];
-                fb[n] -= bp * feedbackGains[n];
-                out[n] += bp * outputScale * rampAt (gain, ramp.current, ramp.increment, n);
-            }
-            ramp.current = stopping ? 0.0f : gain;
-
-            // A state that is no longer a finite number would stay so: the filter starts again.
-            filter[(size_t) j].clearIfNotFinite();
-            filters[c] = filter[(size_t) j];
-        }
-    };
-
-    int c = 0;
-    for (; c + 4 <= numChannels; c += 4)
-        processChannels.template operator()<4> (c);
-    for (; c + 2 <= numChannels; c += 2)
-        processChannels.template operator()<2> (c);
-    for (; c < numChannels; ++c)
-        processChannels.template operator()<1> (c);
-
-    feedbackRamp.current = stopping ? 0.0f : fr;
+    }
 }
 
 } // namespace tep::time

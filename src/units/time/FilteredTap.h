@@ -5,6 +5,7 @@
 #include "model/DelayLine.h"
 #include "model/DynArray.h"
 #include "units/StateVariableFilter.h"
+#include "units/time/TapLanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,12 +69,18 @@ public:
     // Audio thread; never allocates.
     bool prepare (float& normalisationSum, Parameters& parameters) noexcept;
 
-    // Every block for every running tap, in index order: ordinal among the numRunning running
-    // taps, the block's transport speed and the newest tape sample's fractional offset (32.32,
-    // 0 or negative). Adds to the wet outputs, subtracts from the feedback buffer (both with as
-    // many channels as the tap). Audio thread; never allocates.
-    void process (const Parameters& parameters, int ordinal, int numRunning, float speed, int64_t fraction,
-                  const IOBuffers<Float, 64>::Channels& wet, DynBuffer<Float>& feedback) noexcept;
+    // Every block for every running tap, in index order, in two steps around TapLanes::run, which
+    // runs the lanes of one or more taps: begin moves the grains, reads the tape into the tap's
+    // rows (one per channel, 64 floats each) and describes their lanes (as many as the tap has
+    // channels); finish adds the filtered rows to the wet outputs and subtracts the feedback
+    // rows from the feedback buffer (both with as many channels as the tap). ordinal is the tap's
+    // among the numRunning running taps, speed the block's transport speed and fraction the
+    // newest tape sample's fractional offset (32.32, 0 or negative). Audio thread; never
+    // allocates.
+    void begin (const Parameters& parameters, int ordinal, int numRunning, float speed, int64_t fraction,
+                TapLanes::Lane* lanes, float* rows, float* feedbackRows) noexcept;
+    void finish (const float* rows, const float* feedbackRows, const IOBuffers<Float, 64>::Channels& wet,
+                 DynBuffer<Float>& feedback) noexcept;
 
     bool isRunning() const noexcept { return running.load (std::memory_order_acquire); }
 
@@ -92,6 +99,8 @@ public:
     ModulatedValueReader feedbackReader, crossfadeTimeReader, delayReader, cutoffReader, gainReader, spreadReader,
         globalGainReader, delayScaleReader, transpositionReader, resonanceReader;
     bool wasActive = false;
+    // The block's reads of the tape (begin's scratch).
+    TapLanes::ReadPlan plan;
     // Each channel's band-pass; every channel gets the same coefficients once per block.
     DynArray<StateVariableFilter> filters;
     DynArray<float> channelWeights;

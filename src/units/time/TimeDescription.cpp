@@ -9,9 +9,6 @@
 #include "units/ChannelLayoutRule.h"
 #include "units/IndexedIdentifiers.h"
 #include "units/MixParameter.h"
-#include "units/ProcessorFactory.h"
-#include "units/time/TimeEditor.h"
-#include "units/time/TimeProcessor.h"
 
 #include <optional>
 
@@ -135,14 +132,11 @@ const ModuleDescription description = [] {
     d.makeParameters = makeParameters;
     d.makeData = makeData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return createUnitProcessor<Processor> (settings, document);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 0.9f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
     d.createEditor = makeEditor;
-    d.outputRange = { 0.0f, 0.0f };
     return d;
 }();
 

@@ -37,6 +37,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameters();
 // {"y_axis": 1}: what the editor's tap surface shows vertically (1 gain, 2 cutoff).
 std::map<juce::Identifier, juce::var> makeData();
 
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
+
 // The time unit type: a multi-tap delay on a tape with a variable transport speed.
 extern const ModuleDescription description;
 

@@ -10,6 +10,7 @@
 #include "ui/UnitEditorLayout.h"
 #include "units/ScaleLabels.h"
 #include "units/UnitParameters.h"
+#include "units/time/TimeDescription.h"
 #include "units/time/TimeProcessor.h"
 
 #include <algorithm>
@@ -309,31 +310,23 @@ void Editor::resized()
         return;
     }
 
-    const auto m = std::min (w, 10);
-    const auto W = (w - m) - std::min (w - m, 3);
+    // A full-width row, a gap of up to 10 pixels, then three rows of two columns.
+    const auto inner = UnitEditorLayout::sliderStripInner ({ 0, top, w, b });
+    const auto W = inner.getWidth();
     const auto r1 = std::min (b, 20);
     const auto fw = std::min (W, W * 71 / 100);
     const auto g = std::min (W - fw, 5);
-    feedbackSlider.setBounds (m, top, fw, r1);
-    rotateSlider.setBounds (m + fw + g, top, W - fw - g, r1);
+    feedbackSlider.setBounds (inner.getX(), top, fw, r1);
+    rotateSlider.setBounds (inner.getX() + fw + g, top, W - fw - g, r1);
 
-    auto y = top + r1 + std::min (b - r1, 10);
-    auto remaining = b - (y - top);
-    const auto left = W / 2 - std::min (W / 2, 10);
-    const auto cw = W - W / 2;
-    const auto rightX = m + W / 2;
-
-    std::array<std::pair<juce::Component*, juce::Component*>, 3> rows { { { &mixSlider, &resonanceSlider },
-                                                                         { &spreadSlider, &transportSlider },
-                                                                         { &globalGainSlider, &crossfadeSlider } } };
-    for (auto [l, r] : rows)
-    {
-        const auto rh = std::min (remaining, 20);
-        l->setBounds (m, y, left, rh);
-        r->setBounds (rightX, y, r == &crossfadeSlider ? std::max (cw - transportTrackInset(), 0) : cw, rh);
-        y += rh;
-        remaining -= rh;
-    }
+    const auto y = top + r1 + std::min (b - r1, 10);
+    const auto rows = UnitEditorLayout::sliderColumns ({ 0, y, w, h - y }, UnitEditorLayout::ColumnGap::beforeMiddle);
+    mixSlider.setBounds (rows[0].left);
+    spreadSlider.setBounds (rows[1].left);
+    globalGainSlider.setBounds (rows[2].left);
+    resonanceSlider.setBounds (rows[0].right);
+    transportSlider.setBounds (rows[1].right);
+    crossfadeSlider.setBounds (rows[2].right.withWidth (std::max (rows[2].right.getWidth() - transportTrackInset(), 0)));
 }
 
 int Editor::transportTrackInset()

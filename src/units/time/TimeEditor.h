@@ -98,8 +98,5 @@ private:
     int transportTrackInset();
 };
 
-// The description's editor factory: the processor must be a time processor (std::bad_cast
-// otherwise).
-std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
 
 } // namespace tep::time

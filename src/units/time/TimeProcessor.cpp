@@ -1,5 +1,6 @@
 #include "units/time/TimeProcessor.h"
 
+#include "units/ProcessorFactory.h"
 #include "units/time/TimeDescription.h"
 
 namespace tep::time
@@ -17,6 +18,11 @@ Processor::~Processor() = default;
 void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 {
     mixer.process (buffers, wet);
+}
+
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
+{
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 } // namespace tep::time

@@ -68,7 +68,9 @@ SpectrumAnalyzerComponent::Graduations::Graduations()
     : frequency (axisSettings ({ 2, 6, 12 }, 69, true, false, 50.0f, 0.125f, false, 10.0f, 2.0f,
                               [] (float pitch) { return formatFrequency (frequencyOfPitch (pitch), 0.0f); })),
       amplitude (axisSettings ({ 2, 6, 12 }, 0, false, true, 50.0f, 0.25f, true, 10.0f, 10.0f,
-                               [] (float decibels) { return formatDecibels (true, decibels); })),
+                               coveredAmplitudeLabels.labelsOutside (amplitude, [] (float decibels) {
+                                   return formatDecibels (true, decibels);
+                               }))),
       time (axisSettings ({ 2, 10 }, 0, false, false, 70.0f, 0.25f, false, 2.0f, 2.0f,
                           coveredTimeLabels.labelsOutside (time, [] (float seconds) { return formatTime (seconds, 0.0f); })))
 {
@@ -86,6 +88,12 @@ void SpectrumAnalyzerComponent::Graduations::resized()
 {
     for (auto* axis : { &frequency, &amplitude, &time })
         axis->setBounds (getLocalBounds());
+
+    // The two scales meet in the bottom-left corner: a level label there would lie on the first
+    // frequency label.
+    const auto& f = frequency.getSettings();
+    const auto h = (float) getHeight();
+    coveredAmplitudeLabels.set (amplitude, { { std::max (h - (f.fontHeight + 2.0f * f.labelPaddingY), 0.0f), h } });
 }
 
 //==============================================================================

@@ -55,6 +55,8 @@ public:
 
         // Where the controls at the right edge stand over the time labels (y in this component).
         CoveredLabelRows coveredTimeLabels;
+        // The frequency labels' row along the bottom edge, which the level labels keep out of.
+        CoveredLabelRows coveredAmplitudeLabels;
         GraduationComponent frequency;
         GraduationComponent amplitude;
         GraduationComponent time;

@@ -1,12 +1,11 @@
 #include "units/viz/VizDescription.h"
 
+#include "engine/ModuleProcessor.h"
 #include "model/BoolParameter.h"
 #include "model/ChoiceParameter.h"
 #include "model/ValueTraits.h"
 #include "resources/Resources.h"
 #include "units/ChannelLayoutRule.h"
-#include "units/viz/VizEditor.h"
-#include "units/viz/VizProcessor.h"
 
 #include <optional>
 
@@ -123,17 +122,11 @@ const ModuleDescription description = [] {
     d.makeParameters = createParameterLayout;
     d.makeData = createDefaultData;
     d.isBusesLayoutSupported = hasMatchingMainChannels;
-    d.createProcessor = [] (ProcessorSettings settings, Document& document, const juce::File&) {
-        return Processor::create (settings, document);
-    };
+    d.createProcessor = makeProcessor;
     d.editorAspectRatio = 1.0f;
     d.editorMinimumBounds = { 0, 0, 150, 150 };
     d.editorMaximumBounds = { 0, 0, 4000, 3000 };
-    d.createEditor = [] (ModuleProcessor& processor, const ChannelInfos& channelInfos) -> std::unique_ptr<juce::Component> {
-        // Throws std::bad_cast when handed another unit's processor.
-        return std::make_unique<Editor> (dynamic_cast<Processor&> (processor), channelInfos);
-    };
-    d.outputRange = { 0.0f, 0.0f };
+    d.createEditor = makeEditor;
     return d;
 }();
 

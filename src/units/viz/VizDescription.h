@@ -49,6 +49,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 // bit 0), the trigger channel and the editor's three separator positions (empty: its default).
 std::map<juce::Identifier, juce::var> createDefaultData();
 
+// The unit's factories, which the record names, defined with the processor and with the editor so
+// that the record needs neither's header. makeEditor throws std::bad_cast when handed another
+// type's processor.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File& patchFolder);
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos);
+
 // The viz unit's module type, "TEPViz": a pass-through unit that meters and analyses its channels.
 extern const ModuleDescription description;
 

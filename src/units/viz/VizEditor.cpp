@@ -113,4 +113,9 @@ void Editor::resized()
     mainSeparator.setBounds (getLocalBounds());
 }
 
+std::unique_ptr<juce::Component> makeEditor (ModuleProcessor& processor, const ChannelInfos& channelInfos)
+{
+    return std::make_unique<Editor> (dynamic_cast<Processor&> (processor), channelInfos);
+}
+
 } // namespace tep::viz

@@ -1,6 +1,7 @@
 #include "units/viz/VizProcessor.h"
 
 #include "model/Document.h"
+#include "units/ProcessorFactory.h"
 #include "units/viz/VizDescription.h"
 
 #include <algorithm>
@@ -80,16 +81,11 @@ Processor::~Processor()
     channelMaskValue.removeListener (this);
 }
 
-std::unique_ptr<ModuleProcessor> Processor::create (ProcessorSettings settings, Document& document)
+// No processor when memory runs short (the rings take about 16 bytes per sample of ten seconds per
+// display channel): the unit then refuses the configuration.
+std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)
 {
-    try
-    {
-        return std::make_unique<Processor> (settings, document);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
+    return createUnitProcessor<Processor> (settings, document);
 }
 
 int64_t Processor::channelMaskFromVar (const juce::var& value) noexcept

@@ -40,11 +40,6 @@ public:
     Processor (ProcessorSettings settings, Document& document);
     ~Processor() override;
 
-    // The factory of the viz description: no processor when memory runs short (the rings take
-    // about 16 bytes per sample of ten seconds per display channel), which the module framework
-    // treats as a refused channel configuration.
-    static std::unique_ptr<ModuleProcessor> create (ProcessorSettings settings, Document& document);
-
     // Audio thread; the unit's channels in place. Never allocates, locks or waits.
     void process (IOBuffers<Float, 64> buffers, juce::MidiBuffer& midi) override;
 

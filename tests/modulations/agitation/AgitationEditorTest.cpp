@@ -218,8 +218,8 @@ TEST (AgitationEditor, LayoutFollowsTheSize)
         R amplitude, running, polyadic;
     };
     const std::vector<Case> cases {
-        // The gallery's size: the strip's left half is one pixel short of a label.
-        { 150, 150, R (7, 114, 70, 18), R (7, 132, 70, 18), R (77, 114, 71, 18), R (77, 132, 71, 18), false, true,
+        // The gallery's size: every slider leaves its label a track of 24 px or more.
+        { 150, 150, R (7, 114, 70, 18), R (7, 132, 70, 18), R (77, 114, 71, 18), R (77, 132, 71, 18), true, true,
           R (7, 96, 141, 18), true, R (124, 0, 26, 96), R (7, 71, 20, 20), R (7, 46, 20, 20) },
         { 151, 150, R (7, 114, 71, 18), R (7, 132, 71, 18), R (78, 114, 71, 18), R (78, 132, 71, 18), true, true,
           R (7, 96, 142, 18), true, R (125, 0, 26, 96), R (7, 71, 20, 20), R (7, 46, 20, 20) },
@@ -227,14 +227,15 @@ TEST (AgitationEditor, LayoutFollowsTheSize)
         { 150, 100, R(), R(), R(), R(), false, false, R (7, 82, 141, 18), true, R (124, 0, 26, 82), R (7, 57, 20, 20),
           R (7, 32, 20, 20) },
         // 101 px: the strip shows; the rest is too low for the buttons.
-        { 150, 101, R (7, 65, 70, 18), R (7, 83, 70, 18), R (77, 65, 71, 18), R (77, 83, 71, 18), false, true,
+        { 150, 101, R (7, 65, 70, 18), R (7, 83, 70, 18), R (77, 65, 71, 18), R (77, 83, 71, 18), true, true,
           R (7, 47, 141, 18), true, R (124, 0, 26, 47), R (7, 22, 0, 0), R (7, -3, 0, 0) },
         // 80 px wide: no frequency slider, the amplitude slider takes the full height.
         { 80, 150, R (7, 114, 35, 18), R (7, 132, 35, 18), R (42, 114, 36, 18), R (42, 132, 36, 18), false, false, R(),
           false, R (54, 0, 26, 114), R (7, 89, 20, 20), R (7, 64, 20, 20) },
-        // 99 px wide: a frequency slider of 90 px has no room for its label.
+        // 99 px wide: small sliders of 45 px are too narrow beside their labels and go; the
+        // frequency slider of 90 px keeps its label.
         { 99, 150, R (7, 114, 45, 18), R (7, 132, 45, 18), R (52, 114, 45, 18), R (52, 132, 45, 18), false, false,
-          R (7, 96, 90, 18), false, R (73, 0, 26, 96), R (7, 71, 20, 20), R (7, 46, 20, 20) },
+          R (7, 96, 90, 18), true, R (73, 0, 26, 96), R (7, 71, 20, 20), R (7, 46, 20, 20) },
         // Narrower than the slider: it shrinks in proportion, centred.
         { 20, 50, R(), R(), R(), R(), false, false, R(), false, R (0, 5, 20, 38), R (7, 25, 0, 0), R (7, 0, 0, 0) },
         // No room at all: nothing shows, the amplitude slider included.
@@ -257,6 +258,9 @@ TEST (AgitationEditor, LayoutFollowsTheSize)
         EXPECT_EQ (e.jitter.getLabel().isVisible(), c.slantLabel);
         test::expectBounds (e.frequency, c.frequency);
         EXPECT_EQ (e.frequency.getLabel().isVisible(), c.frequencyLabel);
+        // A slider shows with its label or not at all.
+        for (auto* slider : { &e.ease, &e.cyclicity, &e.slant, &e.jitter, &e.frequency })
+            EXPECT_EQ (slider->isVisible(), slider->getLabel().isVisible());
         EXPECT_EQ (e.amplitude.getBounds(), c.amplitude);
         EXPECT_EQ (e.running.getBounds(), c.running);
         EXPECT_EQ (e.polyadic.getBounds(), c.polyadic);

@@ -243,8 +243,8 @@ TEST (ControlEditor, LayoutFollowsTheSize)
         bool labels;
     };
     const std::vector<Case> cases {
-        // The gallery's size: 84 px sliders are two short of their labels.
-        { 120, 150, R (0, 0, 36, 150), R (36, 0, 84, 18), R (36, 18, 84, 18), R (36, 100, 84, 18), R (36, 118, 84, 18), false },
+        // The gallery's size: 84 px sliders leave their 41-px labels a track of 24 px or more.
+        { 120, 150, R (0, 0, 36, 150), R (36, 0, 84, 18), R (36, 18, 84, 18), R (36, 100, 84, 18), R (36, 118, 84, 18), true },
         { 122, 150, R (0, 0, 36, 150), R (36, 0, 86, 18), R (36, 18, 86, 18), R (36, 100, 86, 18), R (36, 118, 86, 18), true },
         { 81, 200, R (0, 0, 36, 200), R (36, 0, 45, 18), R (36, 18, 45, 18), R (36, 150, 45, 18), R (36, 168, 45, 18), false },
         // Narrower than 81: a value slider of at most 25 px.
@@ -252,7 +252,7 @@ TEST (ControlEditor, LayoutFollowsTheSize)
         { 20, 150, R (0, 0, 20, 150), R(), R(), R(), R(), false },
         // Lower than 101: the small sliders are empty.
         { 120, 100, R (0, 0, 36, 100), R(), R(), R(), R(), false },
-        { 120, 101, R (0, 0, 36, 101), R (36, 0, 84, 18), R (36, 18, 84, 18), R (36, 51, 84, 18), R (36, 69, 84, 18), false },
+        { 120, 101, R (0, 0, 36, 101), R (36, 0, 84, 18), R (36, 18, 84, 18), R (36, 51, 84, 18), R (36, 69, 84, 18), true },
     };
     for (const auto& c : cases)
     {
@@ -265,7 +265,9 @@ TEST (ControlEditor, LayoutFollowsTheSize)
                                                 std::pair { &e.delay, c.delay }, std::pair { &e.loop, c.loop } })
         {
             test::expectBounds (*slider, expected);
+            // A slider shows with its label or not at all.
             EXPECT_EQ (slider->getLabel().isVisible(), c.labels);
+            EXPECT_EQ (slider->isVisible(), c.labels);
             EXPECT_EQ (slider->getContent().getX(), c.labels ? 41 : 0);
         }
     }

@@ -264,27 +264,28 @@ TEST (PeakEditor, LayoutFollowsTheSize)
         // The gallery's size.
         { 180, 150, R (7, 117, 36, 29), R (50, 114, 128, 18), R (50, 132, 64, 18), R (114, 132, 64, 18),
           R (8, 96, 56, 16), R (64, 96, 56, 16), R (120, 96, 56, 16), R (154, 0, 26, 96), R (7, 46, 20, 20),
-          R (7, 71, 20, 20), R (0, 0, 180, 112), false, true },
-        // 193 wide: rows of 71 px show the labels.
+          R (7, 71, 20, 20), R (0, 0, 180, 112), true, true },
+        // 193 wide: rows of 71 px.
         { 193, 150, R (7, 117, 36, 29), R (50, 114, 141, 18), R (50, 132, 70, 18), R (120, 132, 71, 18),
           R (8, 96, 61, 16), R (69, 96, 61, 16), R (130, 96, 61, 16), R (167, 0, 26, 96), R (7, 46, 20, 20),
           R (7, 71, 20, 20), R (0, 0, 193, 112), true, true },
-        // 162 wide: a row of 152 px hides the icons.
+        // 162 wide: a row of 152 px hides the icons; sliders of 55 px still leave their labels a
+        // track of 24 px or more.
         { 162, 150, R (7, 117, 36, 29), R (50, 114, 110, 18), R (50, 132, 55, 18), R (105, 132, 55, 18),
           R (8, 96, 50, 16), R (58, 96, 50, 16), R (108, 96, 50, 16), R (136, 0, 26, 96), R (7, 46, 20, 20),
-          R (7, 71, 20, 20), R (0, 0, 162, 112), false, false },
+          R (7, 71, 20, 20), R (0, 0, 162, 112), true, false },
         // 100 high: no trigger, slant, ease or icon row; the time slider across the bottom.
         { 180, 100, R(), R (0, 82, 180, 18), R(), R(), R(), R(), R(), R (154, 0, 26, 82), R (7, 32, 20, 20),
           R (7, 57, 20, 20), R (0, 0, 180, 80), false, true },
         // 101 high: the band is back; the zone of the switches is too low for them.
         { 180, 101, R (7, 68, 36, 29), R (50, 65, 128, 18), R (50, 83, 64, 18), R (114, 83, 64, 18), R (8, 47, 56, 16),
-          R (64, 47, 56, 16), R (120, 47, 56, 16), R (154, 0, 26, 47), R(), R(), R (0, 0, 180, 63), false, true },
+          R (64, 47, 56, 16), R (120, 47, 56, 16), R (154, 0, 26, 47), R(), R(), R (0, 0, 180, 63), true, true },
         // The switches need a zone higher than 45 px: 109 gives 45, 110 gives 46.
         { 180, 109, R (7, 76, 36, 29), R (50, 73, 128, 18), R (50, 91, 64, 18), R (114, 91, 64, 18), R (8, 55, 56, 16),
-          R (64, 55, 56, 16), R (120, 55, 56, 16), R (154, 0, 26, 55), R(), R(), R (0, 0, 180, 71), false, true },
+          R (64, 55, 56, 16), R (120, 55, 56, 16), R (154, 0, 26, 55), R(), R(), R (0, 0, 180, 71), true, true },
         { 180, 110, R (7, 77, 36, 29), R (50, 74, 128, 18), R (50, 92, 64, 18), R (114, 92, 64, 18), R (8, 56, 56, 16),
           R (64, 56, 56, 16), R (120, 56, 56, 16), R (154, 0, 26, 56), R (7, 6, 20, 20), R (7, 31, 20, 20),
-          R (0, 0, 180, 72), false, true },
+          R (0, 0, 180, 72), true, true },
         // No room at all: nothing shows, the amplitude slider included.
         { 0, 0, R(), R(), R(), R(), R(), R(), R(), R(), R(), R(), R(), false, false },
     };
@@ -310,8 +311,11 @@ TEST (PeakEditor, LayoutFollowsTheSize)
         expectBounds (e.hold, c.hold, "hold");
         expectBounds (e.infiniteRepeat, c.infiniteRepeat, "inf_repeat");
         expectBounds (e.area, c.area, "area");
+        // A slider shows with its label or not at all.
         EXPECT_EQ (e.slant.getLabel().isVisible(), c.labels);
         EXPECT_EQ (e.ease.getLabel().isVisible(), c.labels);
+        EXPECT_EQ (e.slant.isVisible(), c.labels);
+        EXPECT_EQ (e.ease.isVisible(), c.labels);
         for (auto* iconSlider : { &e.delay, &e.repeats, &e.chance })
             EXPECT_EQ (iconSlider->getIconButton().isVisible(), c.icons);
     }

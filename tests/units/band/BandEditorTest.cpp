@@ -84,8 +84,10 @@ TEST (BandEditor, LayoutFollowsTheContainerHeight)
     EXPECT_EQ (e.mix.getBounds(), juce::Rectangle<int> (10, 340, 188, 20));
     EXPECT_EQ (e.spread.getBounds(), juce::Rectangle<int> (10, 360, 188, 20));
     EXPECT_EQ (e.gain.getBounds(), juce::Rectangle<int> (10, 380, 188, 20));
-    EXPECT_EQ (e.slope.getBounds(), juce::Rectangle<int> (209, 340, 188, 20));
-    EXPECT_EQ (e.bump.getBounds(), juce::Rectangle<int> (209, 360, 188, 20));
+    // The columns of every unit's slider strip: the right one starts 10 pixels after the left one
+    // and takes the rest of the width.
+    EXPECT_EQ (e.slope.getBounds(), juce::Rectangle<int> (208, 340, 189, 20));
+    EXPECT_EQ (e.bump.getBounds(), juce::Rectangle<int> (208, 360, 189, 20));
     EXPECT_EQ (h.inEditor (h.area().getYAxisSelector()), juce::Rectangle<int> (318, 10, 72, 25));
     EXPECT_EQ (h.inEditor (h.area().getTransposeSlider()), juce::Rectangle<int> (100, 10, 200, 25));
     EXPECT_EQ (e.mix.getLabel().getText(), "Mix");

@@ -53,15 +53,14 @@ TEST_F (GainProcessorTest, LevelFollowsGainAndTrimDownToExactSilence)
     {
         float sampleRate, trim;
         float level; // linear, for gain -120 dB
-        float directGain; // 1 / √c at full cutoff
     };
 
     // -120 dB is below 2^-19 and becomes 0; 24 dB of trim bring it back to -96 dB.
     const Case cases[] = {
-        { 44100.0f, 0.0f, 0.0f, 1.00704f },
-        { 48000.0f, 0.0f, 0.0f, 1.01000f },
-        { 44100.0f, 24.0f, 1.585e-5f, 1.00704f },
-        { 48000.0f, 24.0f, 1.585e-5f, 1.01000f },
+        { 44100.0f, 0.0f, 0.0f },
+        { 48000.0f, 0.0f, 0.0f },
+        { 44100.0f, 24.0f, 1.585e-5f },
+        { 48000.0f, 24.0f, 1.585e-5f },
     };
 
     for (const auto& c : cases)
@@ -99,10 +98,10 @@ TEST_F (GainProcessorTest, LevelFollowsGainAndTrimDownToExactSilence)
         {
             EXPECT_NEAR (state.level, c.level, 1.0e-3f * c.level);
 
-            // A steady input comes out at the level, times the direct path's gain at 0 Hz.
+            // A steady input comes out at the level: the direct path passes 0 Hz unchanged.
             host.set ("echo", 0.0f);
             renderBlocks (400, [] (int, int) { return 1.0f; });
-            EXPECT_NEAR (host.out (1, 63), c.level * c.directGain, 1.0e-3f * c.level);
+            EXPECT_NEAR (host.out (1, 63), c.level, 1.0e-3f * c.level);
         }
     }
 }
@@ -143,7 +142,7 @@ TEST_F (GainProcessorTest, ANewProcessorFadesInOverItsFirstBlock)
     }
 }
 
-TEST_F (GainProcessorTest, WithoutDistanceAnImpulseComesOutThreeSamplesLateThroughTheLowPass)
+TEST_F (GainProcessorTest, WithoutDistanceOrMuffleAnImpulseComesOutThreeSamplesLateUnchanged)
 {
     struct Case
     {
@@ -158,7 +157,7 @@ TEST_F (GainProcessorTest, WithoutDistanceAnImpulseComesOutThreeSamplesLateThrou
         EXPECT_NEAR (fullCutoffCoefficient (k.sampleRate), k.c, 1.0e-5f);
 
         auto& state = host.make (k.sampleRate, 1)->getChannelState (0);
-        renderBlocks (40); // the low-pass coefficient settles on its target
+        renderBlocks (40); // the low-pass coefficient settles on its target; at 30 kHz it is open
         EXPECT_NEAR (state.lowpass, k.c, 1.0e-4f);
 
         host.render ([] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
@@ -171,8 +170,7 @@ TEST_F (GainProcessorTest, WithoutDistanceAnImpulseComesOutThreeSamplesLateThrou
 
         for (size_t j = 0; j < response.size(); ++j)
         {
-            const auto expected = j < 3 ? 0.0f : std::sqrt (k.c) * std::pow (1.0f - k.c, (float) (j - 3));
-            ASSERT_NEAR (response[j], expected, 1.0e-3f) << j;
+            ASSERT_NEAR (response[j], j == 3 ? 1.0f : 0.0f, 1.0e-5f) << j;
         }
         EXPECT_EQ (response[0], 0.0f);
     }
@@ -209,6 +207,103 @@ TEST_F (GainProcessorTest, MuffleCutoffRunsFrom1HzTo30kHz)
             const auto hertz = -std::log (1.0f - state.lowpass) * rate / twoPi;
             EXPECT_NEAR (hertz, c.hertz, 0.7f);
         }
+}
+
+// The steady level of a sine through the unit at the host's settings, in dB: the amplitude of a
+// least-squares fit of a sine and a cosine to the output, after the unit has settled.
+double responseDecibels (GainHost& host, double rate, double hertz)
+{
+    const auto w = juce::MathConstants<double>::twoPi * hertz / rate;
+    int64_t n = 0;
+    const auto sine = [&] (int, int i) { return (float) (0.5 * std::sin (w * (double) (n + i))); };
+
+    const auto settle = (int) std::ceil (std::max (0.05 * rate, 2.0 * rate / hertz) / 64.0);
+    for (int b = 0; b < settle; ++b, n += 64)
+        host.render (sine);
+
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    const auto measure = (int) std::ceil (std::max (4096.0, 4.0 * rate / hertz) / 64.0);
+    for (int b = 0; b < measure; ++b, n += 64)
+    {
+        host.render (sine);
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto s = std::sin (w * (double) (n + i)), c = std::cos (w * (double) (n + i));
+            const auto y = (double) host.out (0, i);
+            ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
+        }
+    }
+
+    const auto det = ss * cc - sc * sc;
+    const auto a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    return 20.0 * std::log10 (std::sqrt (a * a + b * b) / 0.5);
+}
+
+// The muffle cutoff of the gain law, in Hz: 1 Hz to 30 kHz, by the proximity to the power 4m.
+double muffleCutoff (double gain, double muffle)
+{
+    const auto w = std::pow (0.99999994 + 0.0083263945 * gain, 4.0 * muffle);
+    return 8.175799 * std::exp2 ((-36.37632 + (142.09578 + 36.37632) * w) / 12.0);
+}
+
+TEST_F (GainProcessorTest, WithoutMuffleFlatAndMuffledAlikeAtEveryRateNeverAboveGainAndTrim)
+{
+    struct Setting
+    {
+        float gain, trim, muffle;
+    };
+
+    // Without muffle; then cutoffs of about 11 kHz, 4.4 kHz, 144 Hz and 97 Hz.
+    const Setting flat[] = { { 0.0f, 0.0f, 0.0f }, { -20.0f, 0.0f, 0.0f }, { -6.0f, 6.0f, 0.0f } };
+    const Setting muffled[] = { { -3.0f, 0.0f, 1.0f }, { -6.0f, 0.0f, 1.0f }, { -20.0f, 0.0f, 1.0f }, { -40.0f, 24.0f, 0.5f } };
+    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+    const double frequencies[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 8000, 12000, 16000, 20000 };
+
+    const auto measure = [&] (const Setting& s, double rate) {
+        host.set ("gain", s.gain);
+        host.set ("trim", s.trim);
+        host.set ("muffle", s.muffle);
+        host.set ("echo", 0.0f);
+        host.make ((float) rate, 1);
+        std::vector<double> decibels;
+        for (const auto f : frequencies)
+            decibels.push_back (responseDecibels (host, rate, f) - (double) (s.gain + s.trim));
+        return decibels;
+    };
+
+    for (const auto& s : flat)
+        for (const auto rate : rates)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, gain " << s.gain << ", trim " << s.trim);
+            const auto decibels = measure (s, rate);
+            for (size_t k = 0; k < decibels.size(); ++k)
+                EXPECT_NEAR (decibels[k], 0.0, 0.01) << frequencies[k] << " Hz";
+        }
+
+    for (const auto& s : muffled)
+    {
+        SCOPED_TRACE (testing::Message() << "gain " << s.gain << ", trim " << s.trim << ", muffle " << s.muffle);
+        const auto cutoff = muffleCutoff (s.gain, s.muffle);
+        std::vector<std::vector<double>> byRate;
+
+        for (const auto rate : rates)
+        {
+            SCOPED_TRACE (rate);
+            byRate.push_back (measure (s, rate));
+            for (size_t k = 0; k < byRate.back().size(); ++k)
+                EXPECT_LE (byRate.back()[k], 0.005) << frequencies[k] << " Hz";
+
+            // At its cutoff in Hz the low-pass is 3 dB down, less what its opening at the top
+            // cutoff, 30 kHz, gives back: (1 + j f / 30 kHz) / (1 + j f / cutoff); near the
+            // Nyquist frequency the digital filter strays a little from that.
+            const auto expected = 10.0 * std::log10 ((1.0 + std::pow (cutoff / 30000.0, 2.0)) / 2.0);
+            EXPECT_NEAR (responseDecibels (host, rate, cutoff) - (double) (s.gain + s.trim), expected, 0.3) << cutoff << " Hz";
+        }
+
+        for (size_t r = 0; r < byRate.size(); ++r)
+            for (size_t k = 0; k < byRate[r].size(); ++k)
+                EXPECT_NEAR (byRate[r][k], byRate[1][k], 0.5) << rates[r] << " against 48000 Hz, at " << frequencies[k] << " Hz";
+    }
 }
 
 TEST_F (GainProcessorTest, AStepOfGainAtFullDistanceGlidesTheDirectDelayHalfwayEveryBlock)

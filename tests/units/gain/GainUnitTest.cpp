@@ -31,10 +31,10 @@ TEST_F (GainUnitTest, InsertedThroughTheMainProcessorItRunsTheGainProcessor)
     ASSERT_NE (gainProcessor, nullptr);
     EXPECT_EQ (gainProcessor->getNumChannels(), 2);
 
-    // At 0 dB a steady input comes out at the direct path's gain at 0 Hz, 1 / √c = 1.01 at 48 kHz.
+    // At 0 dB a steady input comes out unchanged.
     run (200);
-    EXPECT_NEAR (buffer.getSample (0, 63), 0.5f * 1.01000f, 1.0e-4f);
-    EXPECT_NEAR (buffer.getSample (1, 63), 0.5f * 1.01000f, 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (0, 63), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (1, 63), 0.5f, 1.0e-4f);
 }
 
 TEST_F (GainUnitTest, FactorySnapshotsRecall)

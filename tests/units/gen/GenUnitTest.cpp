@@ -4,8 +4,11 @@
 #include "units/gen/GenDescription.h"
 #include "units/gen/GenProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tep
 {
@@ -34,6 +37,87 @@ TEST_F (GenUnitTest, InsertedThroughTheMainProcessorItRunsTheGenProcessor)
     unit().getDocument().getParameter ("active_0")->setValueNotifyingHost (1.0f);
     EXPECT_GT (run (40), 0.01f);
     EXPECT_TRUE (genProcessor().getGenerator (0).isOn());
+}
+
+// Frequency and peak of channel 0 over the last half second of 1.5 s of silent input, as the
+// chain plays it.
+struct Tone
+{
+    double hertz;
+    float peak;
+};
+
+Tone measureTone (test::UnitInChain& chain)
+{
+    constexpr int numBlocks = 1125, lastBlocks = 375;
+    std::vector<float> out;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        chain.processBlock ([] (int, int) { return 0.0f; });
+        if (b >= numBlocks - lastBlocks)
+            out.insert (out.end(), chain.buffer.getReadPointer (0), chain.buffer.getReadPointer (0) + 64);
+    }
+
+    // Rising zero crossings, placed between samples by linear interpolation.
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    float peak = 0.0f;
+    for (size_t i = 1; i < out.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (out[i]));
+        if (out[i - 1] < 0.0f && out[i] >= 0.0f)
+        {
+            const auto at = (double) (i - 1) + (double) (-out[i - 1] / (out[i] - out[i - 1]));
+            if (first < 0.0)
+                first = at;
+            else
+                ++crossings;
+            last = at;
+        }
+    }
+    return { crossings > 0 ? 48000.0 * crossings / (last - first) : 0.0, peak };
+}
+
+// The generator of a patch: generator 1 switched on at pitch 76 (659.26 Hz), -6 dB, all wet, not
+// following the input.
+const std::pair<const char*, float> patchValues[] = { { "active_0", 1.0f }, { "freq_0", 76.0f }, { "gain_0", -6.0f },
+                                                      { "ratio", 1.0f },    { "drywet", 1.0f },  { "envelope_follow", 0.0f } };
+
+void expectPatchTone (test::UnitInChain& chain)
+{
+    const auto tone = measureTone (chain);
+    EXPECT_NEAR (tone.hertz, 659.26, 0.1);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (tone.peak), -6.0f, 0.05f);
+}
+
+TEST (GenUnitPatch, AGeneratorSwitchedOnInAPatchSoundsOnceLoaded)
+{
+    // Only what differs from the defaults: every parameter left out keeps its default.
+    juce::String text = "<TEPTools version=\"1.0.1\" minVersion=\"0.9\"><units><TEPGen>";
+    for (const auto& [id, value] : patchValues)
+        text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+    text << "</TEPGen></units></TEPTools>";
+
+    test::UnitInChain chain (std::vector<const ModuleDescription*> {});
+    chain.processor->setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    ASSERT_EQ (chain.processor->getUnitChain().getModules().size(), 1u);
+    expectPatchTone (chain);
+}
+
+TEST (GenUnitPatch, AGeneratorSwitchedOnByHandAndSavedAtOnceReloadsSounding)
+{
+    test::UnitInChain original (gen::description);
+    for (const auto& [id, value] : patchValues)
+        original.setPlain (id, value);
+    expectPatchTone (original);
+
+    // Saved before the documents' timers have copied the new values into the patch.
+    juce::MemoryBlock bytes;
+    original.processor->getStateInformation (bytes);
+
+    test::UnitInChain loaded (std::vector<const ModuleDescription*> {});
+    loaded.processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    expectPatchTone (loaded);
 }
 
 TEST_F (GenUnitTest, FactorySnapshotsRecall)

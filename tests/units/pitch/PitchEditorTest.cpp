@@ -4,6 +4,7 @@
 #include "support/DesktopMouse.h"
 #include "support/GraduationLabels.h"
 #include "support/UnitEditorHost.h"
+#include "ui/ResponsiveDesign.h"
 #include "units/pitch/PitchDescription.h"
 #include "units/pitch/PitchEditor.h"
 #include "units/pitch/PitchProcessor.h"
@@ -87,6 +88,27 @@ TEST (PitchEditor, LayoutFollowsTheContainerHeight)
             EXPECT_EQ (a.getFreezeButton().getBounds(), juce::Rectangle<int> (iw - 15, 10, 25, 25));
             EXPECT_EQ (a.getClearButton().getBounds(), juce::Rectangle<int> (iw - 45, 10, 25, 25));
         }
+    }
+}
+
+TEST (PitchEditor, SliderRowsStayInsideAShortStrip)
+{
+    // An editor shorter than the strip in a container tall enough for one: the rows are cut to it.
+    PitchEditorHost h;
+    const auto owned = description.createEditor (h.proc(), ChannelInfos (2));
+    auto& e = dynamic_cast<Editor&> (*owned);
+    ResponsiveDesign::ContainerComponent container;
+    container.setSize (540, 400);
+    container.addAndMakeVisible (e);
+    for (const auto height : { 50, 30, 10 })
+    {
+        SCOPED_TRACE (height);
+        e.setBounds (0, 0, 540, height);
+        EXPECT_EQ (e.mix.getBounds(), juce::Rectangle<int> (10, 0, 253, std::min (height, 20)));
+        for (auto* slider : { &e.mix, &e.spread, &e.gain, &e.feedback, &e.window, &e.detection, &e.rotate })
+            EXPECT_LE (slider->getBottom(), height);
+        EXPECT_EQ (e.gain.getHeight(), std::max (height - 40, 0));
+        EXPECT_EQ (e.rotate.getHeight(), e.detection.getHeight());
     }
 }
 

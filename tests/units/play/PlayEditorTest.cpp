@@ -2,11 +2,16 @@
 
 #include "files/FileTestSupport.h"
 #include "model/Formatters.h"
+#include "support/DrawnText.h"
+#include "support/LabelText.h"
+#include "support/Pixels.h"
 #include "support/UnitEditorHost.h"
 #include "units/play/AudioFiles.h"
 #include "units/play/PlayDescription.h"
 #include "units/play/PlayEditor.h"
 #include "units/play/PlayProcessor.h"
+#include "units/play/SampleOverviewContent.h"
+#include "ui/LookAndFeel.h"
 
 #include <cstdlib>
 #include <vector>
@@ -78,8 +83,12 @@ TEST (PlayEditor, LayoutFollowsTheEditorAndContainerHeights)
         EXPECT_EQ (e.regionPosition.getBounds(), juce::Rectangle<int> (10, 510, 288, 20));
         EXPECT_EQ (e.mix.getBounds(), juce::Rectangle<int> (10, 540, 288, 20));
         EXPECT_EQ (e.globalGain.getBounds(), juce::Rectangle<int> (10, 580, 288, 20));
-        EXPECT_EQ (e.durationLabel.getBounds(), juce::Rectangle<int> (546, 510, 48, 19));
-        EXPECT_EQ (e.regionDuration.getBounds(), juce::Rectangle<int> (308, 510, 238, 20));
+        // The duration label at the row's right end, as wide as its text needs (48 at least), the
+        // duration slider in the rest.
+        const auto label = e.durationLabel.getBounds();
+        EXPECT_EQ (label.withLeft (546), juce::Rectangle<int> (546, 510, 48, 19));
+        EXPECT_LE (label.getX(), 546);
+        EXPECT_EQ (e.regionDuration.getBounds(), juce::Rectangle<int> (308, 510, label.getX() - 308, 20));
         EXPECT_EQ (e.envelopeEasing.getBounds(), juce::Rectangle<int> (308, 580, 144, 20));
         EXPECT_EQ (e.envelopeDeclick.getBounds(), juce::Rectangle<int> (452, 580, 144, 20));
     }
@@ -153,6 +162,126 @@ TEST (PlayEditor, DropsLoadTheFirstAudioFileAndRefuseOthers)
     h.document().flushParameterValues();
     h.settle (100);
     EXPECT_EQ (e.durationLabel.getText(), formatDuration (0.25f, true));
+}
+
+TEST (PlayEditor, RegionTimesAndDurationReadWhole)
+{
+    // The region's only numbers: its start and end over the overview and its duration beside the
+    // duration slider, each "m:ss.mmm" drawn whole inside its own area.
+    test::ScopedProgramLookAndFeel programLook (common::getUnitLookAndFeel());
+    PlayEditorHost h;
+    auto& e = h.ed();
+    h.chosen = h.writeFile ("ten.wav", 10.0);
+    e.chooseFileToLoad();
+    h.waitForLoad();
+
+    const auto drawnWhole = [&e] (const juce::String& text, juce::Rectangle<int> area) {
+        for (const auto& run : test::drawnTextsReading (e, text))
+            if (area.toFloat().contains (run.box))
+                return true;
+        return false;
+    };
+
+    struct Case
+    {
+        float position, duration;
+        const char* durationText;
+    };
+    // Labels inside a wide band, outside a narrow one, at the file's two ends.
+    for (const auto& c : { Case { 0.3f, 0.2f, "0:02.000" }, Case { 0.5f, 0.05f, "0:00.500" }, Case { 0.02f, 0.04f, "0:00.400" },
+                           Case { 0.98f, 0.04f, "0:00.400" }, Case { 0.5f, 1.0f, "0:10.000" } })
+    {
+        SCOPED_TRACE (juce::String (c.position) + " " + juce::String (c.duration));
+        h.set (ids::regionPosition.toString(), c.position);
+        h.set (ids::regionDuration.toString(), c.duration);
+        h.document().flushParameterValues();
+        h.settle (100);
+
+        auto* content = dynamic_cast<play::SampleOverviewContent*> (e.overview.getContent());
+        ASSERT_NE (content, nullptr);
+        for (const auto frames : { content->getRegionStart(), content->getRegionEnd() })
+            EXPECT_TRUE (drawnWhole (formatDuration (frames / 48000.0f, true), e.overview.getBounds()))
+                << formatDuration (frames / 48000.0f, true);
+
+        // The region's share of the source, to the nearest millisecond.
+        EXPECT_EQ (e.durationLabel.getText(), c.durationText);
+        EXPECT_TRUE (drawnWhole (e.durationLabel.getText(), e.durationLabel.getBounds()));
+        EXPECT_FALSE (e.durationLabel.getBounds().intersects (e.regionDuration.getBounds()));
+    }
+}
+
+TEST (PlayEditor, StopShowsASquareAndTheEmptyMessageIsOneLine)
+{
+    test::ScopedProgramLookAndFeel programLook (common::getUnitLookAndFeel());
+    PlayEditorHost h;
+    auto& e = h.ed();
+
+    // A filled square, unlike the power sign of the bypass button above it (a ring and a stroke
+    // through its top): the middle and four points around it all take the icon's colour, unlike
+    // the button's ground just inside its frame.
+    e.stopButton.setSize (50, 50);
+    const auto image = test::paintComponent (e.stopButton);
+    const auto ground = image.getPixelAt (4, 25);
+    for (const auto point : { juce::Point<int> (25, 25), { 13, 13 }, { 37, 13 }, { 13, 37 }, { 37, 37 } })
+        EXPECT_GT (std::abs (image.getPixelAt (point.x, point.y).getPerceivedBrightness() - ground.getPerceivedBrightness()), 0.3f)
+            << point.toString();
+
+    // "Drag file or press record" on one line at the editor's usual widths.
+    for (const auto width : { 300, 450, 600 })
+    {
+        SCOPED_TRACE (width);
+        h.show (width, 600);
+        h.settle();
+        EXPECT_EQ (test::drawnTextsReading (e.overview, play::SampleOverview::emptyText()).size(), 1u);
+    }
+}
+
+TEST (PlayEditor, TheAudioChooserStartsInAFolderThatExists)
+{
+    // A home without a Desktop: the chooser starts at the unit's file, else in the folder last
+    // chosen in, else the music folder, else home; never in a folder that is not there.
+    test::TemporaryFolder home;
+    test::ScopedEnvironment homeVariable ("HOME", home.get().getFullPathName());
+    play::Editor::lastChosenFolder() = juce::File();
+
+    PlayEditorHost h;
+    auto& e = h.ed();
+    juce::File start;
+    e.dialogs.chooseFile = [&] (bool, const juce::File& startingPlace, const juce::String&,
+                                std::function<void (const juce::File&)> answer) {
+        start = startingPlace;
+        answer (h.chosen);
+    };
+    const auto startOfLoad = [&] {
+        h.chosen = juce::File();
+        e.chooseFileToLoad();
+        return start;
+    };
+
+    EXPECT_EQ (startOfLoad(), home.get());
+    const auto music = home.file ("Music");
+    music.createDirectory();
+    EXPECT_EQ (startOfLoad(), music);
+
+    // Chosen from another folder, the file itself; once it is gone, its folder.
+    const auto sounds = home.file ("sounds");
+    sounds.createDirectory();
+    h.chosen = test::writeWav (sounds.getChildFile ("tone.wav"), test::makeSine (2, 4800, 3.0, 48000.0), 48000.0);
+    e.chooseFileToLoad();
+    h.waitForLoad();
+    EXPECT_EQ (startOfLoad(), sounds.getChildFile ("tone.wav"));
+    sounds.getChildFile ("tone.wav").deleteFile();
+    EXPECT_EQ (startOfLoad(), sounds);
+
+    // Another player starts there as well; a folder removed since is passed over.
+    PlayEditorHost other;
+    other.ed().dialogs.chooseFile = e.dialogs.chooseFile;
+    other.ed().chooseFileToLoad();
+    EXPECT_EQ (start, sounds);
+    sounds.deleteRecursively();
+    other.ed().chooseFileToLoad();
+    EXPECT_EQ (start, music);
+    play::Editor::lastChosenFolder() = juce::File();
 }
 
 TEST (PlayEditor, AChosenFileIsOneUndoStep)

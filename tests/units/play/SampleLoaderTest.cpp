@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "model/FiniteGuard.h"
 #include "support/AllocationGuard.h"
 #include "units/play/AudioFiles.h"
 #include "units/play/PlayerSource.h"
 #include "units/play/SampleLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -430,6 +432,37 @@ TEST (SampleLoader, NonFiniteSamplesLoadAsSilence)
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ (harness.samples[k % 2][100 + 1000 * k], 0.0f) << k;
         }
+    }
+}
+
+TEST (SampleLoader, HugeSamplesLoadHeldAtTheEngineBound)
+{
+    // A float file may hold any finite value: a sine as loud as a float can be.
+    TemporaryFolder folder;
+    const auto written = test::makeChannels (2, 6000, [] (int c, int i) {
+        return std::numeric_limits<float>::max() * (float) std::sin (0.0576 * i + c);
+    });
+
+    for (const auto rate : { 48000.0, 44100.0 })
+    {
+        const auto file = test::writeWav (folder.file ("huge.wav"), written, rate, 32);
+        LoadHarness harness;
+        ASSERT_EQ (harness.loadAndWait (file), std::nullopt) << rate;
+
+        // The converter rings over the clipped edges; nothing overflows.
+        float largest = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < harness.samples.numFrames; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (harness.samples[c][i])) << rate << ": channel " << c << ", frame " << i;
+                largest = std::max (largest, std::abs (harness.samples[c][i]));
+            }
+        EXPECT_LE (largest, rate == 48000.0 ? sampleLimit : 2.0f * sampleLimit) << rate;
+        EXPECT_GE (largest, 0.9f * sampleLimit) << rate;
+
+        if (rate == 48000.0)
+            for (int i = 0; i < 100; ++i)
+                ASSERT_EQ (harness.samples[0][i], std::clamp (written[0][(size_t) i], -sampleLimit, sampleLimit)) << i;
     }
 }
 

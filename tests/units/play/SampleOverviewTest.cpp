@@ -36,7 +36,11 @@ TEST (SampleOverview, TheFrameShowsNothingLoadedLoadingAfter200MsAndFailuresByFi
     EXPECT_EQ (frame.getContent(), nullptr);
     EXPECT_TRUE (frame.getMessage().isVisible());
     EXPECT_EQ (frame.getMessage().getText(), "Drag file or press record");
-    EXPECT_EQ (frame.getMessage().getBounds(), juce::Rectangle<int> (425, 80, 150, 40));
+    // Centred, 150 wide or as wide as its one line needs.
+    const auto message = frame.getMessage().getBounds();
+    EXPECT_EQ (message.withX (0).withWidth (0), juce::Rectangle<int> (0, 80, 0, 40));
+    EXPECT_GE (message.getWidth(), 150);
+    EXPECT_NEAR (message.getCentreX(), 500, 1);
 
     // A file view, then loads that answer fast or slowly.
     h.load (h.writeFile ("a.wav", 1.0));
