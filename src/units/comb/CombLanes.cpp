@@ -1,6 +1,7 @@
 #include "units/comb/CombLanes.h"
 
 #include "model/VectorClones.h"
+#include "model/VectorLanes.h"
 #include "units/UnitMath.h"
 
 #include <algorithm>
@@ -17,8 +18,10 @@ constexpr int numLanes = CombLanes::numLanes;
 constexpr int blockSize = 64;
 
 // Vectors of the compiler's own kind: each operation runs lane by lane, as wide as the target
-// allows (two halves on AVX2, four quarters on SSE2 and NEON).
-#define TEP_INLINE inline __attribute__ ((always_inline))
+// allows (two halves on AVX2, four quarters on SSE2 and NEON). Every helper and lambda is always
+// inlined (see VectorLanes.h): one left out of line is built for the plain target only, and a
+// wider clone that calls it hands over and takes back its vectors in other registers.
+#define TEP_INLINE TEP_LANES_INLINE
 
 template <int N>
 struct Vectors
@@ -51,7 +54,7 @@ struct Doubles
 template <typename Vector, typename Function>
 TEP_INLINE Vector makeLanes (Function&& f) noexcept
 {
-    return [&]<int... L> (std::integer_sequence<int, L...>) { return Vector { f (L)... }; }(
+    return [&]<int... L> (std::integer_sequence<int, L...>) TEP_LANES_LAMBDA { return Vector { f (L)... }; }(
         std::make_integer_sequence<int, numLanes>());
 }
 
@@ -59,7 +62,7 @@ TEP_INLINE Vector makeLanes (Function&& f) noexcept
 template <int count, typename Function>
 TEP_INLINE void forEach (Function&& f) noexcept
 {
-    [&]<int... I> (std::integer_sequence<int, I...>) { (f (std::integral_constant<int, I>()), ...); }(
+    [&]<int... I> (std::integer_sequence<int, I...>) TEP_LANES_LAMBDA { (f (std::integral_constant<int, I>()), ...); }(
         std::make_integer_sequence<int, count>());
 }
 
@@ -67,7 +70,9 @@ TEP_INLINE void forEach (Function&& f) noexcept
 template <int W, int first, typename Vector>
 TEP_INLINE auto piece (Vector v) noexcept
 {
-    return [&]<int... I> (std::integer_sequence<int, I...>) { return __builtin_shufflevector (v, v, (first + I)...); }(
+    return [&]<int... I> (std::integer_sequence<int, I...>) TEP_LANES_LAMBDA {
+        return __builtin_shufflevector (v, v, (first + I)...);
+    }(
         std::make_integer_sequence<int, W>());
 }
 
@@ -90,7 +95,7 @@ TEP_INLINE void store (float* at, typename Vectors<N>::Floats v) noexcept
 template <int N>
 TEP_INLINE typename Vectors<2 * N>::Floats concat (typename Vectors<N>::Floats a, typename Vectors<N>::Floats b) noexcept
 {
-    return [&]<int... I> (std::integer_sequence<int, I...>) { return __builtin_shufflevector (a, b, I...); }(
+    return [&]<int... I> (std::integer_sequence<int, I...>) TEP_LANES_LAMBDA { return __builtin_shufflevector (a, b, I...); }(
         std::make_integer_sequence<int, 2 * N>());
 }
 
@@ -110,7 +115,7 @@ template <int W>
 TEP_INLINE Floats read (float* const* base, const Uints& offsets) noexcept
 {
     if constexpr (W == 1)
-        return makeLanes<Floats> ([&] (int l) { return base[l][offsets[l]]; });
+        return makeLanes<Floats> ([&] (int l) TEP_LANES_LAMBDA { return base[l][offsets[l]]; });
     else
         return loadGroups<W, numLanes> (base, offsets, 0);
 }
@@ -122,14 +127,14 @@ TEP_INLINE void write (float* const* base, const Uints& offsets, Floats v, Ints 
     if constexpr (W == 1)
     {
         // A group of one is kept whole or is a spare writing its own line.
-        forEach<numLanes> ([&] (auto lane) {
+        forEach<numLanes> ([&] (auto lane) TEP_LANES_LAMBDA {
             constexpr int l = decltype (lane)::value;
             base[l][offsets[l]] = v[l];
         });
     }
     else
     {
-        forEach<numLanes / W> ([&] (auto j) {
+        forEach<numLanes / W> ([&] (auto j) TEP_LANES_LAMBDA {
             constexpr int first = decltype (j)::value * W;
             auto* at = base[j] + offsets[first];
             store<W> (at, piece<W, first> (keep) ? piece<W, first> (v) : load<W> (at));
@@ -159,7 +164,9 @@ TEP_INLINE Ints truncate (const Doubles& d) noexcept
 {
     const auto low = __builtin_convertvector (d.low, HalfInts);
     const auto high = __builtin_convertvector (d.high, HalfInts);
-    return [&]<int... I> (std::integer_sequence<int, I...>) { return __builtin_shufflevector (low, high, I...); }(
+    return [&]<int... I> (std::integer_sequence<int, I...>) TEP_LANES_LAMBDA {
+        return __builtin_shufflevector (low, high, I...);
+    }(
         std::make_integer_sequence<int, numLanes>());
 }
 
@@ -191,21 +198,24 @@ TEP_INLINE void runPass (const CombLanes::Pass& pass) noexcept
     constexpr auto shift = std::countr_zero ((unsigned) W);
     const auto& source = pass.source;
 
-    const auto floats = [&] (float State::*member) { return makeLanes<Floats> ([&] (int l) { return source[l]->*member; }); };
-    const auto positions = [&] (auto member) {
-        return makeLanes<Uints> ([&] (int l) { return (uint32_t) (source[l]->*member); });
+    const auto floats = [&] (float State::*member) TEP_LANES_LAMBDA {
+        return makeLanes<Floats> ([&] (int l) TEP_LANES_LAMBDA { return source[l]->*member; });
+    };
+    const auto positions = [&] (auto member) TEP_LANES_LAMBDA {
+        return makeLanes<Uints> ([&] (int l) TEP_LANES_LAMBDA { return (uint32_t) (source[l]->*member); });
     };
 
     alignas (64) Floats io[blockSize];
     for (int i = 0; i < blockSize; ++i)
-        io[i] = makeLanes<Floats> ([&] (int l) { return pass.input[l][i]; });
+        io[i] = makeLanes<Floats> ([&] (int l) TEP_LANES_LAMBDA { return pass.input[l][i]; });
 
     auto highPassState = floats (&State::highPassState);
     const auto highPassCoefficient = floats (&State::highPassCoefficient);
-    const auto doubles = [&] (double State::*member) {
-        return Doubles { [&]<int... I> (std::integer_sequence<int, I...>) { return HalfDoubles { (source[I]->*member)... }; }(
-                             std::make_integer_sequence<int, numLanes / 2>()),
-                         [&]<int... I> (std::integer_sequence<int, I...>) {
+    const auto doubles = [&] (double State::*member) TEP_LANES_LAMBDA {
+        return Doubles { [&]<int... I> (std::integer_sequence<int, I...>) TEP_LANES_LAMBDA {
+                             return HalfDoubles { (source[I]->*member)... };
+                         }(std::make_integer_sequence<int, numLanes / 2>()),
+                         [&]<int... I> (std::integer_sequence<int, I...>) TEP_LANES_LAMBDA {
                              return HalfDoubles { (source[numLanes / 2 + I]->*member)... };
                          }(std::make_integer_sequence<int, numLanes / 2>()) };
     };
@@ -229,7 +239,7 @@ TEP_INLINE void runPass (const CombLanes::Pass& pass) noexcept
     auto s1 = floats (&State::s1);
     auto s2 = floats (&State::s2);
     auto loopOutput = floats (&State::loopOutput);
-    const auto loopGain = makeLanes<Floats> ([&] (int l) { return pass.loopGain[l]; });
+    const auto loopGain = makeLanes<Floats> ([&] (int l) TEP_LANES_LAMBDA { return pass.loopGain[l]; });
 
     const auto wa = positions (&State::preDelayWrite);
     const auto wb = positions (&State::loopWrite);
@@ -237,14 +247,14 @@ TEP_INLINE void runPass (const CombLanes::Pass& pass) noexcept
     const auto preDelayMask = positions (&State::preDelayMask);
     const auto loopMask = positions (&State::loopMask);
     const auto allpassMask = positions (&State::allpassMask);
-    const auto keep = makeLanes<Ints> ([&] (int l) { return pass.target[l] != nullptr ? -1 : 0; });
+    const auto keep = makeLanes<Ints> ([&] (int l) TEP_LANES_LAMBDA { return pass.target[l] != nullptr ? -1 : 0; });
 
     float* const* preDelayLine = pass.preDelayLine.data();
     float* const* loopLine = pass.loopLine.data();
     float* const* allpassLine = pass.allpassLine.data();
 
     // Sample index i of line x as an offset from its group's first lane.
-    const auto at = [] (Uints i, Uints mask) { return (i & mask) << shift; };
+    const auto at = [] (Uints i, Uints mask) TEP_LANES_LAMBDA { return (i & mask) << shift; };
 
     for (uint32_t u = 0; u < (uint32_t) blockSize; ++u)
     {
@@ -348,18 +358,10 @@ TEP_INLINE void runPass (const CombLanes::Pass& pass) noexcept
     }
 }
 
-// Everything a pass calls is inlined into each clone, so that it runs as wide as the clone does.
-// Clang refuses flatten beside target_clones; it inlines the always-inline helpers all the same.
-#if defined(__clang__)
- #define TEP_FLATTEN
-#else
- #define TEP_FLATTEN __attribute__ ((flatten))
-#endif
-
-TEP_VECTOR_CLONES TEP_FLATTEN void runPass1 (const CombLanes::Pass& pass) noexcept { runPass<1> (pass); }
-TEP_VECTOR_CLONES TEP_FLATTEN void runPass2 (const CombLanes::Pass& pass) noexcept { runPass<2> (pass); }
-TEP_VECTOR_CLONES TEP_FLATTEN void runPass4 (const CombLanes::Pass& pass) noexcept { runPass<4> (pass); }
-TEP_VECTOR_CLONES TEP_FLATTEN void runPass8 (const CombLanes::Pass& pass) noexcept { runPass<8> (pass); }
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void runPass1 (const CombLanes::Pass& pass) noexcept { runPass<1> (pass); }
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void runPass2 (const CombLanes::Pass& pass) noexcept { runPass<2> (pass); }
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void runPass4 (const CombLanes::Pass& pass) noexcept { runPass<4> (pass); }
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void runPass8 (const CombLanes::Pass& pass) noexcept { runPass<8> (pass); }
 
 int passIndex (int width) noexcept
 {
