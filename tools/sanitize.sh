@@ -33,4 +33,4 @@ export LSAN_OPTIONS="suppressions=$suppressions ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 suppressions=$PWD/tools/sanitize-suppressions/undefined.txt ${UBSAN_OPTIONS:-}"
 
 cd "$build_dir"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$jobs" "$@"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure --parallel "$jobs" "$@"

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual display of its own. Window tests move the display's one mouse
-# pointer; on a shared display a test running beside them would see their moves as its own.
+# Runs a command on a display: on a virtual display of its own when TEP_DISPLAY is "own" (tests
+# that move the display's one pointer or type through its keyboard focus, which any other test on
+# the display would feel) or when there is no display at all; otherwise on the display given.
 set -uo pipefail
+
+if [[ "${TEP_DISPLAY:-}" != own && -n "${DISPLAY:-}" ]]; then
+    exec "$@"
+fi
 
 fifo="$(mktemp -u "${TMPDIR:-/tmp}/tep-display.XXXXXX")"
 mkfifo "$fifo"

@@ -18,7 +18,7 @@ void AutoGesture::setValue (float value)
     if (! isTimerRunning())
         begin();
 
-    lastChange = juce::Time::getMillisecondCounter();
+    lastChange = clock();
     startTimer (pauseMilliseconds);
     apply (value);
 }
@@ -35,7 +35,7 @@ void AutoGesture::endGesture()
 void AutoGesture::timerCallback()
 {
     // A restarted timer can fire up to a timer-thread pass early: wait out the rest of the pause.
-    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - lastChange);
+    const auto elapsed = (int) (clock() - lastChange);
     if (elapsed < pauseMilliseconds)
     {
         startTimer (pauseMilliseconds - elapsed);

@@ -25,6 +25,10 @@ public:
 
     static constexpr int pauseMilliseconds = 500;
 
+    // The milliseconds the pause is measured in: the system's counter, unless a test puts a clock
+    // of its own in (message thread, between gestures).
+    static inline std::function<juce::uint32()> clock = juce::Time::getMillisecondCounter;
+
 private:
     void timerCallback() override;
 

@@ -233,7 +233,7 @@ protected:
         app.reset();
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        tep::test::runMessageLoop (10);
+        tep::test::deliverPendingMessages();
     }
 
     MainWindow& start (const juce::String& commandLine)
@@ -285,7 +285,7 @@ TEST_F (AppRun, NoLoadLeavesTheSettingsFileUnchanged)
     window.setBounds (70, 60, 800, 600);
     tep::common::ScaleFactor::zoomIn();
     ASSERT_TRUE (window.getProcessor().getFileManager().saveStateToFile (folders.folder.file ("saved.teptools")));
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     stop();
 
     juce::MemoryBlock after;
@@ -302,16 +302,14 @@ TEST_F (AppRun, WritesTheSettingsFileAfterAChangeAndAtTheEnd)
     EXPECT_FALSE (app->isNoLoad());
     EXPECT_FALSE (folders.user().exists()) << "written at once";
     // Building the window stored settings: the file follows.
-    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }, 5000));
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }));
 
-    // From a change on, 3000 ms.
+    // From a change on, 3000 ms: not written before (give or take a timer's early call).
     ASSERT_TRUE (folders.user().deleteFile());
     window.getProcessor().getFileManager().setRecordingDirectory (folders.folder.get());
     const auto changed = juce::Time::getMillisecondCounter();
-    tep::test::runMessageLoop (2000);
-    EXPECT_FALSE (folders.user().exists()) << "written after " << juce::Time::getMillisecondCounter() - changed << " ms";
-    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }, 4000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 2900u);
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return folders.user().exists(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 2900u) << "written too early";
 
     stop();
     const auto keys = folders.storedKeys();
@@ -436,8 +434,7 @@ TEST_F (AppRun, SignalsQuitWithoutQuestions)
 {
     auto& window = start ("--no-load");
     window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
-    tep::test::runMessageLoop (50);
-    ASSERT_TRUE (window.getProcessor().getDocument().isModified());
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return window.getProcessor().getDocument().isModified(); }));
 
     for (const auto signalNumber : { SIGTERM, SIGINT, SIGHUP })
     {
@@ -492,7 +489,7 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     auto& recorder = window.getProcessor().getRecorder();
     const auto refusal = recorder.startRecording();
     ASSERT_FALSE (refusal.has_value()) << *refusal;
-    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }, 5000));
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }));
     window.getProcessor().getDocument().setModified (true);
 
     struct sigaction current {};

@@ -401,7 +401,7 @@ TEST (MainWindowCommands, ScreenshotIsFourTimesTheWindowOrAnError)
     juce::StringArray errors;
     window.showError = [&errors] (const juce::String& title, const juce::String& text) { errors.add (title + ": " + text); };
     window.setBounds (40, 40, 1000, 700);
-    runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     const auto shot = folder.write ("shot.png", "an older file");
     EXPECT_TRUE (window.saveScreenshot (shot));
@@ -485,7 +485,7 @@ TEST (MainWindowCommands, ScreenshotNamesGainTheirExtension)
     const auto older = folder.write ("older.png", "an older file");
     answer = folder.file ("older");
     ASSERT_TRUE (press (window, '4', ctrl));
-    runMessageLoop (20);
+    EXPECT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (replaceQuestions, juce::StringArray ("older.png"));
     EXPECT_EQ (older.loadFileAsString(), "an older file");
     replace = true;
@@ -500,7 +500,7 @@ TEST (MainWindowCommands, ScreenshotNamesGainTheirExtension)
     EXPECT_FALSE (folder.file ("plain.png.png").exists());
     answer = juce::File();
     ASSERT_TRUE (press (window, '4', ctrl));
-    runMessageLoop (20);
+    EXPECT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
 }
 
@@ -556,20 +556,20 @@ TEST (MainWindowCommandsWithPointer, RandomizeActsOnTheControlUnderThePointer)
     WindowRig rig;
     auto& window = rig.open();
     window.setBounds (40, 40, 1000, 700);
-    runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     tep::test::ValueSliderHost slider (tep::Slider::horizontalSettings);
     auto& content = *window.getContentComponent();
     content.addAndMakeVisible (slider.host);
     slider.host.setTopLeftPosition (100, 100);
-    runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     const auto moveTo = [&window] (juce::Point<int> at) {
         juce::Desktop::setMousePosition (window.localPointToGlobal (at));
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), {},
                                             juce::MouseInputSource::defaultPressure,
                                             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-        runMessageLoop (20);
+        tep::test::deliverPendingMessages();
     };
 
     moveTo (window.getLocalPoint (slider.slider.get(), slider.slider->getLocalBounds().getCentre()));

@@ -126,7 +126,7 @@ TEST (EditorsAtEveryZoom, LabelsStayReadableAndApart)
         SCOPED_TRACE ("zoom " + juce::String (scale, 3));
         juce::Desktop::getInstance().setGlobalScaleFactor (scale);
         window.setBounds (test::primaryUserArea());
-        tep::test::runMessageLoop (50);
+        EXPECT_TRUE (tep::test::catchUp());
 
         std::vector<juce::Component*> panels;
         for (int i = 0; i < row.getNumPanels(); ++i)

@@ -75,7 +75,7 @@ void trigger (const juce::PopupMenu::Item& item)
         info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
         item.commandManager->invoke (info, true);
     }
-    runMessageLoop (20);
+    tep::test::deliverPendingMessages();
 }
 
 // The menu bar's menu of the given name, as the bar asks its model for it.
@@ -174,7 +174,7 @@ void pressMenuItem (const juce::String& text)
     ASSERT_NE (item, nullptr) << text;
     const auto& press = item->getAccessibilityHandler()->getActions();
     ASSERT_TRUE (press.invoke (juce::AccessibilityActionType::press)) << text;
-    runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 }
 
 // What the device hands the program: a 440 Hz sine on both inputs at 48 kHz, one block at a time,
@@ -246,7 +246,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
     auto& window = rig.open (2);
     // Where the window comes up, at the size of its content.
     window.setTopLeftPosition (60, 60);
-    runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     juce::StringArray windowErrors;
     window.showError = [&windowErrors] (const juce::String& title, const juce::String& text) { windowErrors.add (title + ": " + text); };
     auto& content = window.getMainContent();
@@ -300,7 +300,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         for (int i = 0; i < bufferSizes->getNumItems(); ++i)
             if (bufferSizes->getItemText (i).startsWith ("256 samples"))
                 bufferSizes->setSelectedItemIndex (i, juce::sendNotificationSync);
-        runMessageLoop (20);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return device.getCurrentBufferSizeSamples() == 256 && device.hasCallback(); }));
         EXPECT_EQ (device.getCurrentBufferSizeSamples(), 256);
         EXPECT_TRUE (device.hasCallback());
         mouse.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -346,7 +346,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         SCOPED_TRACE ("4. a band unit from the splash, a comb unit after it");
         ASSERT_TRUE (unitRow().getSplashScreen().isShowing());
         mouse.click (mouse.centreOf (typeButton (unitRow().getSplashScreen().getUnitSelector(), tep::band::description)));
-        runMessageLoop (20);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         ASSERT_EQ (unitRow().getNumPanels(), 1);
         EXPECT_FALSE (unitRow().getSplashScreen().isShowing());
         ASSERT_EQ (unitRow().getNumAddButtons(), 2);
@@ -388,7 +388,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         mouse.dragTo (anchor + juce::Point<int> (1, 1));
         mouse.dragTo (anchor);
         mouse.release();
-        runMessageLoop (20);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         ASSERT_EQ (sourcesOf (*control), std::vector<tep::ModulationSource*> { &source.getSource() });
         EXPECT_FALSE (handle.getShowWires());
 
@@ -430,7 +430,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
             holder.getPlayer().getMidiMessageCollector().addMessageToQueue (message);
             for (int i = 0; i < 4; ++i)
                 EXPECT_NO_ALLOCATION (silence.runSilent (device));
-            runMessageLoop (10);
+            tep::test::deliverPendingMessages();
         };
         sendController (64);
         auto* cell = dynamic_cast<tep::common::MidiCell*> (table.getCellComponent (2, row));
@@ -492,7 +492,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
     {
         SCOPED_TRACE ("8. Ctrl+N, then the recent file");
         ASSERT_TRUE (press (window, 'n', ctrl));
-        runMessageLoop (20);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         EXPECT_TRUE (rig.questions.empty());
         EXPECT_EQ (files.getCurrentFile(), juce::File());
 
@@ -536,7 +536,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
             EXPECT_NO_ALLOCATION (sine.run (device));
             sine.keep();
             if (i % 20 == 0)
-                runMessageLoop (1);
+                tep::test::deliverPendingMessages();
         }
         mouse.click (mouse.centreOf (recordButton));
         ASSERT_FALSE (recorder.isRecording());
@@ -586,7 +586,7 @@ TEST (FirstRunWithPointer, ANewUserGoesFromTheMuteNoticeToTheSavedSettings)
         SCOPED_TRACE ("10. zoom, screenshot and shut-down");
         ASSERT_TRUE (press (window, '=', ctrl));
         ASSERT_TRUE (press (window, '=', ctrl));
-        runMessageLoop (50);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.1892071962356567f);
 
         // Ctrl+4, answered with a new file.

@@ -69,11 +69,13 @@ TEST (JackClient, IsNamedAfterTheProgram)
         {
             auto* handle = jack_port_by_name (probe, port);
             ASSERT_NE (handle, nullptr) << port;
+            // The server takes a new connection into its graph at its next cycle.
+            EXPECT_TRUE (tep::test::runMessageLoopUntil ([handle] { return jack_port_connected (handle) == 1; })) << port;
             EXPECT_EQ (jack_port_connected (handle), 1) << port;
         }
 
         // The server runs the program's callback.
-        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }, 5000));
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }));
     }
 
     EXPECT_TRUE (portsOf (probe, "^TEP Tools Quenda:").isEmpty()) << "the client left with the holder";
@@ -115,12 +117,12 @@ TEST (JackClient, ReconnectsWhenTheServerReturns)
 
     testing::internal::CaptureStderr();
     jack.reset();
-    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return watch.isWaitingForDevice(); }, 5000));
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return watch.isWaitingForDevice(); }));
     EXPECT_FALSE (watch.isDeviceRunning());
     EXPECT_EQ (watch.getAwaitedDeviceType(), "JACK");
 
     // Two retries with the server away.
-    tep::test::runMessageLoop (2 * DeviceWatch::retryIntervalMs + DeviceWatch::checkIntervalMs);
+    EXPECT_TRUE (tep::test::runTimersOnce (2 * DeviceWatch::retryIntervalMs + DeviceWatch::checkIntervalMs));
     EXPECT_TRUE (watch.isWaitingForDevice());
 
     jack = startServer();
@@ -134,7 +136,7 @@ TEST (JackClient, ReconnectsWhenTheServerReturns)
         explicit Raised (tep::Notifier& notifier) { subscribe (notifier, false); }
         void notifierCallback() override {}
     } raised (holder.getLoadMeter().getNotifier());
-    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return raised.poll(); }, 5000));
+    EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return raised.poll(); }));
     EXPECT_EQ (holder.getSampleRate(), 48000.0);
 }
 

@@ -142,7 +142,7 @@ TEST (MainContentWithPointer, LoadMeterTurnsRedOnAnUnderrunUntilClicked)
     test::WindowRig rig;
     auto& window = rig.open (0); // no inputs: no mute notice in the way
     window.setBounds (100, 100, 1000, 600);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto& bar = contentOf (window).getStatusBar();
     auto& meter = window.getProcessorHolder().getLoadMeter();
 
@@ -229,7 +229,7 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
     rig.keepMuteNotice = true;
     auto& window = rig.open (2);
     auto& content = contentOf (window);
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     auto* box = findCallOut (content);
     ASSERT_NE (box, nullptr);
@@ -255,16 +255,16 @@ TEST (MainContent, MuteNoticeAtStartLetsTheInputThroughWhenUnticked)
 
     EXPECT_EQ (runCallback (window, 0.5f), 0.0f);
     notice->muteButton.setToggleState (false, juce::sendNotificationSync);
-    tep::test::runMessageLoop (20); // the device host hears of it asynchronously
+    ASSERT_TRUE (tep::test::deliverPendingMessages()); // the device host hears of it asynchronously
     EXPECT_FALSE (static_cast<bool> (window.getProcessorHolder().getMuteValue().getValue()));
     runCallback (window, 0.5f);
     EXPECT_GT (runCallback (window, 0.5f), 0.0f);
 
     // Muting later shows nothing new.
     box->dismiss();
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     window.getProcessorHolder().getMuteValue() = true;
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (findCallOut (content), nullptr);
 }
 
@@ -319,7 +319,7 @@ TEST (MainContent, NoMuteNoticeWhenStartingUnmuted)
     rig.settings.setValue ("shouldMuteInput", false);
     rig.keepMuteNotice = true;
     auto& window = rig.open (2);
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (findCallOut (contentOf (window)), nullptr);
 }
 
@@ -329,7 +329,7 @@ TEST (MainContentWithPointer, TooltipStripFollowsTheMouse)
     test::WindowRig rig;
     auto& window = rig.open (0);
     window.setBounds (100, 100, 1200, 600);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto& bar = contentOf (window).getStatusBar();
     auto& strip = bar.tooltipArea;
     auto& editor = strip.getEditor();
@@ -401,7 +401,7 @@ TEST (MainContentWithPointer, WireFlagNotifiesAndTheButtonFollowsItButNotThePrev
     test::WindowRig rig;
     auto& window = rig.open (0);
     window.setBounds (100, 100, 1200, 600);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto& manager = window.getProcessor().getWireViewManager();
     auto& button = contentOf (window).getStatusBar().showWiresButton;
     EXPECT_EQ (button.getTooltip(), "Show all connected modulation wires    |[W toggle]|");

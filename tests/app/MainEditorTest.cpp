@@ -94,7 +94,7 @@ struct EditorRig : test::WindowRig
             settings.setValue (Editor::settingKey, paneSetting);
         open (0); // no inputs: no mute notice in the way
         window->setTopLeftPosition (50, 40);
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
     }
 
     MainContentComponent& content() { return *dynamic_cast<MainContentComponent*> (window->getContentComponent()); }
@@ -108,7 +108,7 @@ struct EditorRig : test::WindowRig
     void sizeEditor (int w, int h)
     {
         editor().setSize (w, h);
-        tep::test::runMessageLoop (10);
+        tep::test::deliverPendingMessages();
     }
 
     tep::ModulationSource& source (int index)
@@ -189,12 +189,12 @@ TEST (MainEditorWithPointer, DraggingAndDoubleClickingTheBarAreRemembered)
     // Dragged up by 40 px: a pixel count from the bottom stays one.
     const auto start = mouse.centreOf (bar);
     mouse.drag (start, start - juce::Point<int> (0, 40));
-    tep::test::runMessageLoop (10);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (rig.editor().getModulationPaneHeight().toString(), "-220");
     EXPECT_EQ (paneHeight (rig), 219);
 
     mouse.doubleClick (mouse.centreOf (bar));
-    tep::test::runMessageLoop (10);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (rig.editor().getModulationPaneHeight().toString(), "75%");
     rig.close();
     EXPECT_EQ (rig.settings.getValue (Editor::settingKey), "75%");
@@ -225,7 +225,7 @@ TEST (MainEditor, WindowFollowsTheEditorWithinItsLimits)
         editor.setSize (c.w, c.h);
         EXPECT_EQ (content.getWidth(), c.w);
         EXPECT_EQ (content.getHeight(), c.h + 40);
-        tep::test::runMessageLoop (10);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, c.w, c.h));
         EXPECT_EQ (rig.window->getContentComponent()->getBounds().getHeight(), c.h + 40);
 
@@ -473,7 +473,7 @@ TEST (ModulationGraphEditorWithPointer, PanelsRenameLockCloseAndReorder)
     {
         SCOPED_TRACE (c.item);
         ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return first.isLocked() == c.locked; }));
-        tep::test::runMessageLoop (10);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
 
         const auto menusBefore = menus;
         mouse.rightClick (first.getNameLabel());
@@ -514,7 +514,7 @@ TEST (ModulationGraphEditorWithPointer, PanelsRenameLockCloseAndReorder)
     const auto firstType = source.getDescription().id;
     auto& last = pane.getPanel (2);
     mouse.drag (mouse.centreOf (first.getNameLabel()), mouse.at (pane, { last.getBounds().getCentreX() + 5, 40 }));
-    tep::test::runMessageLoop (10);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (&pane.getPanel (2).getSource(), &source);
     EXPECT_EQ (rig.undo().getUndoDescription(), "move module " + firstType.toString());
     EXPECT_EQ (pane.getDragHandler().cornerRadius, 5);
@@ -528,7 +528,7 @@ TEST (ModulationGraphEditorWithPointer, PanelsRenameLockCloseAndReorder)
     const auto closingName = closingSource->getDisplayName();
     EXPECT_EQ (closing.getCloseButton().getTooltip(), "Disconnect and close");
     mouse.click (closing.getCloseButton());
-    tep::test::runMessageLoop (10);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     ASSERT_EQ (pane.getNumPanels(), 2);
     EXPECT_NE (&pane.getPanel (0).getSource(), closingSource);
     EXPECT_EQ (rig.undo().getUndoDescription(), "disconnect all modulations from " + closingName);
@@ -558,7 +558,7 @@ TEST (ModulationGraphEditorWithPointer, DragMarkersAreSixteenPixelsAtTheEnds)
                juce::Rectangle<int> (pane.getPanel (0).getX() - 16, 0, 16, pane.getPanel (0).getHeight()));
     EXPECT_EQ (handler.sourceOverlay.getBounds(), second.getBounds());
     mouse.send (mouse.at (pane, { 2, 40 }), 0);
-    tep::test::runMessageLoop (10);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_EQ (&pane.getPanel (0), &second);
 }
 
@@ -571,7 +571,7 @@ struct WiredRig : EditorRig
         processor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
         for (int i = 0; i < 2; ++i)
             sources().insertModule (-1, tep::agitation::description.id, std::nullopt);
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
 
         // The first modulatable slider of the unit row.
         for (auto* slider : findSliders (main().getUnitsArea()))
@@ -626,7 +626,7 @@ TEST (ModulationWires, ShowAllReachesEveryPanelAndDrawsAcrossBothAreas)
     const auto paneTop = rig.main().getModulationArea().getY();
     EXPECT_GT (geometry.start.y, (float) paneTop);
     EXPECT_LT (geometry.end.y, (float) paneTop - 16);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     const auto after = separator.createComponentSnapshot (separator.getLocalBounds(), true, 1.0f);
     int changed = 0;
     const auto drawn = wire->getGeometry();

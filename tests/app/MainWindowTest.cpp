@@ -237,7 +237,7 @@ TEST (MainWindow, MaximisesToTheUserAreaAndBackButNotInFullScreen)
         juce::ModifierKeys::currentModifiers = modifiers;
         window.maximiseButtonPressed();
         juce::ModifierKeys::currentModifiers = {};
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
     };
 
     clickMaximise (juce::ModifierKeys::altModifier);
@@ -294,7 +294,7 @@ TEST (MainWindow, ReopensTheCurrentPatchOrStartsAnew)
         WindowRig rig;
         rig.settings.setValue ("currentFile", c.stored);
         auto& window = rig.open();
-        tep::test::runMessageLoop (50);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
 
         EXPECT_EQ (rig.files().getCurrentFile(), c.expectedFile);
         EXPECT_EQ (test::numUnits (window.getProcessor()), c.expectedUnits);
@@ -305,7 +305,7 @@ TEST (MainWindow, ReopensTheCurrentPatchOrStartsAnew)
         for (int i = juce::ModalComponentManager::getInstance()->getNumModalComponents(); --i >= 0;)
             if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (i))
                 modal->exitModalState (0);
-        tep::test::runMessageLoop (20);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
     }
 }
 
@@ -352,7 +352,7 @@ TEST (MainWindow, OpensASinglePatchFileDroppedOnIt)
 
         peer.handleDragMove (drag);
         peer.handleDragDrop (drag);
-        tep::test::runMessageLoop (50);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
 
         EXPECT_FALSE (window.getOverlay().isVisible());
         EXPECT_EQ (rig.files().getCurrentFile(), c.accepted ? patch : juce::File());
@@ -362,7 +362,9 @@ TEST (MainWindow, OpensASinglePatchFileDroppedOnIt)
 }
 
 // Quitting with unsaved changes asks first; cancelling leaves everything as it was.
-TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
+// The title bar's buttons take clicks only while the window is the active one: the test needs
+// the display's keyboard focus, which the other tests on a shared display take too.
+TEST (MainWindowWithFocus, QuitOffersToSaveUnsavedChanges)
 {
     tep::test::TemporaryFolder folder;
 
@@ -390,7 +392,7 @@ TEST (MainWindow, QuitOffersToSaveUnsavedChanges)
         window.getProcessor().getUnitChain().getDocument().getModules().insertModule (-1, tep::band::description.id, {});
         // The edit marks the patch modified asynchronously; a loaded machine can take a while.
         ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return window.getProcessor().getDocument().isModified(); }));
-        tep::test::runMessageLoop (50);
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         // Set just before quitting: later asynchronous echoes of the edit can mark it again.
         auto& document = window.getProcessor().getDocument();
         document.setModified (c.modified);
@@ -455,11 +457,11 @@ TEST (MainWindow, OpensOnThePlatformDevicesOrNone)
     juce::PropertySet settings;
     auto window = std::make_unique<MainWindow> (settings);
     window->quitApplication = [] {};
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_TRUE (window->isOnDesktop());
 
     window.reset();
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     for (const auto* key : { "windowState", "scaleFactor", "audioSetup", "shouldMuteInput" })
         EXPECT_TRUE (settings.containsKey (key)) << key;
 }
@@ -499,7 +501,7 @@ TEST (MainWindow, PictureAfterPendingMessagesShowsTheCommandStates)
         pictures.push_back (picture (*button));
 
     // The same buttons after the program had time to settle.
-    tep::test::runMessageLoop (300);
+    EXPECT_TRUE (tep::test::catchUp());
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         SCOPED_TRACE (buttons[i]->getName());
@@ -515,7 +517,7 @@ TEST (MainWindow, PictureAfterPendingMessagesShowsTheCommandStates)
 
     holder.removeChildComponent (window.get());
     window.reset();
-    tep::test::runMessageLoop (10);
+    tep::test::deliverPendingMessages();
 }
 
 TEST (MainWindowWithPointer, DoubleClickOnTheTitleMaximises)
@@ -524,7 +526,7 @@ TEST (MainWindowWithPointer, DoubleClickOnTheTitleMaximises)
     auto& window = rig.open();
     const juce::Rectangle<int> normal (150, 120, 900, 700);
     window.setBounds (normal);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     const auto doubleClick = [&window] {
         auto& peer = *window.getPeer();
@@ -538,7 +540,7 @@ TEST (MainWindowWithPointer, DoubleClickOnTheTitleMaximises)
                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                        now + 2 * i + (down ? 0 : 1));
         juce::ModifierKeys::currentModifiers = {};
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
     };
 
     doubleClick();
@@ -549,7 +551,7 @@ TEST (MainWindowWithPointer, DoubleClickOnTheTitleMaximises)
     EXPECT_EQ (window.getBounds(), normal);
 
     window.setFullScreen (true);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     ASSERT_TRUE (window.isFullScreen());
     const auto fullScreenBounds = window.getBounds();
     doubleClick();

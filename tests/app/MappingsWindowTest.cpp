@@ -81,9 +81,9 @@ struct MappingsRig
     {
         undoManager.beginNewTransaction();
         nodeOf (output).setProperty (tep::ids::midi, "1/cc:7", &undoManager);
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
         input.learnMidi();
-        tep::test::runMessageLoop (50);
+        tep::test::deliverPendingMessages();
         const auto boxes = callOuts (window);
         return boxes.size() == 1 ? boxes[0] : nullptr;
     }
@@ -94,7 +94,7 @@ struct MappingsRig
     {
         const auto area = test::primaryUserArea();
         juce::Desktop::setMousePosition (area.getBottomRight() - juce::Point<int> (2, 2));
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
         return true;
     }
 
@@ -112,12 +112,15 @@ struct MappingsWindowRig : ::testing::Test, MappingsRig
 {
 };
 
+// Tests that drive the window through the display's pointer run on a display of their own.
+using MappingsWindowWithPointer = MappingsWindowRig;
+
 TEST_F (MappingsWindowRig, OpensOnceFromTheButtonAndOnALearnAndKeepsWhatTheLearnCaughtWhenClosed)
 {
     // The button twice: one box, 400 x 300, the "Parameter" column taking what "MIDI" leaves.
     content.getStatusBar().mappingsButton.triggerClick();
     content.getStatusBar().mappingsButton.triggerClick();
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     ASSERT_EQ (callOuts (window).size(), 1u);
     auto* mappings = mappingsIn (callOuts (window)[0]);
     ASSERT_NE (mappings, nullptr);
@@ -169,10 +172,10 @@ TEST_F (MappingsWindowRig, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesN
     nodeOf (input).setProperty (tep::ids::midi, "2/cc:3", &undoManager);
     nodeOf (input).setProperty (tep::ids::automation, 4, &undoManager);
     nodeOf (output).setProperty (tep::ids::midi, "1/pitch", &undoManager);
-    tep::test::runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
 
     content.showMappingsWindow();
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     auto* mappings = mappingsIn (callOuts (window).empty() ? nullptr : callOuts (window)[0]);
     ASSERT_NE (mappings, nullptr);
     auto& table = mappings->getTable();
@@ -194,7 +197,7 @@ TEST_F (MappingsWindowRig, MovingMappingsIsOneStepAndALearnWithoutCaptureLeavesN
     // A learn that catches nothing records nothing, and its row goes.
     undoManager.clearUndoHistory();
     nodeOf (output).removeProperty (tep::ids::midi, nullptr);
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     output.learnMidi();
     EXPECT_EQ (table.getRows().getLast(), &output);
     const auto rowsDuringLearn = table.getNumRows();
@@ -266,7 +269,7 @@ TEST_F (MappingsWindowRig, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     // nothing, it comes back over 100 ms, and the learn goes on.
     const auto timeTo = [&] (float alpha) {
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return std::abs (box->getAlpha() - alpha) < 0.01f; }, 3000));
+        EXPECT_TRUE (tep::test::runMessageLoopUntil ([&] { return std::abs (box->getAlpha() - alpha) < 0.01f; }));
         return juce::Time::getMillisecondCounter() - start;
     };
     auto* learning = nameOf (1);
@@ -325,7 +328,7 @@ TEST_F (MappingsWindowRig, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     EXPECT_EQ (midiOf (output), juce::var ("1/cc:7"));
     EXPECT_FALSE (input.getNode().hasProperty (tep::ids::midi));
     undoManager.redo();
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     ASSERT_EQ (table.getRows(), (juce::Array<tep::MappableParameter*> { &input }));
 
     // The cell hands a drop of its handle on another parameter's control to the table's move,
@@ -345,7 +348,7 @@ TEST_F (MappingsWindowRig, PressingAnotherRowEndsTheLearnAndDragsFadeTheBox)
     EXPECT_EQ (callOuts (window).size(), 1u);
 }
 
-TEST_F (MappingsWindowRig, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
+TEST_F (MappingsWindowWithPointer, GoesWithTheMainContentWhenTheMainWindowClosesDuringALearn)
 {
     auto& controls = rig.processor().getMidiControls();
 
@@ -375,7 +378,7 @@ TEST_F (MappingsWindowRig, GoesWithTheMainContentWhenTheMainWindowClosesDuringAL
     };
 
     input.learnMidi();
-    tep::test::runMessageLoop (50);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     ASSERT_EQ (callOuts (window).size(), 1u);
     juce::Component::SafePointer<MappingsWindow> mappings (mappingsIn (callOuts (window)[0]));
     ASSERT_NE (mappings, nullptr);

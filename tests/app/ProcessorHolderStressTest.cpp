@@ -78,7 +78,7 @@ struct Configuration
 
 // Every pairing of rate and block size once, each with a channel count drawn from a fixed seed,
 // and the largest channel count with the smallest and the largest blocks.
-std::vector<Configuration> sampleConfigurations()
+std::vector<Configuration> sweepConfigurations()
 {
     std::vector<Configuration> result;
     juce::Random random (20240613);
@@ -88,6 +88,20 @@ std::vector<Configuration> sampleConfigurations()
 
     result.push_back ({ 192000.0, 1, 16 });
     result.push_back ({ 22050.0, 4096, 16 });
+    return result;
+}
+
+// The part of the sweep every run takes: every fifth pairing, which meets every block size once
+// and every rate, and the largest channel count with the largest block. The smallest blocks cost
+// the most (a change between nearly every two callbacks), so the sweep keeps the rest of them.
+std::vector<Configuration> sampleConfigurations()
+{
+    const auto sweep = sweepConfigurations();
+    const auto numPairings = (size_t) (rates.size() * blockSizes.size());
+    std::vector<Configuration> result;
+    for (size_t i = 0; i < numPairings; i += 5)
+        result.push_back (sweep[i]);
+    result.push_back (sweep.back());
     return result;
 }
 
@@ -334,12 +348,13 @@ public:
         }, 10000);
     }
 
-    // Everything still open is closed and the message loop gets a turn: listeners and timers run.
+    // Everything still open is closed and the message loop gets a turn: listeners and the timers
+    // that are due run.
     void settle()
     {
         if (gesture != nullptr)
             std::exchange (gesture, nullptr)->endChangeGesture();
-        tep::test::runMessageLoop (1);
+        tep::test::deliverPendingMessages();
     }
 
     // More messages for one callback than the changes ever send at once: after a load or an undo
@@ -603,17 +618,31 @@ void runConfiguration (Stress& stress, const Configuration& c, int frames, int c
     EXPECT_EQ (stress.processor->getLatencySamples(), expectedLatency (c.blockSize));
 }
 
-TEST (ProcessorHolderStress, SampledConfigurationsWithChangesBetweenCallbacks)
+void runConfigurations (const std::vector<Configuration>& configurations)
 {
     Stress stress (1);
-    for (const auto& c : sampleConfigurations())
+    for (const auto& c : configurations)
     {
         // About a fifth of a second at 48 kHz for each, with a change every 256 frames.
         runConfiguration (stress, c, 9600, 256);
-        if (HasFatalFailure())
+        if (::testing::Test::HasFatalFailure())
             return;
     }
     EXPECT_GT (stress.vizView.renders.load(), 0) << "the viz unit's spectrum thread never ran";
+}
+
+TEST (ProcessorHolderStress, SampledConfigurationsWithChangesBetweenCallbacks)
+{
+    runConfigurations (sampleConfigurations());
+}
+
+// Opt in with TEP_STRESS_SWEEP (the "sweep" CTest label does so): every configuration of the
+// sweep, as the sample runs its part of them.
+TEST (ProcessorHolderStress, SweepWithChangesBetweenCallbacks)
+{
+    if (std::getenv ("TEP_STRESS_SWEEP") == nullptr)
+        GTEST_SKIP() << "set TEP_STRESS_SWEEP to run";
+    runConfigurations (sweepConfigurations());
 }
 
 // Opt in with TEP_SOAK_SECONDS (the "soak" CTest label does so): the whole product of

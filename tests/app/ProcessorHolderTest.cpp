@@ -164,7 +164,7 @@ struct Rig
     void setMuted (bool shouldBeMuted)
     {
         holder->getMuteValue() = shouldBeMuted;
-        tep::test::runMessageLoop (20);
+        tep::test::deliverPendingMessages();
     }
 };
 
@@ -443,7 +443,8 @@ TEST (ProcessorHolder, CallbackDoesNotAllocate)
 }
 
 // On a machine without audio hardware the holder runs without a device: it neither throws nor
-// waits, its MIDI check runs, and it stores its settings when it goes.
+// waits (a wait would show as the run's time-out), its MIDI check runs, and it stores its
+// settings when it goes.
 TEST (ProcessorHolder, RunsWithThePlatformDevicesOrNone)
 {
     for (const char* storedSetup : { (const char*) nullptr,
@@ -451,7 +452,6 @@ TEST (ProcessorHolder, RunsWithThePlatformDevicesOrNone)
                                      "audioInputDeviceName=\"gone\"/>" })
     {
         SCOPED_TRACE (storedSetup != nullptr ? storedSetup : "(no setup)");
-        const auto started = juce::Time::getMillisecondCounter();
 
         juce::PropertySet settings;
         juce::ApplicationCommandManager commandManager;
@@ -465,14 +465,15 @@ TEST (ProcessorHolder, RunsWithThePlatformDevicesOrNone)
         const auto hasInput = ! manager.getAudioDeviceSetup().inputChannels.isZero();
         EXPECT_EQ ((bool) holder->getMuteValue().getValue(), hasInput);
 
-        tep::test::runMessageLoop (ProcessorHolder::midiCheckIntervalMs + 150);
+        // The holder's check has run by the time a timer of its period, started now, calls back.
+        ASSERT_TRUE (tep::test::runTimersOnce (ProcessorHolder::midiCheckIntervalMs));
+        ASSERT_TRUE (tep::test::deliverPendingMessages());
         for (const auto& input : juce::MidiInput::getAvailableDevices())
             EXPECT_TRUE (manager.isMidiInputDeviceEnabled (input.identifier)) << input.name;
 
         holder.reset();
         EXPECT_TRUE (settings.containsKey ("audioSetup"));
         EXPECT_TRUE (settings.containsKey ("shouldMuteInput"));
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u);
     }
 }
 

@@ -19,7 +19,7 @@ namespace
 // The built program on a virtual display of its own, quit as a user quits it: Ctrl+Q typed into
 // its window by xdotool (tests/app/run-and-quit.sh). The settings folders the test makes are the
 // program's through the environment.
-class ProgramRun : public ::testing::Test
+class ProgramRunWithFocus : public ::testing::Test
 {
 protected:
     struct Result
@@ -105,7 +105,7 @@ protected:
 
 // Without a display the program says so and ends with 1; help and version need none and end
 // with 0; an unknown option ends with 2. Nothing is written to the settings.
-TEST_F (ProgramRun, WithoutADisplay)
+TEST_F (ProgramRunWithFocus, WithoutADisplay)
 {
     const auto usage = CommandLine::usage();
     struct Case
@@ -137,7 +137,7 @@ TEST_F (ProgramRun, WithoutADisplay)
 
 // What a session's end, Ctrl+C in the terminal and a closed terminal send: the program quits in
 // order, writes its settings and ends with 0.
-TEST_F (ProgramRun, SignalsQuitInOrder)
+TEST_F (ProgramRunWithFocus, SignalsQuitInOrder)
 {
     for (const auto* signal : { "TERM", "INT", "HUP" })
     {
@@ -152,7 +152,7 @@ TEST_F (ProgramRun, SignalsQuitInOrder)
     }
 }
 
-TEST_F (ProgramRun, OpensThePatchGivenAndStoresItAtQuit)
+TEST_F (ProgramRunWithFocus, OpensThePatchGivenAndStoresItAtQuit)
 {
     const auto patch = folders.folder.file ("patches/two bands.teptools");
     patch.getParentDirectory().createDirectory();

@@ -125,7 +125,7 @@ TEST (ServerRequest, DeliversOnlySignedRepliesAndNamesEveryFailure)
 
         // The signature is kept only once it verified; one delivery per exchange.
         EXPECT_EQ (exchange.request->getSignature().isNotEmpty(), c.code == 200 || c.code == 404 || c.code == -4);
-        test::runMessageLoop (50);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (exchange.deliveries.size(), 1u);
     }
 
@@ -162,17 +162,16 @@ TEST (ServerRequest, ConnectsOnlyWhereItMayAndFollowsNoRedirect)
     }
 
     // Plain http beyond this machine, an address with a query, a user part or no address at all:
-    // nothing is sent, the exchange ends as a failed connection at once.
+    // nothing is sent, the exchange ends as a failed connection at once (with the messages
+    // already posted, not after a connection's time-out).
     for (const auto* address : { "http://192.0.2.1", "", "ftp://127.0.0.1", "https://127.0.0.1/?x=1", "http://user@127.0.0.1" })
     {
         SCOPED_TRACE (address);
         Exchange exchange (address);
-        const auto start = juce::Time::getMillisecondCounter();
         exchange.start();
-        const auto delivery = exchange.awaitDelivery();
-        ASSERT_TRUE (delivery.has_value());
-        EXPECT_EQ (delivery->code, 0);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+        ASSERT_TRUE (test::deliverPendingMessages());
+        ASSERT_EQ (exchange.deliveries.size(), 1u);
+        EXPECT_EQ (exchange.deliveries[0].code, 0);
     }
 
     // A redirect, signed or not, is the reply itself: its target is never asked.
@@ -194,7 +193,7 @@ TEST (ServerRequest, ConnectsOnlyWhereItMayAndFollowsNoRedirect)
     const auto delivery = exchange.awaitDelivery();
     ASSERT_TRUE (delivery.has_value());
     EXPECT_EQ (delivery->code, -2);
-    test::runMessageLoop (100);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (server.getRequests().size(), 1u);
 }
 
@@ -219,7 +218,7 @@ TEST (ServerRequest, OneExchangeAtATimeEachWithItsOwnBody)
     exchange.request->send();
     release.signal();
     ASSERT_TRUE (exchange.awaitDelivery().has_value());
-    test::runMessageLoop (200);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (exchange.deliveries.size(), 1u);
     EXPECT_EQ (server.getRequests().size(), 1u);
 
@@ -252,9 +251,15 @@ TEST (ServerRequest, PostsItsParametersAsAJsonBody)
     EXPECT_EQ (sent["version"].toString(), "1");
 }
 
+// Promptly: before the service answers, which it does only once the destruction returned (or
+// after half a minute).
 TEST (ServerRequest, DestroyedDuringAStalledConnectionReturnsPromptlyAndCallsNothing)
 {
-    LocalHttpServer server ([] (const LocalHttpServer::Request&) {
+    juce::WaitableEvent answer;
+    std::atomic<bool> answered { false };
+    LocalHttpServer server ([&] (const LocalHttpServer::Request&) {
+        answer.wait (30000);
+        answered = true;
         LocalHttpServer::Reply reply;
         reply.stall = true;
         return reply;
@@ -262,12 +267,11 @@ TEST (ServerRequest, DestroyedDuringAStalledConnectionReturnsPromptlyAndCallsNot
     Exchange exchange (server.getBaseAddress());
     exchange.start();
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return server.getRequests().size() == 1; }));
-    test::runMessageLoop (100);
 
-    const auto start = juce::Time::getMillisecondCounter();
     exchange.request.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
-    test::runMessageLoop (200);
+    EXPECT_FALSE (answered.load()) << "the destruction waited for the service";
+    answer.signal();
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (exchange.deliveries.empty());
 }
 

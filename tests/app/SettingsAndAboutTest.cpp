@@ -52,7 +52,7 @@ MainWindow& openAtTheUsualSize (WindowRig& rig)
 {
     auto& window = rig.open();
     window.setBounds (40, 40, 1000, 700);
-    runMessageLoop (20);
+    tep::test::deliverPendingMessages();
     return window;
 }
 
@@ -60,7 +60,7 @@ void closeCallOuts()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessageLoopUntil ([] { return ! test::anyModalDialog(); });
-    runMessageLoop (20);
+    tep::test::deliverPendingMessages();
 }
 
 void collect (juce::Component& parent, const std::function<void (juce::Component&)>& visit)
@@ -125,7 +125,7 @@ TEST (SettingsPanel, OpensAtTheSettingsButtonAndFollowsTheSelector)
     muted = true;
     EXPECT_TRUE (panel->getMuteButton().getToggleState());
     panel->getMuteButton().triggerClick();
-    runMessageLoop (20);
+    ASSERT_TRUE (tep::test::deliverPendingMessages());
     EXPECT_FALSE (static_cast<bool> (muted.getValue()));
     muted = true;
     EXPECT_TRUE (panel->getMuteButton().getToggleState());
@@ -193,7 +193,7 @@ TEST (SettingsPanel, BothDeviceSelectorsStayOffered)
         auto setup = devices.getAudioDeviceSetup();
         (juce::String (side) == "output" ? setup.outputDeviceName : setup.inputDeviceName) = {};
         EXPECT_TRUE (devices.setAudioDeviceSetup (setup, true).isEmpty());
-        runMessageLoop (50);
+        EXPECT_TRUE (tep::test::catchUp());
 
         auto* panel = openPanel();
         ASSERT_NE (panel, nullptr);
@@ -202,7 +202,7 @@ TEST (SettingsPanel, BothDeviceSelectorsStayOffered)
 
         // Another device type, chosen while the panel is open.
         devices.setCurrentAudioDeviceType (juce::String (side) == "output" ? "Other" : "Fake", true);
-        runMessageLoop (50);
+        EXPECT_TRUE (tep::test::catchUp());
         EXPECT_TRUE (labelTexts (*panel).contains ("Output:"));
         EXPECT_TRUE (labelTexts (*panel).contains ("Input:"));
     }

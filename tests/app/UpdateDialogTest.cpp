@@ -101,7 +101,7 @@ TEST_F (UpdateDialogInABox, DownloadOpensTheLinkAndLeavesTheBoxOpen)
     dialog.getDownloadButton().triggerClick();
     ASSERT_TRUE (test::runMessageLoopUntil ([this] { return ! launches.empty(); }));
     EXPECT_EQ (launches[0], (juce::StringArray { "xdg-open", "https://downloads.example/quenda?from=1.0.1" }));
-    test::runMessageLoop (100);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (isBoxOpen());
     EXPECT_FALSE (settings.containsKey (UpdateQuery::skipVersionKey));
 }

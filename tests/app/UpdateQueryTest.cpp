@@ -155,7 +155,7 @@ TEST (UpdateQuery, WithoutAServiceAddressAsksNothingAndStoresNothing)
     options.service.baseAddress = {};
     {
         UpdateQuery query (settings, [&] (const UpdateQuery::Result&) { ++offers; }, {}, options);
-        test::runMessageLoop (100);
+        ASSERT_TRUE (test::deliverPendingMessages());
     }
     EXPECT_EQ (offers, 0);
     EXPECT_TRUE (settings.getAllProperties().getAllKeys().isEmpty());

@@ -78,7 +78,9 @@ struct WindowRig
         window = std::make_unique<MainWindow> (settingsFile != nullptr ? *settingsFile : settings, makeFakeDevices (numInputs));
         window->quitApplication = [this] { ++quits; };
         recordDialogs (files());
-        tep::test::runMessageLoop (20);
+        // What the window posted at its start, and its call to come to the front (a timer of no
+        // delay).
+        tep::test::catchUp (10);
         if (! keepMuteNotice)
             closeMuteNotice();
         return *window;
@@ -111,7 +113,7 @@ struct WindowRig
     void close()
     {
         window.reset();
-        tep::test::runMessageLoop (10);
+        tep::test::deliverPendingMessages();
     }
 
     tep::common::FileManager& files() { return window->getProcessor().getFileManager(); }

@@ -36,7 +36,7 @@ public:
         handle->addListener (&log);
         bench.modulationArea.addAndMakeVisible (*handle);
         handle->setBounds (20, 200, 14, 14);
-        test::runMessageLoop (10);
+        test::deliverPendingMessages();
     }
 
     juce::Point<int> inEditor (juce::Component& c, juce::Point<int> p) { return bench.editor->getLocalPoint (&c, p); }
@@ -59,7 +59,10 @@ public:
     std::unique_ptr<MappingHandle> handle;
 };
 
-TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsParameter)
+// Its tests move the display's pointer: they run on a display of their own.
+using MappingHandleWithPointer = MappingHandleTest;
+
+TEST_F (MappingHandleWithPointer, HoveringShowsAFaintWireOnlyToAShowingControlOfItsParameter)
 {
     struct Case
     {
@@ -75,8 +78,8 @@ TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsPara
         ownSlider.setVisible (c.sliderVisible);
         bench.mouse.moveTo (handleCentre());
         // The enter arrives through the display, late on a busy machine.
-        test::runMessageLoopUntil ([&] { return handle->isMouseOver() && (handle->getWire() != nullptr) == c.wire; }, 1000);
-        test::runMessageLoop (10);
+        test::runMessageLoopUntil ([&] { return handle->isMouseOver() && (handle->getWire() != nullptr) == c.wire; });
+        ASSERT_TRUE (test::deliverPendingMessages());
 
         auto* wire = handle->getWire();
         ASSERT_EQ (wire != nullptr, c.wire);
@@ -89,7 +92,7 @@ TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsPara
         }
 
         bench.mouse.moveAway();
-        test::runMessageLoop (10);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (handle->getWire(), nullptr);
         EXPECT_TRUE (log.take().isEmpty());
         ownSlider.setVisible (true);
@@ -97,7 +100,7 @@ TEST_F (MappingHandleTest, HoveringShowsAFaintWireOnlyToAShowingControlOfItsPara
     }
 }
 
-TEST_F (MappingHandleTest, ADragWireSnapsToControlsAndOnlyAnotherParametersControlIsChosen)
+TEST_F (MappingHandleWithPointer, ADragWireSnapsToControlsAndOnlyAnotherParametersControlIsChosen)
 {
     struct Case
     {
@@ -137,13 +140,13 @@ TEST_F (MappingHandleTest, ADragWireSnapsToControlsAndOnlyAnotherParametersContr
         EXPECT_EQ (handle->getWire(), nullptr);
         EXPECT_EQ (log.take(), c.events);
         bench.mouse.moveAway();
-        test::runMessageLoop (10);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (handle->getWire(), nullptr);
         handle.reset();
     }
 }
 
-TEST_F (MappingHandleTest, TheDotFollowsTheMidiMappingOfABoundHandleOnly)
+TEST_F (MappingHandleWithPointer, TheDotFollowsTheMidiMappingOfABoundHandleOnly)
 {
     CCMidiControl control;
     for (const auto bound : { true, false })

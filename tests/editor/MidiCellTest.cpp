@@ -234,7 +234,8 @@ TEST_F (MidiCellTest, ALearnShowsWaitingThenTheCapturedControllerWithItsWarningA
     learnCell->getResetButton().onClick();
     EXPECT_EQ (table->getLearner()->getCapturedControl(), nullptr);
     expectWaiting();
-    test::runMessageLoop (150);
+    // The learner's next poll (10 a second) leaves it so.
+    ASSERT_TRUE (test::catchUp (100));
     expectWaiting();
 
     // Ending the learn restores the menu.
@@ -254,7 +255,8 @@ TEST_F (MidiCellTest, ALearnCellNeverOutlivesItsLearnerNorIsReachedOnceGone)
     ASSERT_NE (cell->getLearnCell(), nullptr);
     cell.reset();
     EXPECT_TRUE (handle ({ 0xb0, 7, 64 }));
-    test::runMessageLoop (150);
+    // The learner's next poll (10 a second) hears the capture.
+    ASSERT_TRUE (test::catchUp (100));
     table->finishLearning();
     EXPECT_EQ (gain.getNode()[ids::midi], juce::var ("1/cc:7"));
 

@@ -261,7 +261,7 @@ TEST (UnitEditorWrapperWithPointer, TheLockShowsInTheBannerAndTheMenuWhileTheUni
     // Only a right press on the title opens the menu.
     window.mouse->press (banner.getDragArea().getBounds().getCentre());
     window.mouse->release();
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     window.mouse->rightClick (banner.getDragArea().getBounds().getCentre());
     EXPECT_TRUE (test::runMessageLoopUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));

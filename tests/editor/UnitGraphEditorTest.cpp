@@ -93,7 +93,7 @@ struct Row
     std::unique_ptr<test::DesktopMouse> mouse;
 };
 
-TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
+TEST (UnitGraphEditorWithPointer, PanelsAndAddButtonsFollowTheChain)
 {
     Row row { "TEPGain", "TEPViz" };
     row.show();
@@ -138,7 +138,7 @@ TEST (UnitGraphEditor, PanelsAndAddButtonsFollowTheChain)
     EXPECT_EQ (row.types(), juce::StringArray ("TEPViz", "TEPGain"));
 }
 
-TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
+TEST (UnitGraphEditorWithPointer, AddButtonOpensThePickerAndInsertsAtItsIndex)
 {
     // The call-out would close as soon as another window on the display takes the front.
     common::CallOutBoxCallback::isProgramInFront = [] { return true; };
@@ -193,7 +193,7 @@ TEST (UnitGraphEditor, AddButtonOpensThePickerAndInsertsAtItsIndex)
     common::CallOutBoxCallback::isProgramInFront = [] { return juce::Process::isForegroundProcess(); };
 }
 
-TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
+TEST (UnitGraphEditorWithPointer, InsertingScrollsTheRowToTheNewPanel)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb" };
     row.show (700, 600);
@@ -211,7 +211,7 @@ TEST (UnitGraphEditor, InsertingScrollsTheRowToTheNewPanel)
     EXPECT_EQ (viewport.getViewPositionX(), editor.getPanel (0).getX());
 }
 
-TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
+TEST (UnitGraphEditorWithPointer, EmptyChainShowsTheSplash)
 {
     Row row;
     row.show (1200, 600);
@@ -224,14 +224,14 @@ TEST (UnitGraphEditor, EmptyChainShowsTheSplash)
 
     // The splash's picker inserts at 0.
     editor.getSplashScreen().getUnitSelector().getButton (0).triggerClick();
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (row.types(), juce::StringArray ("TEPPlay"));
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
     EXPECT_FALSE (editor.getSplashScreen().isVisible());
     EXPECT_TRUE (editor.getAddButton (0).isVisible());
 }
 
-TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
+TEST (UnitGraphEditorWithPointer, MaximisedPanelFillsTheArea)
 {
     Row row { "TEPGain", "TEPViz" };
     row.chain().getModules()[1]->getDocument().getValueById ("editorMaximized").setValue (true);
@@ -267,7 +267,7 @@ TEST (UnitGraphEditor, MaximisedPanelFillsTheArea)
     EXPECT_FALSE (editor.getPanel (1).isVisible());
 }
 
-TEST (UnitGraphEditor, UnMaximisingKeepsTheRestoredPanelInView)
+TEST (UnitGraphEditorWithPointer, UnMaximisingKeepsTheRestoredPanelInView)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
     row.show (700, 600);
@@ -303,12 +303,12 @@ TEST (UnitSelector, ButtonsInRegistryOrderReportTheirType)
         auto& button = selector.getButton (i);
         EXPECT_EQ (button.getTooltip(), "*" + types[(size_t) i]->name + "*    " + types[(size_t) i]->description);
         button.triggerClick();
-        test::runMessageLoop (5);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (chosen, types[(size_t) i]->id);
     }
     EXPECT_EQ (chosen.toString(), "TEPViz");
     selector.getButton (5).triggerClick();
-    test::runMessageLoop (5);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (chosen.toString(), "TEPTime");
 
     // Every type shows its own drawing; at a 100-pixel square the icon is drawn at a quarter of its
@@ -431,7 +431,7 @@ TEST (SplashScreen, RecentPatchesTakeRowsOfFour)
     }
 }
 
-TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
+TEST (SplashScreenWithPointer, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
 {
     juce::TemporaryFile folder;
     folder.getFile().createDirectory();
@@ -475,7 +475,7 @@ TEST (SplashScreen, RecentPatchesFollowTheListAndLoadAfterTheUnsavedQuestion)
     EXPECT_FALSE (list.getLabel().isVisible());
 }
 
-TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
+TEST (DeviceChainDragHandlerWithPointer, DraggingBannersMovesUnits)
 {
     // Drop places in editor x, from the panels A, B, C.
     const auto gapBefore = [] (int i) { return [i] (UnitGraphEditor& e) { return e.getPanel (i).getX() - 20; }; };
@@ -532,7 +532,7 @@ TEST (DeviceChainDragHandler, DraggingBannersMovesUnits)
     }
 }
 
-TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
+TEST (DeviceChainDragHandlerWithPointer, ClickAndEscapeMoveNothing)
 {
     Row row { "TEPGain", "TEPViz", "TEPGen" };
     row.show (3000, 600);
@@ -578,7 +578,7 @@ TEST (DeviceChainDragHandler, ClickAndEscapeMoveNothing)
     }
 }
 
-TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
+TEST (DeviceChainDragHandlerWithPointer, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOnce)
 {
     auto& animator = juce::Desktop::getInstance().getAnimator();
     const auto alphas = [] (const std::vector<juce::Component*>& faded) {
@@ -637,7 +637,7 @@ TEST (DeviceChainDragHandler, AddButtonsAndSplashFadeOutOverADragAndComeBackAtOn
     }
 }
 
-TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
+TEST (DeviceChainDragHandlerWithPointer, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
 {
     Row row { "TEPComb", "TEPComb", "TEPComb", "TEPComb" };
     row.show (900, 600);
@@ -661,7 +661,7 @@ TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
         for (int i = 0; i < repeats; ++i)
         {
             mouseSource.triggerFakeMove();
-            test::runMessageLoop (40);
+            test::deliverPendingMessages();
             positions.push_back (viewport.getViewPositionX());
         }
         return positions;
@@ -678,7 +678,7 @@ TEST (DeviceChainDragHandler, HeldNearAnEdgeTheRowScrollsTenPixelsPerRepeat)
     row.mouse->release();
 }
 
-TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
+TEST (UnitGraphEditorWithPointer, ARowPastTheWidthBudgetIsCut)
 {
     // Wide comb panels (6000 pixels at most): sixteen fit the 100000-pixel budget with their gaps,
     // the seventeenth gets what is left, the eighteenth nothing.
@@ -700,7 +700,7 @@ TEST (UnitGraphEditor, ARowPastTheWidthBudgetIsCut)
     EXPECT_EQ (editor.getAddButton (18).getX(), UnitGraphEditor::widthBudget - 10);
 }
 
-TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
+TEST (UnitsAreaWithPointer, DroppedAudioFilesBecomePlayers)
 {
     Row row { "TEPGain", "TEPViz" };
     row.show (3000, 600);
@@ -758,7 +758,7 @@ TEST (UnitsArea, DroppedAudioFilesBecomePlayers)
                    paths[i]);
 }
 
-TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
+TEST (UnitsAreaWithPointer, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
 {
     Row row;
     row.show (3000, 600);
@@ -774,7 +774,7 @@ TEST (UnitsArea, EmptyChainTakesFilesAtTheStartAndNarrowRowsAreCentred)
     EXPECT_EQ (row.lastUndo(), "insert module TEPPlay");
 }
 
-TEST (UnitsArea, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
+TEST (UnitsAreaWithPointer, AWideRowKeepsItsProportionalScrollWhenItChangesWidth)
 {
     Row row { "TEPComb", "TEPGain", "TEPComb", "TEPComb" };
     row.show (600, 500);

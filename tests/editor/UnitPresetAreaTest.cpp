@@ -149,7 +149,7 @@ TEST (UnitPresetAreaWithPointer, ClicksLoadStoreAndClearSnapshots)
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (controller.currentIndex.load(), -1);
     // The last selected snapshot keeps its (dimmed) outline.
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (rig.area->getLastLoadedNumber(), 3);
     const auto image = test::paintComponent (*rig.area);
     const auto edgeOf = [&] (int index) {
@@ -278,8 +278,8 @@ TEST (UnitPresetArea, AWriteFlashesTheCurrentSnapshotRedForOneTick)
     EXPECT_EQ (redPixels (test::paintComponent (area), current), 0);
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return area.getBlinkCount() == 0; }));
     EXPECT_EQ (redPixels (test::paintComponent (area), current), 0);
-    // The paint after the flash stops the timer.
-    test::runMessageLoop (250);
+    // The paint after the flash stops the timer: a tick of it would count on.
+    ASSERT_TRUE (test::runTimersOnce (UnitPresetArea::blinkMs));
     EXPECT_EQ (area.getBlinkCount(), 0);
 
     // A state without snapshot storage stores nothing, and nothing flashes.
@@ -308,20 +308,22 @@ TEST (UnitPresetAreaWithPointer, TheCurrentDotBlinksEvery100MsWhileAMorphRuns)
     controller.notify();
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return ! area.isBlinkOn(); }));
 
-    int flips = 0;
-    auto last = area.isBlinkOn();
+    // Every 100 ms: each tick of the blink timer flips the dot and counts down. A timer of that
+    // period, started now, calls back after a tick; and the ticks come no faster than the period.
+    const auto ticks = [&] { return -area.getBlinkCount(); };
+    const auto firstTicks = ticks();
+    const auto wasOn = area.isBlinkOn();
     const auto start = juce::Time::getMillisecondCounter();
-    while (juce::Time::getMillisecondCounter() - start < 600)
+    for (int i = 0; i < 4; ++i)
     {
-        test::runMessageLoop (5);
-        if (area.isBlinkOn() != last)
-        {
-            ++flips;
-            last = area.isBlinkOn();
-        }
+        const auto before = ticks();
+        ASSERT_TRUE (test::runTimersOnce (UnitPresetArea::blinkMs));
+        EXPECT_GT (ticks(), before);
     }
+    const auto flips = ticks() - firstTicks;
     EXPECT_GE (flips, 4);
-    EXPECT_LE (flips, 7);
+    EXPECT_EQ (area.isBlinkOn(), (flips % 2 == 1) != wasOn);
+    EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - start), (flips - 1) * UnitPresetArea::blinkMs - 20);
 
     controller.activeRamps.store (0);
     controller.notify();

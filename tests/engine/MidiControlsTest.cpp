@@ -284,7 +284,7 @@ TEST_F (MidiControlsTest, BurstsOfMappingChangesReachTheListenersOnce)
     makeTable();
     ChangeCounter counter;
     table->addListener (&counter);
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     counter.count = 0;
 
     for (int i = 0; i < 50; ++i)
@@ -292,7 +292,7 @@ TEST_F (MidiControlsTest, BurstsOfMappingChangesReachTheListenersOnce)
 
     EXPECT_EQ (counter.count, 0);
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return counter.count > 0; }));
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (counter.count, 1);
 
     table->removeListener (&counter);

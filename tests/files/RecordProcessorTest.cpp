@@ -3,6 +3,7 @@
 #include "files/FileTestSupport.h"
 #include "files/RecordProcessor.h"
 #include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -131,7 +132,7 @@ TEST_F (RecordProcessorTest, RecordsTheFedBlocksAsFloatWav)
 
         // The "Recorder" thread writes while the recording runs.
         const auto dataBytes = (juce::int64) numBlocks * 64 * numChannels * 4;
-        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) test::defaultWaitMs;
         while (file.getSize() < dataBytes - 32768 && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (5);
         EXPECT_GE (file.getSize(), dataBytes - 32768);

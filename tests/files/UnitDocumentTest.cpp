@@ -209,7 +209,8 @@ TEST_F (UnitDocumentTest, RecalledDataReachesTheDocumentOnTheMessageThread)
         UnitDocument::RecallScope scope (document);
         scope.setPendingPreset (scope.getPreset (5));
     }
-    test::runMessageLoop (150);
+    // The document's poll has come and gone.
+    ASSERT_TRUE (test::catchUp());
     EXPECT_EQ (host.node ("colour")["value"].toString(), "green");
 }
 

@@ -61,12 +61,19 @@ TEST (DoubleBufferedSnapshot, AReaderNeverSeesATornCopyWhileThePublisherRuns)
         }
     });
 
-    // Two readers, as two views may read the same playhead.
+    // Two readers, as two views may read the same playhead: for at least 300 ms, and on a busy
+    // machine until there were enough reads and publications to mean something.
     std::atomic<int> torn { 0 }, backwards { 0 }, reads { 0 };
+    const auto start = std::chrono::steady_clock::now();
+    const auto goOn = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start > std::chrono::seconds (30))
+            return false;
+        return now - start < std::chrono::milliseconds (300) || reads.load() <= 1000 || published.load() <= 1000;
+    };
     const auto reader = [&] {
         int64_t last = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
-        while (std::chrono::steady_clock::now() < end)
+        while (goOn())
         {
             const auto copy = snapshot.read();
             torn += copy.consistent() ? 0 : 1;

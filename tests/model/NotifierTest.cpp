@@ -162,7 +162,9 @@ TEST (NotifierTimerListener, PollsOnItsTimer)
     for (int i = 0; i < 10; ++i)
         notifier.notify();
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return listener.callbacks == 2; }));
-    test::runMessageLoop (50);
+    // Polls after it find nothing left.
+    ASSERT_TRUE (test::runTimersOnce (Notifier::TimerListener::periodMs (100)));
+    ASSERT_TRUE (test::runTimersOnce (Notifier::TimerListener::periodMs (100)));
     EXPECT_EQ (listener.callbacks, 2);
 }
 
@@ -199,7 +201,9 @@ TEST (NotifierPooledTimerListener, OnlyStartedListenersAreCalledOncePerTick)
     for (int i = 0; i < 10; ++i)
         notifier.notify();
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return started.callbacks == 2; }));
-    test::runMessageLoop (100);
+    // Polls after it find nothing left.
+    ASSERT_TRUE (test::runTimersOnce (PooledListener::periodMs));
+    ASSERT_TRUE (test::runTimersOnce (PooledListener::periodMs));
     EXPECT_EQ (started.callbacks, 2);
     EXPECT_EQ (idle.callbacks, 0);
 

@@ -59,7 +59,7 @@ TEST_F (ParameterListenerTest, AsyncCoalescesToTheNewestValueInIdOrder)
     processor.setPlain ("gain", 3.0f);
     EXPECT_TRUE (calls.empty());
 
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (calls, (Calls { { "gain", 3.0f }, { "mix", 0.1f } }));
 }
 
@@ -72,7 +72,7 @@ TEST_F (ParameterListenerTest, FlushDeliversNowAndOnlyOnce)
     listener.flush();
     EXPECT_EQ (calls, (Calls { { "mix", 0.0f } }));
 
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (calls.size(), 1u);
 }
 
@@ -83,7 +83,7 @@ TEST_F (ParameterListenerTest, TriggerUpdateDeliversTheCurrentValueOnce)
 
     listener.triggerUpdate ("gain");
     EXPECT_TRUE (calls.empty());
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (calls, (Calls { { "gain", 5.0f } }));
 }
 
@@ -100,7 +100,7 @@ TEST_F (ParameterListenerTest, NothingIsCalledAfterDestruction)
     calls.clear();
 
     processor.setPlain ("gain", 8.0f);
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (calls.empty());
 }
 

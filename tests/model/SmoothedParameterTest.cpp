@@ -169,7 +169,9 @@ TEST_F (SmoothedParameterTest, AudioThreadChangesReachParameterListenersOncePerP
     p.notifier.notify();
 
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return ! counter.values.empty(); }));
-    test::runMessageLoop (100);
+    // Later polls of the notifier bring nothing more.
+    ASSERT_TRUE (test::runTimersOnce (Notifier::PooledTimerListener<30>::periodMs));
+    ASSERT_TRUE (test::runTimersOnce (Notifier::PooledTimerListener<30>::periodMs));
     ASSERT_EQ (counter.values.size(), 1u);
     EXPECT_EQ (counter.values[0], 0.8f);
     p.removeListener (&counter);

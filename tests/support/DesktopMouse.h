@@ -1,9 +1,28 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace tep::test
 {
+
+// Moves the display's one pointer. Only a test with a display of its own may (a suite named
+// "...WithPointer", tests/CMakeLists.txt): on the display the other tests share, a hover of theirs
+// would follow its moves. Fails the test there instead.
+inline bool moveDisplayPointer (juce::Point<int> position)
+{
+    if (const auto* display = std::getenv ("TEP_DISPLAY"); display != nullptr && std::strcmp (display, "shared") == 0)
+    {
+        ADD_FAILURE() << "this test moves the display's pointer, which the tests beside it share: "
+                         "name its suite \"...WithPointer\" to give it a display of its own";
+        return false;
+    }
+    juce::Desktop::setMousePosition (position);
+    return true;
+}
 
 // Puts a component in a window of its own on the (virtual) display and moves the mouse over it
 // through that window, as the system would: enter and exit calls, hover states, isMouseOver (which
@@ -16,7 +35,7 @@ public:
     {
         // The display's pointer waits far from the window: were it inside, the display's late
         // enter event could end a press made through the window.
-        juce::Desktop::setMousePosition (juce::Point<int> (1, 1));
+        moveDisplayPointer (juce::Point<int> (1, 1));
         component.setTopLeftPosition (origin);
         component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         component.setVisible (true);
@@ -49,7 +68,7 @@ public:
     // A point in the component's own coordinates.
     void moveTo (juce::Point<int> position)
     {
-        juce::Desktop::setMousePosition (position + origin);
+        moveDisplayPointer (position + origin);
         send (position);
     }
 

@@ -6,9 +6,11 @@
 
 #include <jack/jack.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,15 +20,22 @@ namespace tep::test
 {
 
 // A JACK server with the dummy driver (no hardware), under a name of its own so that it meets no
-// other server on the machine; stopped when the object goes.
+// other server on the machine; stopped when the object goes. The tests' servers run one at a time
+// (a lock file held while one runs): several at once starve each other of the shared memory and
+// the time they need, and a test's server then stops answering its clients.
 class DummyJackServer
 {
 public:
     explicit DummyJackServer (const juce::String& nameToUse) : name (nameToUse)
     {
-        // A client slowed by a busy machine is waited for (10 s) rather than thrown out after the
+        const auto lockPath = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tep-tests-jackd.lock");
+        lockFd = ::open (lockPath.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd >= 0)
+            while (::flock (lockFd, LOCK_EX) != 0 && errno == EINTR) {}
+
+        // A client slowed by a busy machine is waited for (30 s) rather than thrown out after the
         // default half second, which would stop its callbacks in the middle of a test.
-        const char* argv[] = { "jackd", "--no-realtime", "-t", "10000", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000",
+        const char* argv[] = { "jackd", "--no-realtime", "-t", "30000", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000",
                                "-p", "64", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
@@ -39,18 +48,9 @@ public:
 
     ~DummyJackServer()
     {
-        if (pid <= 0)
-            return;
-
-        ::kill (pid, SIGTERM);
-        for (int i = 0; i < 200; ++i)
-        {
-            if (::waitpid (pid, nullptr, WNOHANG) == pid)
-                return;
-            juce::Thread::sleep (10);
-        }
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, nullptr, 0);
+        stop();
+        if (lockFd >= 0)
+            ::close (lockFd); // lets the next test's server start
     }
 
     bool started() const noexcept { return pid > 0; }
@@ -69,8 +69,25 @@ public:
     }
 
 private:
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+
+        ::kill (pid, SIGTERM);
+        for (int i = 0; i < 200; ++i)
+        {
+            if (::waitpid (pid, nullptr, WNOHANG) == pid)
+                return;
+            juce::Thread::sleep (10);
+        }
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+    }
+
     juce::String name;
     pid_t pid = -1;
+    int lockFd = -1;
 };
 
 inline bool isInstalled (const char* program)

@@ -118,8 +118,10 @@ public:
     // The undo manager's transaction names, newest first.
     juce::StringArray undoNames() { return globals.undoManager.getUndoDescriptions(); }
 
-    // Lets asynchronous listeners and graphical notifiers catch up.
-    static void settle (int milliseconds = 40) { runMessageLoop (milliseconds); }
+    // Lets asynchronous listeners and graphical notifiers catch up: the pending messages and every
+    // poll of up to the interval (a graphical listener's poll waits for the next display refresh,
+    // up to 17 ms, and a new timer may start up to a refresh early).
+    static void settle (int pollIntervalMs = 40) { catchUp (pollIntervalMs + 40); }
 
     // The editor as it paints itself with its children.
     juce::Image snapshot()

@@ -28,7 +28,7 @@ struct GroupedButtons : CombBench
                                               { 20 + 70 * i, 20, 60, 30 }));
             group.add (*buttons.back());
         }
-        runMessageLoop (20);
+        test::deliverPendingMessages();
     }
 
     ~GroupedButtons() { group.clear(); }
@@ -45,7 +45,7 @@ struct GroupedButtons : CombBench
     ButtonGroup group;
 };
 
-TEST (ButtonGroup, AClickSwitchesEveryMemberToItsOppositeUnlessAltWasHeld)
+TEST (ButtonGroupWithPointer, AClickSwitchesEveryMemberToItsOppositeUnlessAltWasHeld)
 {
     struct Case
     {
@@ -69,7 +69,7 @@ TEST (ButtonGroup, ALockReachesTheOthers)
 {
     GroupedButtons b;
     b.param ("active_1").setLocked (true);
-    runMessageLoop (30);
+    ASSERT_TRUE (test::deliverPendingMessages());
     for (const auto* id : { "active_0", "active_2" })
         EXPECT_TRUE ((bool) b.param (id).getLockedValue().getValue()) << id;
     EXPECT_EQ (b.group.size(), 3);

@@ -162,7 +162,7 @@ TEST (ButtonWithPointer, MomentaryIsOnWhilePressedAndOffTwentyMillisecondsAfterR
     EXPECT_FLOAT_EQ (b.parameter.getValue(), 1.0f);
     mouse.release();
     EXPECT_FLOAT_EQ (b.parameter.getValue(), 1.0f);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return b.parameter.getValue() == 0.0f; }, 500));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return b.parameter.getValue() == 0.0f; }));
     EXPECT_EQ (b.steps(), juce::StringArray (b.toggleStep ("on"), b.toggleStep ("off")));
 }
 

@@ -384,7 +384,7 @@ TEST (ChannelSelectorWithPointer, FadesShowHiddenSidesExceptWhilePressed)
         mouse.release();
         mouse.moveAway();
         // The scroll bars the pointer called up go after a while.
-        test::runMessageLoopUntil ([&] { return ! selector.getViewport().isHorizontalScrollBarShown(); }, 3000);
+        test::runMessageLoopUntil ([&] { return ! selector.getViewport().isHorizontalScrollBarShown(); });
         return result;
     };
 

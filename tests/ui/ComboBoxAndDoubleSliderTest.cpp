@@ -48,7 +48,7 @@ TEST (ComboBoxBinding, ShowsAndWritesTheChoiceAsOneUndoableGesture)
     EXPECT_EQ (combo.getItemId (2), 3);
     EXPECT_EQ (combo.getSelectedId(), 3);
     EXPECT_EQ (combo.getTooltip(), "*Choice*    Pick one");
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     host.document.flushParameterValues();
     host.undoManager.clearUndoHistory();
 
@@ -157,7 +157,7 @@ TEST (ComboBoxBindingWithPointer, RightClickOpensTheParameterMenuNotTheList)
     mouse.click ({ 60, 12 });
     mouse.setModifiers ({});
     EXPECT_TRUE (combo.isPopupActive());
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     combo.hidePopup();
     closeMenus();
     test::runMessageLoopUntil ([&] { return ! combo.isPopupActive(); });
@@ -223,7 +223,7 @@ TEST (DoubleSliderBindingWithPointer, OneDragWritesBothThumbsInOneUndoStep)
     for (const auto v : { 0.3, 0.5 })
     {
         mouse.dragTo ({ x (v), 10 });
-        test::runMessageLoop (10);
+        ASSERT_TRUE (test::deliverPendingMessages());
     }
     mouse.release();
 
@@ -247,7 +247,7 @@ TEST (DoubleSliderBindingWithPointer, OneDragWritesBothThumbsInOneUndoStep)
     mouse.press ({ x (0.6) + 1, 10 });
     mouse.dragTo ({ x (0.1), 10 });
     mouse.release();
-    test::runMessageLoop (10);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_FLOAT_EQ ((float) h.slider.getMinValue(), 0.2f);
     EXPECT_NEAR (h.slider.getMaxValue(), 0.2, 1e-6);
     EXPECT_FLOAT_EQ (h.host.plain ("low"), 0.2f);

@@ -43,7 +43,7 @@ void selectThreeWithSwitches (Surface& s)
     s.settle();
 }
 
-TEST (CursorPanel, TheHintSaysWhatToDoUntilSomethingIsSelectedAndDeleteWaitsForIt)
+TEST (CursorPanelWithPointer, TheHintSaysWhatToDoUntilSomethingIsSelectedAndDeleteWaitsForIt)
 {
     Surface s;
     auto& panel = s.surface->getPanel();
@@ -134,7 +134,7 @@ TEST (CursorPanel, OneSelectedCursorShowsItsNameSatelliteAndChannelDotsCentredBe
     EXPECT_EQ (panel.getYSlider()->getX(), panel.getXSlider()->getRight());
 }
 
-TEST (CursorPanel, SeveralSelectedShowHowManyWithOneSatelliteThatSwitchesThemAll)
+TEST (CursorPanelWithPointer, SeveralSelectedShowHowManyWithOneSatelliteThatSwitchesThemAll)
 {
     struct Case
     {
@@ -184,7 +184,7 @@ TEST (CursorPanel, SeveralSelectedShowHowManyWithOneSatelliteThatSwitchesThemAll
     }
 }
 
-TEST (CursorPanel, LocksAndRandomisationReachEverySelectedSatelliteUnlessAltWasHeldDroppedModulationsAlways)
+TEST (CursorPanelWithPointer, LocksAndRandomisationReachEverySelectedSatelliteUnlessAltWasHeldDroppedModulationsAlways)
 {
     struct Case
     {

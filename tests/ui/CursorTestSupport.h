@@ -119,8 +119,8 @@ public:
         return cursor;
     }
 
-    // Lets the cursors hear of the parameters' changes.
-    static void settle() { runMessageLoop (20); }
+    // Lets the cursors hear of the parameters' changes (asynchronous updates).
+    static void settle() { deliverPendingMessages(); }
 
     Globals globals;
     SourceProbe probe;

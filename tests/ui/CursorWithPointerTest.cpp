@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
+#include "support/GestureClock.h"
 #include "support/Pixels.h"
 #include "ui/CursorTestSupport.h"
 #include "ui/Elastic.h"
@@ -379,23 +380,28 @@ TEST (CursorWheelWithPointer, AltOrTheLeftButtonStepsTheThirdParameter)
 
 TEST (CursorWheelWithPointer, StepsUnder500MsApartAreOneNamedGesture)
 {
+    // The pause between steps runs on a clock the test moves.
+    test::GestureClock clock;
     PointerFixture f;
     test::GestureLog gestures (f.third());
     f.mouse.setModifiers (juce::ModifierKeys (alt));
     for (int i = 0; i < 3; ++i)
     {
         f.mouse.turnWheel ({ 200, 150 }, 0.1f);
-        test::runMessageLoop (100);
+        clock.now += 100;
     }
+    ASSERT_TRUE (clock.waitForTimer());
     EXPECT_NEAR (f.third().getValue(), 0.15f, 1e-5f);
     EXPECT_EQ (gestures.calls, std::vector<juce::String> ({ "begin" }));
 
-    ASSERT_TRUE (test::runMessageLoopUntil ([&f] { return ! f.cursor().isThirdGestureOpen(); }, 2000));
+    clock.now += AutoGesture::pauseMilliseconds;
+    ASSERT_TRUE (test::runMessageLoopUntil ([&f] { return ! f.cursor().isThirdGestureOpen(); }));
     EXPECT_EQ (gestures.calls, std::vector<juce::String> ({ "begin", "end" }));
 
     f.mouse.turnWheel ({ 200, 150 }, 0.1f);
     f.mouse.setModifiers ({});
-    ASSERT_TRUE (test::runMessageLoopUntil ([&f] { return ! f.cursor().isThirdGestureOpen(); }, 2000));
+    clock.now += AutoGesture::pauseMilliseconds;
+    ASSERT_TRUE (test::runMessageLoopUntil ([&f] { return ! f.cursor().isThirdGestureOpen(); }));
     f.h.document.flushParameterValues();
 
     const juce::String name ("change Gain parameter from mouse wheel");

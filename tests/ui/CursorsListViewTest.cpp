@@ -33,7 +33,7 @@ struct ListedSurface : Surface
     DesktopMouse mouse { *editor };
 };
 
-TEST (CursorsListView, RowsFollowTheShownCursorsAndNameClicksSelectByModifiers)
+TEST (CursorsListViewWithPointer, RowsFollowTheShownCursorsAndNameClicksSelectByModifiers)
 {
     ListedSurface s;
     auto& list = s.list();
@@ -88,7 +88,7 @@ TEST (CursorsListView, RowsFollowTheShownCursorsAndNameClicksSelectByModifiers)
     }
 }
 
-TEST (CursorsListView, ASelectedRowsSliderMovesTheOtherSelectedRowsAlong)
+TEST (CursorsListViewWithPointer, ASelectedRowsSliderMovesTheOtherSelectedRowsAlong)
 {
     ListedSurface s;
     auto& list = s.list();
@@ -116,7 +116,7 @@ TEST (CursorsListView, ASelectedRowsSliderMovesTheOtherSelectedRowsAlong)
     EXPECT_FLOAT_EQ (s.cursor (6).getXParameter().getValue(), before[2]);
 }
 
-TEST (CursorsListView, ARowsDeleteHidesItsCursorAndUndoBringsItBackAsItWas)
+TEST (CursorsListViewWithPointer, ARowsDeleteHidesItsCursorAndUndoBringsItBackAsItWas)
 {
     ListedSurface s;
     auto& list = s.list();
@@ -140,7 +140,7 @@ TEST (CursorsListView, ARowsDeleteHidesItsCursorAndUndoBringsItBackAsItWas)
     EXPECT_EQ (list.getNumRows(), 3);
 }
 
-TEST (CursorsListView, BothShowButtonsShareOneState)
+TEST (CursorsListViewWithPointer, BothShowButtonsShareOneState)
 {
     ListedSurface s;
     auto& list = s.list();

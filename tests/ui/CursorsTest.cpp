@@ -13,7 +13,7 @@ namespace
 using test::DesktopMouse;
 using Surface = test::CursorSurface;
 
-TEST (Cursors, ClicksOnEmptySpotsShowTheNextCursorThereSelectedAloneUntilAllAreShown)
+TEST (CursorsWithPointer, ClicksOnEmptySpotsShowTheNextCursorThereSelectedAloneUntilAllAreShown)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
@@ -56,7 +56,7 @@ TEST (Cursors, ClicksOnEmptySpotsShowTheNextCursorThereSelectedAloneUntilAllAreS
     }
 }
 
-TEST (Cursors, GhostIsA40PixelDiscOfTwoTranslucentWhites)
+TEST (CursorsWithPointer, GhostIsA40PixelDiscOfTwoTranslucentWhites)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
@@ -72,7 +72,7 @@ TEST (Cursors, GhostIsA40PixelDiscOfTwoTranslucentWhites)
     EXPECT_NEAR (image.getPixelAt (20, 20).getAlpha(), 0x12 + 0x26 - 0x12 * 0x26 / 255, 2);
 }
 
-TEST (Cursors, RubberBandsSelectReplaceAddOrToggleWhatTheyMeet)
+TEST (CursorsWithPointer, RubberBandsSelectReplaceAddOrToggleWhatTheyMeet)
 {
     struct Case
     {
@@ -122,7 +122,7 @@ TEST (Cursors, RubberBandsSelectReplaceAddOrToggleWhatTheyMeet)
     }
 }
 
-TEST (Cursors, KeysSelectAllAndRemoveTheSelectionOnlyWithoutModifiers)
+TEST (CursorsWithPointer, KeysSelectAllAndRemoveTheSelectionOnlyWithoutModifiers)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
@@ -166,7 +166,7 @@ TEST (Cursors, KeysSelectAllAndRemoveTheSelectionOnlyWithoutModifiers)
     EXPECT_FALSE (s.cursor (2).isSelected());
 }
 
-TEST (Cursors, DraggingOneSelectedCursorMovesTheOthersByTheSameOffset)
+TEST (CursorsWithPointer, DraggingOneSelectedCursorMovesTheOthersByTheSameOffset)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
@@ -183,7 +183,7 @@ TEST (Cursors, DraggingOneSelectedCursorMovesTheOthersByTheSameOffset)
     EXPECT_EQ (s.selected().size(), 3);
 }
 
-TEST (Cursors, DoubleClicksRemoveWhatIsSelectedAfterTheSecondRelease)
+TEST (CursorsWithPointer, DoubleClicksRemoveWhatIsSelectedAfterTheSecondRelease)
 {
     struct Case
     {
@@ -244,7 +244,7 @@ TEST (Cursors, SatellitesTryRightThenLeftThenBelowThenAbove)
     }
 }
 
-TEST (Cursors, AClickOnASelectedCursorsSatelliteSwitchesEverySelectedOne)
+TEST (CursorsWithPointer, AClickOnASelectedCursorsSatelliteSwitchesEverySelectedOne)
 {
     Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
     s.show (0, { 60, 60 });
@@ -290,7 +290,7 @@ TEST (Cursors, ThePanelShowsOnlyInFramesOfAtLeast251Pixels)
     }
 }
 
-TEST (Cursors, WheelAndModulationOnOneSelectedCursorReachTheOthers)
+TEST (CursorsWithPointer, WheelAndModulationOnOneSelectedCursorReachTheOthers)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
@@ -339,7 +339,7 @@ TEST (Cursors, WheelAndModulationOnOneSelectedCursorReachTheOthers)
     }
 }
 
-TEST (Cursors, ACtrlDragPassesTheElasticGlideOnToTheOthersUntilTheRelease)
+TEST (CursorsWithPointer, ACtrlDragPassesTheElasticGlideOnToTheOthersUntilTheRelease)
 {
     Surface s;
     DesktopMouse mouse (*s.editor);
@@ -369,7 +369,7 @@ TEST (Cursors, ACtrlDragPassesTheElasticGlideOnToTheOthersUntilTheRelease)
     EXPECT_EQ (s.selected().size(), 3);
 }
 
-TEST (Cursors, StackingFollowsTheBankAndClicksCycleThroughStackedCursors)
+TEST (CursorsWithPointer, StackingFollowsTheBankAndClicksCycleThroughStackedCursors)
 {
     Surface s (300, { 1, 25.0f, 39.0f }, Surface::Satellites::shared);
     auto& surface = *s.surface;

@@ -146,13 +146,12 @@ TEST (DesktopOpener, StartsXdgOpenWithoutAShell)
     EXPECT_TRUE (openOnDesktop (text));
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }, 5000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return received.existsAsFile(); }));
     EXPECT_EQ (received.loadFileAsString(), "1\n" + text + "\n");
     EXPECT_FALSE (trap.exists());
 
     // Once it has ended it is waited for, with no further launch: no zombie stays behind.
-    test::runMessageLoop (1500);
-    EXPECT_EQ (zombieChildren ("xdg-open"), 0);
+    EXPECT_TRUE (test::runMessageLoopUntil ([] { return zombieChildren ("xdg-open") == 0; }));
     folder.deleteRecursively();
 }
 

@@ -372,7 +372,7 @@ TEST_F (ManualSpectrums, PushNeverAllocates)
 
 TEST (SpectrumsThread, RunsWhileRenderersAreRegistered)
 {
-    constexpr auto timeoutMs = 5000;
+    constexpr auto timeoutMs = test::defaultWaitMs;
     // Outlive the processor, whose thread may call them until it is destroyed.
     CountingRenderer first, second;
     std::mutex orderLock;

@@ -247,7 +247,7 @@ TEST (FileBrowserWithPointer, ArrowsOpenTheNeighboursThatStillExist)
     SCOPED_TRACE ("a click on the name opens the menu");
     mouse.click ({ 100, 12 });
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    test::runMessageLoop (10);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (h.chosen.empty());
 }
 
@@ -266,7 +266,7 @@ TEST (FileBrowserWithPointer, OutlineBrightensUnderThePointer)
     EXPECT_NEAR (outlineAlpha(), 0xcc, 2);
     mouse.release();
     juce::PopupMenu::dismissAllActiveMenus();
-    test::runMessageLoop (10);
+    EXPECT_TRUE (test::runMessageLoopUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
 }
 
 } // namespace

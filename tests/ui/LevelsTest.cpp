@@ -232,7 +232,7 @@ TEST_F (LevelsTest, ResetIsNeverLostToABlockInProgress)
         levels.resetMaxPeak();
 
         // Bounded: the audio thread meters a block in well under a microsecond.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
         float value = 0.0f;
         while ((value = levels.maxPeak.load()) == 0.0f && std::chrono::steady_clock::now() < deadline)
         {

@@ -14,7 +14,7 @@ namespace
 {
 
 using test::HandleBench;
-using test::runMessageLoop;
+using test::deliverPendingMessages;
 using test::TestSources;
 
 const ModulationSource::ParameterLink* highlightedLink (const ModulationsIndicator& indicator)
@@ -34,7 +34,7 @@ struct RowBench : HandleBench
         for (int i = 0; i < 3; ++i)
             connectModulation (pitch().connections, source (i), pitch(), true, false);
         globals.undoManager.clearUndoHistory();
-        runMessageLoop (10);
+        deliverPendingMessages();
     }
 
     ModulatedParameter& pitch() { return modulated (comb::ids::pitch[0]); }
@@ -54,7 +54,7 @@ struct RowBench : HandleBench
     juce::OwnedArray<ModulationControl> rows;
 };
 
-TEST (ModulationControl, LaysOutBullseyeSliderAndCross)
+TEST (ModulationControlWithPointer, LaysOutBullseyeSliderAndCross)
 {
     struct Case
     {
@@ -79,7 +79,7 @@ TEST (ModulationControl, LaysOutBullseyeSliderAndCross)
     }
 }
 
-TEST (ModulationControl, TheRangeReadsAndShowsPercent)
+TEST (ModulationControlWithPointer, TheRangeReadsAndShowsPercent)
 {
     struct Case
     {
@@ -97,7 +97,7 @@ TEST (ModulationControl, TheRangeReadsAndShowsPercent)
     auto& row = bench.addRow (0, { 0, 0, 170, 22 });
     auto& slider = row.getSlider();
     bench.link (0).scaleValue = 0.5;
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (slider.getValueDisplay()->getLabel().getText(), "50%");
     EXPECT_EQ (slider.normalisedToText (scaleRange.convertTo0to1 (-0.125f)), "-12.5%");
     EXPECT_FLOAT_EQ (slider.getDefaultValue(), 1.0f);
@@ -118,17 +118,17 @@ TEST (ModulationControl, TheRangeReadsAndShowsPercent)
         ASSERT_NE (label.getCurrentTextEditor(), nullptr);
         label.getCurrentTextEditor()->setText (c.text, false);
         bench.mouse.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (10);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_FLOAT_EQ ((float) bench.link (0).scaleValue.getValue(), c.scale);
     }
     const auto onTrack = bench.unitArea.getLocalPoint (&slider, slider.getTravelLine().getPointAlongLineProportionally (0.2f).roundToInt())
                          + bench.unitArea.getPosition();
     bench.mouse.doubleClick (onTrack);
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_FLOAT_EQ ((float) bench.link (0).scaleValue.getValue(), 1.0f);
 }
 
-TEST (ModulationControl, TheTooltipNamesTheSourceOfTheMomentOfEntry)
+TEST (ModulationControlWithPointer, TheTooltipNamesTheSourceOfTheMomentOfEntry)
 {
     RowBench bench;
     auto& row = bench.addRow (0, { 0, 0, 170, 22 });
@@ -138,7 +138,7 @@ TEST (ModulationControl, TheTooltipNamesTheSourceOfTheMomentOfEntry)
     EXPECT_EQ (row.getSlider().getThumb().getTooltip(), row.getSlider().getTooltip());
 }
 
-TEST (ModulationControl, TheCrossDisconnectsAfterItsClickAndUndoBringsTheRowBack)
+TEST (ModulationControlWithPointer, TheCrossDisconnectsAfterItsClickAndUndoBringsTheRowBack)
 {
     RowBench bench;
     ModulationBubble bubble (bench.pitch(), bench.unitArea, &bench.globals.undoManager);
@@ -149,13 +149,13 @@ TEST (ModulationControl, TheCrossDisconnectsAfterItsClickAndUndoBringsTheRowBack
 
     bench.mouse.click (bench.editor->getLocalPoint (&cross, cross.getLocalBounds().getCentre()));
     EXPECT_EQ (bubble.getControls().size(), 3); // the row is still there while its click is handled
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     ASSERT_EQ (bubble.getControls().size(), 2);
     EXPECT_EQ (bench.globals.undoManager.getUndoDescription(), "disconnect " + bench.pitch().getName (100) + " from " + name);
     EXPECT_EQ (bubble.getControls()[1]->getLink().source, &bench.source (2));
 
     bench.globals.undoManager.undo();
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     ASSERT_EQ (bubble.getControls().size(), 3);
     EXPECT_EQ (bubble.getControls()[1]->getLink().source, &bench.source (1));
 }
@@ -166,7 +166,7 @@ struct MenuFont16 : juce::LookAndFeel_V4
     juce::Font getPopupMenuFont() override { return juce::Font (16.0f); }
 };
 
-TEST (ModulationBubble, ListsTheRowsInChainOrderAndHidesWithoutThem)
+TEST (ModulationBubbleWithPointer, ListsTheRowsInChainOrderAndHidesWithoutThem)
 {
     RowBench bench;
     MenuFont16 font16;
@@ -203,7 +203,7 @@ TEST (ModulationBubble, ListsTheRowsInChainOrderAndHidesWithoutThem)
     bubble.setLookAndFeel (nullptr);
 }
 
-TEST (ModulationBubble, StaysWhileThePointerGoesBackToTheTarget)
+TEST (ModulationBubbleWithPointer, StaysWhileThePointerGoesBackToTheTarget)
 {
     RowBench bench;
     juce::Component target;
@@ -222,7 +222,7 @@ TEST (ModulationBubble, StaysWhileThePointerGoesBackToTheTarget)
     EXPECT_FALSE (bubble.isVisible());
 }
 
-TEST (ModulationControl, EnteringTheBullseyeDrawsAWireFromTheHandle)
+TEST (ModulationControlWithPointer, EnteringTheBullseyeDrawsAWireFromTheHandle)
 {
     RowBench bench;
     auto& row = bench.addRow (1, { 10, 300, 170, 22 });
@@ -247,7 +247,7 @@ TEST (ModulationControl, EnteringTheBullseyeDrawsAWireFromTheHandle)
     bench.rows.clear(); // a row going with its wire shown takes the wire along
 }
 
-TEST (SliderPopupRows, AConnectionAddedWhileShownAddsARowAboveTheValue)
+TEST (SliderPopupRowsWithPointer, AConnectionAddedWhileShownAddsARowAboveTheValue)
 {
     HandleBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 40, 200, 20 });
@@ -283,7 +283,7 @@ TEST (SliderPopupRows, AConnectionAddedWhileShownAddsARowAboveTheValue)
     EXPECT_EQ (highlightedLink (slider.getModulationsIndicator()), nullptr);
 }
 
-TEST (ButtonBubble, EnteringAModulatedButtonShowsItsRows)
+TEST (ButtonBubbleWithPointer, EnteringAModulatedButtonShowsItsRows)
 {
     HandleBench bench;
     test::ModulatedHost host (bench.sources, &bench.globals.undoManager);

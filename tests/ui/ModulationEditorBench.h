@@ -24,7 +24,7 @@ public:
         editor->setSize (600, 400);
         editor->addAndMakeVisible (separator);
         separator.setBounds (editor->getLocalBounds());
-        runMessageLoop (10);
+        deliverPendingMessages();
     }
 
     ~ModulationEditorBench() override
@@ -127,7 +127,7 @@ struct HandleBench : ModulationEditorBench
             mouse.setModifiers (juce::ModifierKeys::ctrlModifier);
         mouse.release();
         mouse.setModifiers ({});
-        runMessageLoop (10);
+        deliverPendingMessages();
     }
 
     ProbeControl& addProbe (juce::Array<ModulatedParameter*> parameters, juce::Rectangle<int> bounds)

@@ -9,14 +9,14 @@ namespace tep
 namespace
 {
 
-using test::runMessageLoop;
+using test::deliverPendingMessages;
 using test::runMessageLoopUntil;
 using test::TestSources;
 
 using test::HandleBench;
 using test::ProbeControl;
 
-TEST (ModulationHandle, AReleaseOverASliderConnectsWithFullOrZeroRange)
+TEST (ModulationHandleWithPointer, AReleaseOverASliderConnectsWithFullOrZeroRange)
 {
     struct Case
     {
@@ -39,7 +39,7 @@ TEST (ModulationHandle, AReleaseOverASliderConnectsWithFullOrZeroRange)
     }
 }
 
-TEST (ModulationHandle, ACursorThumbConnectsBothAxesInOneStep)
+TEST (ModulationHandleWithPointer, ACursorThumbConnectsBothAxesInOneStep)
 {
     HandleBench bench;
     auto& cursor = bench.addCursor (0);
@@ -57,7 +57,7 @@ TEST (ModulationHandle, ACursorThumbConnectsBothAxesInOneStep)
     EXPECT_TRUE (y.getLinks().empty());
 }
 
-TEST (ModulationHandle, ALoopIsRefusedWithAMessage)
+TEST (ModulationHandleWithPointer, ALoopIsRefusedWithAMessage)
 {
     HandleBench bench;
     // Source 2 modulates source 1's level; source 1 onto source 2's level would close a loop.
@@ -75,7 +75,7 @@ TEST (ModulationHandle, ALoopIsRefusedWithAMessage)
     EXPECT_EQ (bench.globals.undoManager.getNumActionsInCurrentTransaction(), steps);
 }
 
-TEST (ModulationHandle, TheDragWireSnapsToControlsWithTheirReaderCount)
+TEST (ModulationHandleWithPointer, TheDragWireSnapsToControlsWithTheirReaderCount)
 {
     HandleBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 20, 200, 20 });
@@ -102,18 +102,20 @@ TEST (ModulationHandle, TheDragWireSnapsToControlsWithTheirReaderCount)
     EXPECT_TRUE (bench.modulated (comb::ids::pitch[0]).getLinks().empty());
 }
 
-TEST (ModulationHandle, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
+TEST (ModulationHandleWithPointer, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
 {
     HandleBench bench;
     auto& rested = bench.addProbe ({}, { 50, 50, 30, 30 });
     auto& passed = bench.addProbe ({}, { 50, 150, 30, 30 });
 
+    // The call comes after 500 ms of rest on a control: by then a timer of that period, started
+    // later, has not called back yet, and one started sooner has.
+    constexpr int hoverMs = 500;
     bench.mouse.press (bench.handleCentre (0));
-    bench.mouse.dragTo ({ 60, 160 });
-    runMessageLoop (200);
+    bench.mouse.dragTo ({ 60, 160 }); // over the passed control, without a rest
     bench.mouse.dragTo ({ 60, 60 });
-    runMessageLoopUntil ([&] { return rested.hovers > 0; });
-    runMessageLoop (100);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rested.hovers > 0; }));
+    ASSERT_TRUE (test::runTimersOnce (hoverMs));
     EXPECT_EQ (rested.hovers, 1);
     EXPECT_EQ (passed.hovers, 0);
 
@@ -121,18 +123,19 @@ TEST (ModulationHandle, RestingOverAControlGivesOneHoverCallAndNoneAfterTheDrop)
     bench.mouse.dragTo ({ 150, 300 });
     bench.mouse.dragTo ({ 60, 65 });
     bench.mouse.release();
-    runMessageLoop (700);
+    ASSERT_TRUE (test::runTimersOnce (hoverMs));
     EXPECT_EQ (rested.hovers, 1);
 
-    // A control that goes while its call is pending is not called.
+    // A control that goes while its call is pending is not called, nor is any other.
     bench.mouse.press (bench.handleCentre (0));
     bench.mouse.dragTo ({ 60, 160 });
     bench.probes.removeObject (&passed);
-    runMessageLoop (700);
+    ASSERT_TRUE (test::runTimersOnce (hoverMs));
+    EXPECT_EQ (rested.hovers, 1);
     bench.mouse.release();
 }
 
-TEST (ModulationHandle, DeletingTheHandleDuringADragConnectsNothing)
+TEST (ModulationHandleWithPointer, DeletingTheHandleDuringADragConnectsNothing)
 {
     HandleBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 20, 200, 20 });
@@ -140,12 +143,12 @@ TEST (ModulationHandle, DeletingTheHandleDuringADragConnectsNothing)
     bench.mouse.dragTo (bench.anchorOf (slider));
     bench.handles.remove (0);
     bench.mouse.release();
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (bench.modulated (comb::ids::pitch[0]).getLinks().empty());
     EXPECT_FALSE (bench.globals.undoManager.canUndo());
 }
 
-TEST (ModulationHandle, ADoubleClickDisconnectsEverythingInOneStep)
+TEST (ModulationHandleWithPointer, ADoubleClickDisconnectsEverythingInOneStep)
 {
     HandleBench bench;
     auto& source = bench.source (0);
@@ -154,14 +157,14 @@ TEST (ModulationHandle, ADoubleClickDisconnectsEverythingInOneStep)
     ASSERT_EQ (source.getLinks().size(), 3u);
 
     bench.mouse.doubleClick (bench.handleCentre (0));
-    runMessageLoop (10);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (source.getLinks().empty());
     EXPECT_EQ (bench.globals.undoManager.getUndoDescription(), "disconnect all modulations from " + source.getDisplayName());
     bench.globals.undoManager.undo();
     EXPECT_EQ (source.getLinks().size(), 3u);
 }
 
-TEST (ModulationHandle, WiresGoToTheHighestControlsWithBranchesAndFollowTheConnections)
+TEST (ModulationHandleWithPointer, WiresGoToTheHighestControlsWithBranchesAndFollowTheConnections)
 {
     HandleBench bench;
     auto& source = bench.source (0);
@@ -186,7 +189,7 @@ TEST (ModulationHandle, WiresGoToTheHighestControlsWithBranchesAndFollowTheConne
 
     // A change of the connections rebuilds them while the pointer is there.
     bench.modulated (comb::ids::decay[0]).disconnect (*bench.modulated (comb::ids::decay[0]).getLinks()[0], true);
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (handle.getWires().size(), 1);
 
     // Leaving removes them unless they are shown for good.
@@ -195,7 +198,7 @@ TEST (ModulationHandle, WiresGoToTheHighestControlsWithBranchesAndFollowTheConne
     handle.setShowWires (true);
     EXPECT_EQ (handle.getWires().size(), 1);
     connectModulation (bench.modulated (comb::ids::decay[0]).connections, source, bench.modulated (comb::ids::decay[0]), true, false);
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (handle.getWires().size(), 2);
 
     // A wire whose controls all go is dropped.
@@ -205,7 +208,7 @@ TEST (ModulationHandle, WiresGoToTheHighestControlsWithBranchesAndFollowTheConne
     EXPECT_TRUE (handle.getWires().isEmpty());
 }
 
-TEST (ModulationHandle, TheTooltipNamesTheSourceAndTheGestures)
+TEST (ModulationHandleWithPointer, TheTooltipNamesTheSourceAndTheGestures)
 {
     HandleBench bench;
     bench.mouse.moveTo (bench.handleCentre (0));
@@ -215,7 +218,7 @@ TEST (ModulationHandle, TheTooltipNamesTheSourceAndTheGestures)
     EXPECT_EQ (ModulationHandle::findHandle (bench.unitArea, bench.source (1)), &bench.handle (1));
 }
 
-TEST (ModulationHandle, PaintsARingAndADotWhileConnected)
+TEST (ModulationHandleWithPointer, PaintsARingAndADotWhileConnected)
 {
     HandleBench bench;
     auto& handle = bench.handle (0);
@@ -229,7 +232,7 @@ TEST (ModulationHandle, PaintsARingAndADotWhileConnected)
 
     auto& pitch = bench.modulated (comb::ids::pitch[0]);
     connectModulation (pitch.connections, bench.source (0), pitch, true, false);
-    runMessageLoop (20);
+    ASSERT_TRUE (deliverPendingMessages());
     const auto dot = test::paintComponent (handle).getPixelAt (10, 10);
     EXPECT_GT (dot.getBrightness(), centreBefore.getBrightness());
 }

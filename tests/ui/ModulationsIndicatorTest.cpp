@@ -133,7 +133,7 @@ TEST (ModulationsIndicator, HighlightStretchesADotOverTheRangeItSweeps)
         connected.gain.setValueNotifyingHost (c.value);
         auto& link = connected.linkOf (2); // the second dot
         link.scaleValue = c.scale;
-        test::runMessageLoop (20);
+        ASSERT_TRUE (test::deliverPendingMessages());
 
         ModulationsIndicator indicator (&connected.gain, 0, [] (float v) { return juce::Point<float> (10.0f + 80.0f * v, 2.0f); });
         indicator.setSize (100, 4);
@@ -143,7 +143,7 @@ TEST (ModulationsIndicator, HighlightStretchesADotOverTheRangeItSweeps)
         EXPECT_TRUE (indicator.getDot (1).isHighlighted());
         EXPECT_EQ (indicator.getLastAnimationMilliseconds(), ModulationsIndicator::switchMilliseconds);
         EXPECT_EQ (dotBounds (indicator), before); // it moves on the animation's timer
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return dotBounds (indicator) == c.bounds; }, 1500))
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return dotBounds (indicator) == c.bounds; }))
             << dotBounds (indicator)[1].toString();
         EXPECT_NEAR (indicator.getDot (1).left, c.left, 1e-4f);
         EXPECT_NEAR (indicator.getDot (1).right, c.right, 1e-4f);
@@ -163,14 +163,14 @@ TEST (ModulationsIndicator, HighlightAnimatesBetweenConnectionsAndFollowsTheDept
     indicator.setSize (100, 4);
     const auto row = dotBounds (indicator);
     const auto settled = [&indicator] (const std::vector<juce::Rectangle<int>>& expected) {
-        return test::runMessageLoopUntil ([&] { return dotBounds (indicator) == expected; }, 1500);
+        return test::runMessageLoopUntil ([&] { return dotBounds (indicator) == expected; });
     };
 
     auto& second = c.linkOf (2);
     auto& third = c.linkOf (0);
     second.scaleValue = 0.5f;
     third.scaleValue = 0.25f;
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
 
     indicator.setHighlightedLink (&second);
     EXPECT_EQ (indicator.getLastAnimationMilliseconds(), 250);
@@ -186,7 +186,7 @@ TEST (ModulationsIndicator, HighlightAnimatesBetweenConnectionsAndFollowsTheDept
 
     // The bar follows a new depth of its connection at once.
     third.scaleValue = 0.5f;
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (dotBounds (indicator)[2], juce::Rectangle<int> (48, 0, 52, 4));
 
     indicator.setHighlightedLink (nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
+#include "support/GestureClock.h"
 #include "ui/Button.h"
 #include "ui/CombBench.h"
 #include "ui/Slider.h"
@@ -46,18 +47,22 @@ TEST (ParameterSliderWithPointer, WheelStepsMakeOneStepUntilAPauseAndAPressEndsT
 {
     {
         SCOPED_TRACE ("ten steps 100 ms apart, then one 600 ms later");
+        // The pause between steps runs on a clock the test moves.
+        test::GestureClock clock;
         SliderBench b ("damping");
         DesktopMouse mouse (b.editor);
         mouse.setModifiers (juce::ModifierKeys::altModifier);
         for (int i = 0; i < 10; ++i)
         {
             mouse.turnWheel (b.centre(), 0.02f);
-            runMessageLoop (100);
+            clock.now += 100;
         }
+        ASSERT_TRUE (clock.waitForTimer());
         EXPECT_NEAR (b.parameter.getValue(), 0.2f, 1e-4f);
         EXPECT_EQ (b.steps(), juce::StringArray (b.moveStep()));
 
-        runMessageLoop (600);
+        clock.now += 500;
+        ASSERT_TRUE (runMessageLoopUntil ([&b] { return ! b.attachment().isAutoGestureRunning(); }));
         EXPECT_FALSE (b.attachment().isAutoGestureRunning());
         mouse.turnWheel (b.centre(), 0.02f);
         EXPECT_EQ (b.steps(), juce::StringArray (b.moveStep(), b.moveStep()));

@@ -145,6 +145,9 @@ protected:
     bool trashWorks = true;
 };
 
+// Tests that move the display's pointer run on a display of their own.
+using RecordEditorWithPointer = RecordEditorTest;
+
 //==============================================================================
 TEST_F (RecordEditorTest, LaysOutTheListButtonAboveTheRecordButton)
 {
@@ -236,7 +239,8 @@ TEST_F (RecordEditorTest, CountsNewStoppedRecordingsUntilTheListOpens)
         e.startRecording();
     }
     e.startRecording(); // a running one is not counted
-    test::runMessageLoop (50);
+    // The recorder's poll (30 a second) tells the editor.
+    ASSERT_TRUE (test::catchUp());
 
     EXPECT_EQ (e.getNewRecordingCount(), 3);
     EXPECT_GT (badgePixels(), noBadge + 20);
@@ -252,7 +256,8 @@ TEST_F (RecordEditorTest, CountsNewStoppedRecordingsUntilTheListOpens)
     EXPECT_EQ (e.getNewRecordingCount(), 0);
     EXPECT_EQ (badgePixels(), noBadge);
     e.startRecording();
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::catchUp());
+    EXPECT_EQ (e.getNewRecordingCount(), 0) << "a running one counts only once it stopped";
 }
 
 TEST_F (RecordEditorTest, ReportsAFailedStartAndHidesWithoutChannels)
@@ -308,12 +313,12 @@ TEST_F (RecordEditorTest, RefreshAfterStartSkipsAnEditorThatIsGone)
     makeEditor().startRecording();
     ASSERT_TRUE (recorder->isRecording());
     editor.reset();
-    test::runMessageLoop (50); // the posted refresh must not touch the deleted editor
+    ASSERT_TRUE (test::catchUp()); // the posted refresh must not touch the deleted editor
     recorder->stopRecording();
     SUCCEED();
 }
 
-TEST_F (RecordEditorTest, FolderButtonChoosesOnClickAndOpensOnRightClick)
+TEST_F (RecordEditorWithPointer, FolderButtonChoosesOnClickAndOpensOnRightClick)
 {
     auto& e = makeEditor();
     auto& list = openList();
@@ -352,7 +357,7 @@ TEST_F (RecordEditorTest, FolderButtonChoosesOnClickAndOpensOnRightClick)
 }
 
 //==============================================================================
-TEST_F (RecordEditorTest, ListsNewestFirstAndShowsRunningRows)
+TEST_F (RecordEditorWithPointer, ListsNewestFirstAndShowsRunningRows)
 {
     const auto a = addRecording ("A"), b = addRecording ("B"), c = addRecording ("C");
     makeEditor();
@@ -369,7 +374,8 @@ TEST_F (RecordEditorTest, ListsNewestFirstAndShowsRunningRows)
 
     // A running recording: red dot, growing time, no drag; when it stops the row is rebuilt.
     editor->startRecording();
-    test::runMessageLoop (50);
+    // The recorder's poll (30 a second) tells the list.
+    ASSERT_TRUE (test::catchUp());
     auto* running = rows (list)[0];
     ASSERT_TRUE (running->isRunning());
     feedSeconds (2.0);
@@ -501,7 +507,7 @@ TEST_F (RecordEditorTest, MovesToTheTrashOnlyWhatWent)
     EXPECT_EQ (recorder->getRecordings().size(), 1);
 }
 
-TEST_F (RecordEditorTest, ShowFileRevealsTheNearestExistingFolder)
+TEST_F (RecordEditorWithPointer, ShowFileRevealsTheNearestExistingFolder)
 {
     const auto f = addRecording ("shown");
     makeEditor();

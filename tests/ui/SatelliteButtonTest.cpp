@@ -98,12 +98,14 @@ TEST (SatelliteButtonWithPointer, TheIconFollowsTheProcessorsFlagNotTheParameter
     EXPECT_EQ (f.cursor->getSatelliteParameter(), &f.h.param ("active_1"));
     EXPECT_EQ (&f.button->getCursor(), f.cursor);
 
+    // The button polls at the first display refresh (up to 17 ms apart) 100 ms after its last
+    // poll: a timer of 200 ms, which may start up to a refresh early, calls back after that poll.
+    constexpr int pollComes = 200;
     {
-        SCOPED_TRACE ("a flag change alone shows within about 100 ms");
-        const auto start = juce::Time::getMillisecondCounter();
+        SCOPED_TRACE ("a flag change alone shows at the next poll");
         f.setFlag (true);
-        ASSERT_TRUE (test::runMessageLoopUntil ([&f] { return f.button->updates > 0; }, 1000));
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 400u);
+        ASSERT_TRUE (test::runTimersOnce (pollComes));
+        EXPECT_GT (f.button->updates, 0);
         EXPECT_TRUE (f.showsOn());
     }
     {
@@ -112,20 +114,20 @@ TEST (SatelliteButtonWithPointer, TheIconFollowsTheProcessorsFlagNotTheParameter
         f.h.set ("active_1", 0.0f);
         f.h.set ("active_1", 1.0f);
         f.h.set ("active_1", 0.0f);
-        test::runMessageLoop (250);
+        ASSERT_TRUE (test::catchUp (pollComes));
         EXPECT_FALSE (f.button->getToggleState());
         EXPECT_EQ (f.button->updates, updates);
         EXPECT_TRUE (f.showsOn());
     }
     {
         SCOPED_TRACE ("two changes within one period show the last");
-        test::runMessageLoop (150);
+        ASSERT_TRUE (test::runTimersOnce (pollComes));
         const auto updates = f.button->updates;
         f.setFlag (false);
         f.setFlag (true);
         f.setFlag (false);
-        ASSERT_TRUE (test::runMessageLoopUntil ([&f, updates] { return f.button->updates > updates; }, 1000));
-        test::runMessageLoop (250);
+        ASSERT_TRUE (test::runMessageLoopUntil ([&f, updates] { return f.button->updates > updates; }));
+        ASSERT_TRUE (test::runTimersOnce (pollComes));
         EXPECT_EQ (f.button->updates, updates + 1);
         EXPECT_FALSE (f.showsOn());
     }

@@ -306,7 +306,7 @@ TEST (ScopeViewOnTheDisplay, NewDataRebuildsAtTheDisplayRefresh)
     for (int b = 0; b < 16; ++b)
         scopes.push (DynBuffer<Float> (channels, 1, 64));
 
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! view.points.empty(); }, 3000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! view.points.empty(); }));
     view.removeFromDesktop();
 }
 

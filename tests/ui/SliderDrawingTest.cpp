@@ -197,7 +197,7 @@ TEST (SliderDrawing, OneDotPerActiveReaderAtItsValue)
     auto& gain = u.gain;
     connectModulation (gain.connections, u.sources.add (0), gain, false, false);
     gain.getLinks().front()->scaleValue = 0.1f;
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
 
     // Three readers, as three processors would hold them; each reads the value of its block.
     ModulatedValueReader first (gain), second (gain), third (gain);

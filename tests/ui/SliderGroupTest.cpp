@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopMouse.h"
+#include "support/GestureClock.h"
 #include "ui/CursorTestSupport.h"
 #include "ui/ModulationsIndicator.h"
 #include "ui/MultiSlider.h"
@@ -63,7 +64,7 @@ struct GroupBench : CombCursors
     std::unique_ptr<SliderGroup> group;
 };
 
-TEST (SliderGroup, DragsKeepTheOffsetCapturedAtThePressClampedAtTheEndsUnlessAltWasHeld)
+TEST (SliderGroupWithPointer, DragsKeepTheOffsetCapturedAtThePressClampedAtTheEndsUnlessAltWasHeld)
 {
     struct Step
     {
@@ -105,8 +106,10 @@ TEST (SliderGroup, DragsKeepTheOffsetCapturedAtThePressClampedAtTheEndsUnlessAlt
     }
 }
 
-TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterAPause)
+TEST (SliderGroupWithPointer, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterAPause)
 {
+    // The pause between steps runs on a clock the test moves.
+    test::GestureClock clock;
     GroupBench b ({ 0.2f, 0.5f, 0.95f });
     GestureLog second (b.param (GroupBench::id (1)));
     DesktopMouse mouse (*b.editor);
@@ -114,14 +117,16 @@ TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterA
     for (int i = 0; i < 3; ++i)
     {
         mouse.turnWheel (b.sliders[0]->getBounds().getCentre(), 0.05f);
-        runMessageLoop (50);
+        clock.now += 50;
     }
+    ASSERT_TRUE (clock.waitForTimer());
     EXPECT_NEAR (b.value (0), 0.35f, 1e-3f);
     EXPECT_NEAR (b.value (1), 0.65f, 1e-3f);
     EXPECT_NEAR (b.value (2), 1.0f, 1e-3f);
     EXPECT_EQ (second.calls, std::vector<juce::String> { "begin" });
 
-    runMessageLoop (650);
+    clock.now += 650;
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return second.calls.size() == 2; }));
     EXPECT_EQ (second.calls, (std::vector<juce::String> { "begin", "end" }));
 
     // A new run captures the offsets again.
@@ -130,7 +135,8 @@ TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterA
     EXPECT_NEAR (b.value (2), 0.95f, 1e-3f);
 
     // Each run is one undo step, which puts every member back.
-    runMessageLoop (650);
+    clock.now += 650;
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return second.calls.size() == 4; }));
     b.document.flushParameterValues();
     EXPECT_EQ (b.globals.undoManager.getUndoDescriptions().size(), 2);
     const float afterFirstRun[] { 0.35f, 0.65f, 1.0f }, atStart[] { 0.2f, 0.5f, 0.95f };
@@ -142,7 +148,7 @@ TEST (SliderGroup, WheelRunsMoveTheOthersByTheSameStepsAndEndTheirGesturesAfterA
     }
 }
 
-TEST (SliderGroup, ResetsLocksAndConnectionsReachEveryMember)
+TEST (SliderGroupWithPointer, ResetsLocksAndConnectionsReachEveryMember)
 {
     {
         SCOPED_TRACE ("a double-click, also with Alt, sets every member to the leader's default");
@@ -210,7 +216,7 @@ struct MultiBench : CombCursors
     std::unique_ptr<WithLabel<MultiSlider>> labelled;
 };
 
-TEST (MultiSlider, TheLastParameterIsInFrontTheOthersAreDarkerUngrabbableAndFollow)
+TEST (MultiSliderWithPointer, TheLastParameterIsInFrontTheOthersAreDarkerUngrabbableAndFollow)
 {
     MultiBench b (3);
     auto& main = b.multi().getMainSlider();

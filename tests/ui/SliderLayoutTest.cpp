@@ -166,14 +166,14 @@ TEST (SliderLayout, LockShortensTheTrackAtItsEnd)
 
         // The lock reaches the slider as a value change message.
         locked = true;
-        test::runMessageLoop (30);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_EQ (slider.getLockButton()->getBounds(), c.button);
         EXPECT_EQ (slider.getLockButtonMargin(), 4);
         expectLine (slider.getTrackLine(), c.lockedTrack);
         EXPECT_EQ (log.calls, (test::Calls { "locked" }));
 
         locked = false;
-        test::runMessageLoop (30);
+        ASSERT_TRUE (test::deliverPendingMessages());
         EXPECT_TRUE (slider.getLockButton()->getBounds().isEmpty());
         expectLine (slider.getTrackLine(), c.track);
         EXPECT_EQ (log.last ("unlocked"), "unlocked");

@@ -185,7 +185,7 @@ struct ValueSliderHost
     float value() const { return (float) tree["v"]; }
 
     // The slider shows the bound value once its asynchronous change message arrived.
-    void settle() { runMessageLoop (30); }
+    void settle() { deliverPendingMessages(); }
 
     // A point of the travel line in the host's coordinates.
     juce::Point<int> at (float normalised) const

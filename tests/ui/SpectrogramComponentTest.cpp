@@ -204,7 +204,8 @@ TEST (SpectrogramOnItsThread, RowsArriveFromTheSpectrumThread)
     EXPECT_FALSE (processor.stopped.load());
 
     test::Feed feed (processor);
-    for (int i = 0; i < 40 && view->getRow() < 8; ++i)
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) test::defaultWaitMs;
+    while (view->getRow() < 8 && juce::Time::getMillisecondCounter() < deadline)
     {
         feed.push (4, test::sine (1000.0, sampleRate));
         test::runMessageLoop (5);

@@ -300,7 +300,7 @@ TEST (SpectrumViewOnItsThread, TheSpectrumThreadRendersAndTheTimerRepaints)
 
     test::Feed feed (processor);
     feed.push (fftSize / test::Feed::blockSize, test::sine (440.0, sampleRate));
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return view.paints > 0 && ! view.copyShapes().empty(); }, 5000));
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return view.paints > 0 && ! view.copyShapes().empty(); }));
     const auto shapes = view.copyShapes();
     EXPECT_LT (std::min_element (shapes[0].columns.begin(), shapes[0].columns.end(),
                                  [] (auto a, auto b) { return a.top < b.top; })->top, 100.0f);

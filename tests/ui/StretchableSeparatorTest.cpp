@@ -14,7 +14,7 @@ namespace
 
 using Position = StretchableSeparator::Position;
 using test::DesktopMouse;
-using test::runMessageLoop;
+using test::deliverPendingMessages;
 
 TEST (StretchableSeparatorPosition, TextsReadAsTheirKindAndSize)
 {
@@ -88,7 +88,7 @@ struct SeparatorBench
     void layOut (int length, juce::String text)
     {
         separator.getPosition() = text;
-        runMessageLoop (20);
+        deliverPendingMessages();
         separator.setSize (separator.getSettings().vertical ? 100 : length, separator.getSettings().vertical ? length : 100);
     }
 
@@ -142,7 +142,7 @@ TEST (StretchableSeparator, AnEmptyTextBecomesTheDefault)
     EXPECT_EQ (bench.first.getWidth(), 300);
 
     bench.separator.getPosition() = juce::String();
-    runMessageLoop (30);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (bench.text(), "120");
     EXPECT_EQ (bench.first.getWidth(), 120);
 }
@@ -153,10 +153,10 @@ TEST (StretchableSeparator, ABoundValueMovesTheSplit)
     bench.layOut (610, "50%");
     juce::Value setting (juce::var ("25%"));
     bench.separator.getPosition().referTo (setting);
-    runMessageLoop (30);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (bench.first.getWidth(), 150);
     setting = "-101";
-    runMessageLoop (30);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (bench.first.getWidth(), 500);
 }
 
@@ -175,17 +175,17 @@ struct DragBench : SeparatorBench
         for (auto d : offsets)
         {
             mouse.dragTo (bar + (separator.getSettings().vertical ? juce::Point<int> (0, d) : juce::Point<int> (d, 0)));
-            runMessageLoop (5);
+            deliverPendingMessages();
         }
         mouse.release();
-        runMessageLoop (20);
+        deliverPendingMessages();
     }
 
     DesktopMouse mouse;
     juce::Point<int> bar;
 };
 
-TEST (StretchableSeparator, DraggingTheBarWritesTheSizeInTheKindOfThePosition)
+TEST (StretchableSeparatorWithPointer, DraggingTheBarWritesTheSizeInTheKindOfThePosition)
 {
     struct Case
     {
@@ -214,7 +214,7 @@ TEST (StretchableSeparator, DraggingTheBarWritesTheSizeInTheKindOfThePosition)
     }
 }
 
-TEST (StretchableSeparator, TheDefaultSnapsWithOneTick)
+TEST (StretchableSeparatorWithPointer, TheDefaultSnapsWithOneTick)
 {
     DragBench bench ("200");
     const auto before = getHapticFeedbackCount();
@@ -235,14 +235,14 @@ TEST (StretchableSeparator, TheDefaultSnapsWithOneTick)
     EXPECT_EQ (bench.text(), "307");
 }
 
-TEST (StretchableSeparator, ADoubleClickRestoresTheDefaultText)
+TEST (StretchableSeparatorWithPointer, ADoubleClickRestoresTheDefaultText)
 {
     for (const auto* start : { "200", "-150", "20%" })
     {
         SCOPED_TRACE (start);
         DragBench bench (start);
         bench.mouse.doubleClick (bench.bar);
-        runMessageLoop (30);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_EQ (bench.text(), "50%");
         EXPECT_EQ (bench.first.getWidth(), 300);
     }

@@ -248,13 +248,15 @@ TEST_F (CallOutBoxTest, ClosesSoonAfterTheProgramLeavesTheFront)
     EXPECT_EQ (content->getParentComponent(), &box);
     EXPECT_EQ (content.use_count(), 2);
 
-    test::runMessageLoop (500);
+    // The box looks every 200 ms: a timer of that period calls back after its look.
+    ASSERT_TRUE (test::runTimersOnce (200));
     EXPECT_TRUE (isOpen());
 
+    // Closed at the next look.
     inFront = false;
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (test::runMessageLoopUntil ([] { return ! isOpen(); }, 3000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 600u);
+    ASSERT_TRUE (test::runTimersOnce (200));
+    ASSERT_TRUE (test::deliverPendingMessages());
+    EXPECT_FALSE (isOpen());
     // The callback went with the box and let go of the content.
     EXPECT_TRUE (test::runMessageLoopUntil ([this] { return content.use_count() == 1; }));
 }
@@ -263,7 +265,9 @@ TEST_F (CallOutBoxTest, StaysWhenToldToKeepWhenInactive)
 {
     auto* callback = new common::CallOutBoxCallback (content, { 150, 100, 20, 20 }, parent.get(), true);
     inFront = false;
-    test::runMessageLoop (700);
+    // Past the time of a look of a box that closes (200 ms).
+    ASSERT_TRUE (test::runTimersOnce (200));
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (isOpen());
 
     callback->getBox().dismiss();
@@ -302,7 +306,9 @@ TEST_F (CallOutBoxTest, ClosingNowTakesTheBoxAndTheContentAtOnce)
 
     // The parent going later finds nothing left to release.
     parent.reset();
-    test::runMessageLoop (10);
+    ASSERT_TRUE (test::deliverPendingMessages());
+    EXPECT_EQ (content.use_count(), 1);
+    EXPECT_FALSE (isOpen());
 }
 
 TEST (ViewportWithPointer, ScrollBarsShowForASecondAfterTheMouseEntersOrTheWheelTurns)
@@ -322,23 +328,25 @@ TEST (ViewportWithPointer, ScrollBarsShowForASecondAfterTheMouseEntersOrTheWheel
     EXPECT_TRUE (childClicks);
 
     test::DesktopMouse mouse (viewport);
-    test::runMessageLoop (300);
+    ASSERT_TRUE (test::catchUp());
     EXPECT_TRUE (hidden());
 
+    // Still there while the mouse rests, gone a second after it came (a timer may fire up to a
+    // display refresh early).
+    const auto elapsedMs = [] (juce::uint32 since) { return (int) (juce::Time::getMillisecondCounter() - since); };
+    const auto entered = juce::Time::getMillisecondCounter();
     mouse.moveTo ({ 50, 50 });
     EXPECT_TRUE (shown());
-    // Still there while the mouse rests, gone a second after it came.
-    test::runMessageLoop (500);
-    EXPECT_TRUE (shown());
-    EXPECT_TRUE (test::runMessageLoopUntil (hidden, 1500));
+    EXPECT_TRUE (test::runMessageLoopUntil (hidden));
+    EXPECT_GE (elapsedMs (entered), Viewport::showMilliseconds - 20);
 
     // The wheel scrolls the view and brings the bars back for a second.
+    const auto turned = juce::Time::getMillisecondCounter();
     mouse.turnWheel ({ 50, 50 }, -0.5f);
     EXPECT_TRUE (shown());
     EXPECT_GT (viewport.getViewPositionY(), 0);
-    test::runMessageLoop (500);
-    EXPECT_TRUE (shown());
-    EXPECT_TRUE (test::runMessageLoopUntil (hidden, 1500));
+    EXPECT_TRUE (test::runMessageLoopUntil (hidden));
+    EXPECT_GE (elapsedMs (turned), Viewport::showMilliseconds - 20);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ struct OrphanLog : ModulationWire::Listener
     int orphaned = 0;
 };
 
-TEST (ModulationWire, LiesOnTheSeparatorAndFollowsADestinationScrolledOutOfViewAndBack)
+TEST (ModulationWireWithPointer, LiesOnTheSeparatorAndFollowsADestinationScrolledOutOfViewAndBack)
 {
     WireBench bench;
     juce::Viewport viewport;
@@ -162,7 +162,7 @@ TEST (ModulationWire, LiesOnTheSeparatorAndFollowsADestinationScrolledOutOfViewA
     bench.sliders.clear();
 }
 
-TEST (ModulationWire, APlainComponentIsReachedAtItsCentreAlsoAfterItsParentMoved)
+TEST (ModulationWireWithPointer, APlainComponentIsReachedAtItsCentreAlsoAfterItsParentMoved)
 {
     WireBench bench;
     juce::Component box, marker;
@@ -180,7 +180,7 @@ TEST (ModulationWire, APlainComponentIsReachedAtItsCentreAlsoAfterItsParentMoved
     EXPECT_EQ (wire.getEnd(), juce::Point<float> (67.5f, 84.5f));
 }
 
-TEST (ModulationWire, BranchesFollowTheirDestinationsAndTheFirstTakesOverTheCurve)
+TEST (ModulationWireWithPointer, BranchesFollowTheirDestinationsAndTheFirstTakesOverTheCurve)
 {
     WireBench bench;
     auto& main = bench.addSlider (comb::ids::pitch[0], { 20, 20, 200, 20 });
@@ -221,7 +221,7 @@ TEST (ModulationWire, BranchesFollowTheirDestinationsAndTheFirstTakesOverTheCurv
     EXPECT_EQ (wire->getDestination(), nullptr);
 }
 
-TEST (ModulationWire, DeletingTheSourceOrphansTheWireAndItsOwnerMayDeleteIt)
+TEST (ModulationWireWithPointer, DeletingTheSourceOrphansTheWireAndItsOwnerMayDeleteIt)
 {
     WireBench bench;
     auto& slider = bench.addSlider (comb::ids::pitch[0], { 20, 20, 200, 20 });

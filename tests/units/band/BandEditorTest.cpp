@@ -136,7 +136,7 @@ TEST (BandEditor, TheFactoryRefusesAnotherUnitsProcessor)
     EXPECT_THROW (description.createEditor (comb.processor<comb::Processor>(), ChannelInfos (2)), std::bad_cast);
 }
 
-TEST (BandEditor, ADragOfBandOneIsOneUndoStep)
+TEST (BandEditorWithPointer, ADragOfBandOneIsOneUndoStep)
 {
     BandEditorHost h;
     h.publish();
@@ -163,7 +163,7 @@ TEST (BandEditor, ADragOfBandOneIsOneUndoStep)
     EXPECT_FLOAT_EQ (h.plain (ids::pitch[0].toString()), pitch);
 }
 
-TEST (BandEditor, TheGainChoiceShowsTheGainLayerAndUndoBringsTheWidthLayerBack)
+TEST (BandEditorWithPointer, TheGainChoiceShowsTheGainLayerAndUndoBringsTheWidthLayerBack)
 {
     BandEditorHost h;
     auto& area = h.area();

@@ -83,7 +83,7 @@ TEST (CombEditor, TheFactoryRefusesAnotherUnitsProcessor)
     EXPECT_THROW (description.createEditor (band.processor<band::Processor>(), ChannelInfos (2)), std::bad_cast);
 }
 
-TEST (CombEditor, ADragOfCombOneIsOneUndoStep)
+TEST (CombEditorWithPointer, ADragOfCombOneIsOneUndoStep)
 {
     CombEditorHost h;
     h.publish();
@@ -109,7 +109,7 @@ TEST (CombEditor, ADragOfCombOneIsOneUndoStep)
     EXPECT_TRUE (h.undoNames()[0].startsWith ("drag ")) << h.undoNames()[0];
 }
 
-TEST (CombEditor, QuantizeIsOneStepOverEveryPitch)
+TEST (CombEditorWithPointer, QuantizeIsOneStepOverEveryPitch)
 {
     CombEditorHost h;
     struct Gestures : juce::AudioProcessorParameter::Listener

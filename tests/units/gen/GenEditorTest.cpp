@@ -205,7 +205,7 @@ TEST (GenEditor, ControlsAreBoundToTheirParameters)
     EXPECT_TRUE (a.getLevelVisualizer (3).isVisible());
 }
 
-TEST (GenEditor, EachDragIsOneUndoStep)
+TEST (GenEditorWithPointer, EachDragIsOneUndoStep)
 {
     GenEditorHost h (360, 1000);
     // Every slider's thumb at its middle, where the drags start (a press beside the thumb would
@@ -300,7 +300,7 @@ TEST (GenEditor, AxesFollowRatioAndGlobalSpread)
     EXPECT_TRUE (a.getLevelVisualizer (0).currentGlow().has_value());
 }
 
-TEST (GenEditor, QuantizeRoundsEveryPitchInOneStep)
+TEST (GenEditorWithPointer, QuantizeRoundsEveryPitchInOneStep)
 {
     // A listener of one pitch: its gestures and its writes.
     struct Watch : juce::AudioProcessorParameter::Listener

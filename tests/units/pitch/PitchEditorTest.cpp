@@ -217,7 +217,7 @@ TEST (PitchEditor, FeedbackTrailPassesAndStops)
     EXPECT_EQ (trail (still).size(), 511u);
 }
 
-TEST (PitchEditor, QuantizeRoundsTheSoundingPitch)
+TEST (PitchEditorWithPointer, QuantizeRoundsTheSoundingPitch)
 {
     struct Case
     {
@@ -243,7 +243,7 @@ TEST (PitchEditor, QuantizeRoundsTheSoundingPitch)
     }
 }
 
-TEST (PitchEditor, SpaceFlipsGlobalFreezeAndClearAsksEveryShifter)
+TEST (PitchEditorWithPointer, SpaceFlipsGlobalFreezeAndClearAsksEveryShifter)
 {
     PitchEditorHost h;
     auto& a = h.area();

@@ -582,6 +582,11 @@ TEST_F (PitchShifterTest, FreezingWaitsForAGrainReplaysTheLinesAndResumesThrough
 TEST_F (PitchShifterTest, SwitchedOffAShifterFinishesItsGrainThenLeavesTheBlocks)
 {
     auto& s = make (48000.0f, 2);
+    // Further back than a grain lasts: after the switch the grain plays on over the noise the lines
+    // held before it, not over the silence written since. (At no delay, a grain that the search
+    // placed within a block of the write head plays that silence; where it lies follows from when
+    // the first grain starts, which each process draws at random.)
+    host.set ("delay_0", 0.1f);
     activate (0.05f);
     run (300, noiseSignal);
     ASSERT_TRUE (s.rendering);
@@ -591,9 +596,11 @@ TEST_F (PitchShifterTest, SwitchedOffAShifterFinishesItsGrainThenLeavesTheBlocks
     EXPECT_EQ (s.pitchReader.getLastValue(), -std::numeric_limits<float>::infinity());
     EXPECT_EQ (host.modulated ("pitch_0").getNumActiveReaders(), 0);
 
-    // The grain plays on over the lines (it may end within this first block); then the shifter is out.
+    // The grain plays on over the lines, past this first block (it has at least half its window
+    // left); then the shifter is out.
     const auto anySound = [this] { return std::any_of (output.begin(), output.end(), [] (float x) { return x != 0.0f; }); };
-    bool sounded = anySound();
+    EXPECT_TRUE (anySound());
+    bool sounded = false;
     int windingDown = 1;
     while (block (silence))
     {

@@ -102,7 +102,7 @@ struct OverviewHost : DescriptionHost<play::Processor>
     }
 
     // Lets the asynchronous parameter callbacks arrive.
-    static void settle() { runMessageLoop (30); }
+    static void settle() { deliverPendingMessages(); }
 
     TemporaryFolder folder;
     ChannelInfos channelInfos { 2 };

@@ -28,7 +28,7 @@ TEST (PlayRecordButton, TheArcShowsTheFreeBufferOnlyWhileRecordingAndTheTimerRun
 
     h.set (ids::record.toString(), 1.0f);
     h.run (2, silence);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&button] { return button.getTimer().isTimerRunning(); }, 2000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&button] { return button.getTimer().isTimerRunning(); }));
     ASSERT_TRUE (unit.getRecorder().isRecording());
     ASSERT_TRUE (button.getArc().has_value());
     EXPECT_LT (button.getArc()->getStart(), 0.02f) << "nearly the full circle as the recording starts";
@@ -44,7 +44,7 @@ TEST (PlayRecordButton, TheArcShowsTheFreeBufferOnlyWhileRecordingAndTheTimerRun
 
     h.set (ids::record.toString(), 0.0f);
     h.run (2, silence);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&button] { return ! button.getTimer().isTimerRunning(); }, 2000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&button] { return ! button.getTimer().isTimerRunning(); }));
     EXPECT_FALSE (button.getArc().has_value());
     EXPECT_FALSE (button.getTimer().isTimerRunning());
 

@@ -51,7 +51,7 @@ TEST (GarbageCollector, WhatTheAudioThreadReleasesIsFreedAtTheNextSweepOnTheMess
     EXPECT_FALSE (collector.retire (sixteenth));
     EXPECT_NE (sixteenth, nullptr);
 
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return freedOn.size() == 15; }, 3000));
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return freedOn.size() == 15; }));
     EXPECT_EQ (std::count (freedOn.begin(), freedOn.end(), messageThread), 15);
     EXPECT_TRUE (collector.retire (sixteenth));
     EXPECT_EQ (sixteenth, nullptr);
@@ -160,14 +160,15 @@ TEST (Recorder, AMinuteFillsTheBufferAndLaterInputIsDropped)
 TEST (Recorder, ListenersHearStartsAndStopsAsThePollSeesThem)
 {
     RecorderHarness h (48000.0f);
-    test::runMessageLoop (60);
+    const auto pollMs = Notifier::TimerListener::periodMs (play::Recorder::pollHz);
+    ASSERT_TRUE (test::runTimersOnce (pollMs));
     EXPECT_TRUE (h.events.isEmpty()) << "nothing recorded yet";
 
     // Shorter than one poll: only the stop.
     h.record (true, 3);
     h.record (false, 1);
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return ! h.events.isEmpty(); }));
-    test::runMessageLoop (60);
+    ASSERT_TRUE (test::runTimersOnce (pollMs));
     EXPECT_EQ (h.events, juce::StringArray { "stopped 192" });
 
     // A longer one: started, then stopped; the overview holds every frame recorded.

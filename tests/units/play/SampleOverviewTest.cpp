@@ -53,16 +53,23 @@ TEST (SampleOverview, TheFrameShowsNothingLoadedLoadingAfter200MsAndFailuresByFi
     ASSERT_NE (frame.getProgressBar(), nullptr);
     EXPECT_FALSE (frame.getProgressBar()->isVisible());
     EXPECT_EQ (frame.getProgressBar()->getBounds(), juce::Rectangle<int> (425, 115, 150, 5));
-    test::runMessageLoop (100);
-    EXPECT_EQ (frame.getContent(), view) << "the previous view stays for the first 200 ms";
+    // Looked at again and again while less than 150 ms have passed (on a busy machine maybe only
+    // once or not at all).
+    const auto asked = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() - asked < 150)
+    {
+        EXPECT_EQ (frame.getContent(), view) << "the previous view stays for the first 200 ms";
+        test::runMessageLoop (5);
+    }
     frame.sourceChanged (h.unit().getPlayer().getSource());
-    test::runMessageLoop (300);
+    // Past the time "Loading" would have come.
+    ASSERT_TRUE (test::runTimersOnce (play::SampleOverview::loadingDelayMs));
     EXPECT_EQ (frame.getProgressBar(), nullptr);
     EXPECT_NE (frame.getContent(), nullptr);
     EXPECT_FALSE (frame.getMessage().isVisible()) << "a fast load never shows \"Loading\"";
 
     frame.loadProgress (progress);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return frame.getContent() == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return frame.getContent() == nullptr; }));
     EXPECT_TRUE (frame.getMessage().isVisible());
     EXPECT_EQ (frame.getMessage().getText(), juce::String (juce::CharPointer_UTF8 ("Loading\xe2\x80\xa6")));
     ASSERT_NE (frame.getProgressBar(), nullptr);
@@ -299,7 +306,8 @@ TEST (SampleOverview, AFileViewKeepsItsSourceAliveAfterTheUnitHasLetGoOfIt)
     h.load (h.writeFile ("two.wav", 0.5));
     for (int b = 0; b < 8; ++b)
         h.render (test::OverviewHost::silence);
-    test::runMessageLoop (1200);
+    // The collector has swept.
+    ASSERT_TRUE (test::runTimersOnce (play::Player::Collector::sweepIntervalMs));
     EXPECT_FALSE (watched.expired());
     EXPECT_EQ (test::paintComponent (*view).getWidth(), 400);
 

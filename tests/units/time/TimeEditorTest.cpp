@@ -55,7 +55,7 @@ int transparency (const juce::Component& c) { return 255 - juce::roundToInt (c.g
 
 bool isFinite (const juce::NormalisableRange<float>& r) { return std::isfinite (r.start) && std::isfinite (r.end); }
 
-TEST (TimeEditor, TheCutoffChoiceMovesTheControlsAndUndoBringsTheGainLayerBack)
+TEST (TimeEditorWithPointer, TheCutoffChoiceMovesTheControlsAndUndoBringsTheGainLayerBack)
 {
     TimeEditorHost h;
     auto& area = h.area();
@@ -403,7 +403,7 @@ TEST (TimeEditor, ThePicturesDrawTheRunningTaps)
         << pixel.toDisplayString (true) << " vs " << colour.toDisplayString (true);
 }
 
-TEST (TimeEditor, OneClickOnClearLeavesASilentTape)
+TEST (TimeEditorWithPointer, OneClickOnClearLeavesASilentTape)
 {
     TimeEditorHost h (540, 600);
     h.tap (0, 0.3f, 0.0f);

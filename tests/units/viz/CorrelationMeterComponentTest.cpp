@@ -226,7 +226,7 @@ TEST (CorrelationMeter, ZoomScalesTheCircleAndTheGrid)
     }
 }
 
-TEST (CorrelationMeter, SourcesShowTheirChannelsAndStayInside)
+TEST (CorrelationMeterWithPointer, SourcesShowTheirChannelsAndStayInside)
 {
     CorrelationView t (3);
     auto& source = *t.view->sourcesComponent.sources[1];

@@ -223,7 +223,7 @@ TEST (Oscilloscope, NewUnitShowsTheUnitChannelsAndTriggersOnTheSum)
     EXPECT_FALSE (v.waveform.channelSettings[1].shown);
 }
 
-TEST (Oscilloscope, MouseResetsZoomsAndMovesTheThreshold)
+TEST (OscilloscopeWithPointer, MouseResetsZoomsAndMovesTheThreshold)
 {
     Scope s;
     test::DesktopMouse mouse (s.panel);

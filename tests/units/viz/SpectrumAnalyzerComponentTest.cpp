@@ -260,7 +260,7 @@ TEST (SpectrumAnalyzer, ScrollBarWritesTheOffsetAndKeepsItsThumbInside)
     EXPECT_FLOAT_EQ (v.spectrumView.pitchMin.load(), 100.0f);
 }
 
-TEST (SpectrumAnalyzer, ChannelTogglesReachTheEngineAndTheReadOut)
+TEST (SpectrumAnalyzerWithPointer, ChannelTogglesReachTheEngineAndTheReadOut)
 {
     Analyzer a;
     auto& engine = a.host.processor->spectrum;
@@ -280,7 +280,7 @@ TEST (SpectrumAnalyzer, ChannelTogglesReachTheEngineAndTheReadOut)
     EXPECT_FALSE (engine.channels[2].enabled.load());
 }
 
-TEST (SpectrumAnalyzer, DoubleClickRestoresTheFrequencyWindowOnce)
+TEST (SpectrumAnalyzerWithPointer, DoubleClickRestoresTheFrequencyWindowOnce)
 {
     Analyzer a;
     NotificationCounter range, offset;
@@ -314,7 +314,7 @@ TEST (SpectrumAnalyzer, DoubleClickRestoresTheFrequencyWindowOnce)
     a.host.param ("spectrum_foffset").removeListener (&offset);
 }
 
-TEST (SpectrumAnalyzer, AltWheelChangesTheAmplitudeRangeAndPansOnce)
+TEST (SpectrumAnalyzerWithPointer, AltWheelChangesTheAmplitudeRangeAndPansOnce)
 {
     struct Case
     {

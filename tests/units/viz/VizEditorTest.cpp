@@ -76,7 +76,7 @@ TEST (VizEditor, NewUnitStoresTheDefaultPositionsWithoutAnUndoStep)
         EXPECT_EQ (Editor::defaultMeterColumnWidth (c.meters), c.width) << c.meters;
 }
 
-TEST (VizEditor, MeterColumnFollowsTheStoredTextAndThePanel)
+TEST (VizEditorWithPointer, MeterColumnFollowsTheStoredTextAndThePanel)
 {
     struct Case
     {
@@ -135,7 +135,7 @@ TEST (VizEditor, MeterColumnFollowsTheStoredTextAndThePanel)
     }
 }
 
-TEST (VizEditor, SpaceBarTogglesThePauseAsAClickDoes)
+TEST (VizEditorWithPointer, SpaceBarTogglesThePauseAsAClickDoes)
 {
     Panel p;
     auto& processor = *p.host.processor;
