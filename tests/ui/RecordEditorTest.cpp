@@ -284,7 +284,7 @@ TEST_F (RecordEditorTest, TellsWhatAStoppedRecordingLost)
     e.startRecording();
     feedSeconds (0.1);
     e.startRecording();
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_TRUE (warnings.isEmpty());
 
     // Fed faster than the writer drains: the full FIFO drops blocks.
@@ -295,7 +295,7 @@ TEST_F (RecordEditorTest, TellsWhatAStoppedRecordingLost)
         recorder->process (block, midi);
     ASSERT_GT (recorder->getLostFrames(), 0);
     e.startRecording();
-    test::runMessageLoop (20);
+    ASSERT_TRUE (test::deliverPendingMessages()); // the warning is posted
 
     const auto& r = recorder->getRecordings().getLast();
     ASSERT_EQ (warnings, juce::StringArray ("Recording error: " + RecordProcessor::lostFramesText (r, 8000.0f)));

@@ -555,7 +555,7 @@ TEST (SampleLoader, ACancelledLoadStopsBeforeTouchingTheWholeBuffer)
     const auto pages = pagesTouched() - pagesBefore;
     EXPECT_LT (pages, bufferPages / 16) << milliseconds << " ms";
 
-    test::runMessageLoop (50);
+    ASSERT_TRUE (test::deliverPendingMessages());
     EXPECT_EQ (harness.ends, 0) << "a cancelled load reported";
 }
 
