@@ -8,7 +8,12 @@
 # so that a change in the machine's load touches both alike. Every row gives the CPU time of one
 # 64-sample block, minimum / median over the rounds, and after / before. The time unit's rows are
 # also given per tap x sample x channel, less the empty chain of as many channels (32 taps).
+# The comb unit's rows are also given per filter x sample x channel (16 filters) in the same way.
 # The load average before and after the run is printed: figures from a busy machine vary.
+#
+# TEP_COMPARE_EACH_ROUND, when set, is a command run at the start of every round with the round's
+# number and the core as arguments, so that a third party (bench/pd-compare.sh runs Pure Data)
+# alternates with the two builds.
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -38,12 +43,15 @@ results="${TEP_COMPARE_RESULTS:-$scratch}"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 1; round <= rounds; ++round)); do
+    if [[ -n "${TEP_COMPARE_EACH_ROUND:-}" ]]; then
+        $TEP_COMPARE_EACH_ROUND "$round" "$core"
+    fi
     for side in before after; do
         dir="$before"
         [[ "$side" == after ]] && dir="$after"
         taskset -c "$core" "$dir/bench/tep_benchmarks" "--benchmark_filter=$filter" \
             "--benchmark_min_time=$minTime" --benchmark_format=csv 2>/dev/null |
-            awk -F'"' -v side="$side" '/^"mainProcessorBlock/ { split ($3, f, ","); print side "|" $2 "|" f[4] "|" f[5] }' \
+            awk -F'"' -v side="$side" '/^"(mainProcessorBlock|combFilters)/ { split ($3, f, ","); print side "|" $2 "|" f[4] "|" f[5] }' \
                 >> "$results"
     done
     echo "round $round of $rounds done"
@@ -80,12 +88,15 @@ sort -t'|' -k2,2 -k1,1 -k3,3g "$results" | awk -F'|' '
             bMin = stat (name SUBSEP "before", "min"); bMed = stat (name SUBSEP "before", "median")
             aMin = stat (name SUBSEP "after", "min"); aMed = stat (name SUBSEP "after", "median")
             printf "%-48s %10.1f / %8.1f %10.1f / %8.1f %6.2f / %6.2f\n", name, bMin, bMed, aMin, aMed, aMin / bMin, aMed / bMed
-            if (match (name, /^mainProcessorBlock\/time\/channels:([0-9]+)$/)) {
-                channels = substr (name, RSTART + length ("mainProcessorBlock/time/channels:"))
+            if (match (name, /^mainProcessorBlock\/(time|comb)\/channels:[0-9]+$/)) {
+                unit = substr (name, length ("mainProcessorBlock/") + 1)
+                channels = substr (unit, index (unit, ":") + 1)
+                unit = substr (unit, 1, index (unit, "/") - 1)
                 empty = "mainProcessorBlock/empty/channels:" channels
                 if ((empty SUBSEP "before") in count) {
-                    perUnit = 1000.0 / (32 * 64 * channels)
-                    tapRows[++numTapRows] = sprintf ("%-48s %10.2f / %8.2f %10.2f / %8.2f", "time, ns per tap x sample x channel, " channels " ch", \
+                    perUnit = 1000.0 / ((unit == "time" ? 32 : 16) * 64 * channels)
+                    what = unit == "time" ? "time, ns per tap" : "comb, ns per filter"
+                    tapRows[++numTapRows] = sprintf ("%-48s %10.2f / %8.2f %10.2f / %8.2f", what " x sample x channel, " channels " ch", \
                         (bMin - stat (empty SUBSEP "before", "min")) * perUnit, (bMed - stat (empty SUBSEP "before", "median")) * perUnit, \
                         (aMin - stat (empty SUBSEP "after", "min")) * perUnit, (aMed - stat (empty SUBSEP "after", "median")) * perUnit)
                 }

@@ -59,8 +59,18 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
     processor->disableNonMainBuses();
     reopenCurrentFile();
 
-    // Added before the manager first scans, so it never creates the platform's types.
+    // Added before the manager first lists them, so that its first list scans each type once. Left
+    // to make the platform's types itself, the manager scans them as it makes them and then again
+    // for that list, and a scan of JACK opens and closes a client of the server.
     const auto typesGiven = ! deviceTypes.empty();
+    if (! typesGiven)
+    {
+        juce::OwnedArray<juce::AudioIODeviceType> platformTypes;
+        deviceManager.createAudioDeviceTypes (platformTypes);
+        for (auto* type : platformTypes)
+            deviceTypes.emplace_back (type);
+        platformTypes.clear (false);
+    }
     for (auto& type : deviceTypes)
         deviceManager.addAudioDeviceType (std::move (type));
 
@@ -73,14 +83,10 @@ ProcessorHolder::ProcessorHolder (juce::PropertySet& settingsToUse,
         storedSetup->setTagName ("DEVICESETUP"); // the device manager compares the name exactly
     else
     {
-        // The manager scans the platform's types as it makes them; given ones are scanned here.
-        if (typesGiven)
-            for (auto* type : deviceManager.getAvailableDeviceTypes())
-                type->scanForDevices();
-
         storedSetup = jackSetupIfServerRuns (deviceManager);
     }
 
+    // Without a setup the manager opens the default device of the first type that lists one.
     deviceManager.initialise (2, 2, storedSetup.get(), true);
 
     // Muting by default where the input could feed the output back into itself.

@@ -17,7 +17,8 @@ namespace tep
 // mutex and returns a copy of the published list; endWrite publishes that copy and frees the old
 // list. endWrite spins (without sleeping) while the reader holds the list, which is at most the
 // time of one block's read. Elements whose last owner was the old list (shared pointers) are
-// therefore destroyed on the writer's thread, never on the audio thread.
+// therefore destroyed on the writer's thread, never on the audio thread. A writer's thread that
+// only looks copies the published list with read, which publishes nothing.
 //
 // The reader (audio thread, one at a time): borrow takes the published list by exchanging it
 // with null and giveBack puts it back; in between the list never changes. The audio thread never
@@ -65,6 +66,15 @@ public:
         }
 
         return *pending;
+    }
+
+    // Writer's thread, outside a write: a copy of the published list, taken under the writers'
+    // mutex so that no write changes it meanwhile. It neither publishes nor waits for the reader,
+    // which never changes the list it borrows. The audio thread never calls it: it locks.
+    List read() const
+    {
+        const std::lock_guard lock (mutex);
+        return *current;
     }
 
     // Writer: publishes the edited copy, frees the old list and lets the next writer in.
@@ -140,7 +150,7 @@ private:
 
     List* current;
     std::atomic<List*> published;
-    std::mutex mutex;
+    mutable std::mutex mutex;
     List* pending = nullptr;
     std::atomic<std::thread::id> readerThread {}; // written in debug builds only
 };

@@ -55,10 +55,7 @@ void ModuleGraphProcessor::prepareModule (ModuleProcessorWrapper& module, int nu
 
 ModuleGraphProcessor::ModuleList ModuleGraphProcessor::getModules()
 {
-    // A write that changes nothing: the audio thread never sees the copy being taken.
-    auto copy = modules.beginWrite();
-    modules.endWrite();
-    return copy;
+    return modules.read();
 }
 
 std::optional<juce::String> ModuleGraphProcessor::setModuleState (int index, juce::ValueTree state,

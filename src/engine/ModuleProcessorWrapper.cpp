@@ -2,6 +2,7 @@
 
 #include "engine/ModuleEditorWrapper.h"
 #include "model/FloatParameter.h"
+#include "model/LazyZeroAllocator.h"
 
 namespace tep
 {
@@ -79,7 +80,13 @@ void ModuleProcessorWrapper::prepare (float sampleRate)
         }
         else
         {
-            processor = description.createProcessor ({ sampleRate, numInputs, numOutputs }, getDocument(), getProcessorFile());
+            {
+                // Whatever the processor allocates is touched here, so that the audio thread never
+                // waits for the kernel to bring in a page of it.
+                const ScopedTouching touched (true);
+                processor = description.createProcessor ({ sampleRate, numInputs, numOutputs }, getDocument(),
+                                                         getProcessorFile());
+            }
 
             if (processor == nullptr)
             {

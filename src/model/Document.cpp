@@ -1,6 +1,7 @@
 #include "model/Document.h"
 
 #include "model/FastMath.h"
+#include "model/SmoothedParameter.h"
 
 #include <cmath>
 #include <set>
@@ -186,6 +187,13 @@ std::optional<juce::String> Document::replaceState (juce::ValueTree& newState)
         return refusal;
 
     listeners.call ([this] (Listener& l) { l.stateAboutToBeReplaced (*this); });
+
+    // Before the parameters take their values: each converts its normalised value back to the
+    // plain value given here, so that a load and a save write every value as it was.
+    for (const auto& child : newState)
+        if (auto* parameter = dynamic_cast<SmoothedParameter*> (getParameter (child.getProperty (idProperty).toString()));
+            parameter != nullptr && child.hasType (ids::PARAM) && child.hasProperty (valueProperty))
+            parameter->keepPlainValue ((float) (double) child.getProperty (valueProperty));
 
     // The value-tree state follows the redirection of its tree: it re-binds every parameter to
     // the PARAM child with its id and takes the value from there. Unlike its replaceState this

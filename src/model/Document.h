@@ -63,7 +63,8 @@ public:
     ~Document() override;
 
     // Adopts the incoming tree itself (not a copy) after validating it; the undo history is kept.
-    // Returns the refusal text, or nothing on success.
+    // Each parameter keeps the plain value the tree gives it, so that the tree is written again
+    // as it was read. Returns the refusal text, or nothing on success.
     virtual std::optional<juce::String> replaceState (juce::ValueTree& newState);
 
     // Normalises the incoming tree to this document's entries: missing entries are copied over

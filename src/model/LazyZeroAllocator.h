@@ -13,8 +13,33 @@ namespace tep
 // case (a minute of recording on every channel at the highest rate) take only what is used.
 // Message thread (or any thread but the audio thread): both calls may enter the kernel. Throws
 // std::bad_alloc.
+//
+// Storage that the audio thread will write must not wait for the kernel there: while a
+// ScopedTouching is alive on the allocating thread, the storage is touched (every page made
+// resident) before allocateLazilyZeroed returns.
 void* allocateLazilyZeroed (std::size_t bytes);
 void releaseLazilyZeroed (void* storage, std::size_t bytes) noexcept;
+
+// Makes every page of the bytes at storage resident, keeping what they hold; another thread may
+// write the bytes meanwhile. Not on the audio thread.
+void touchPages (void* storage, std::size_t bytes) noexcept;
+
+// While alive, lazily zeroed storage allocated on this thread is touched at once (touch true) or
+// left lazy (false); the previous choice returns with its end. Lazy is the default. The engine
+// builds processors under touch, so that everything they allocate is ready for the audio thread;
+// what stays unwritten until the user asks for it (a minute of recording) opts out inside.
+class ScopedTouching
+{
+public:
+    explicit ScopedTouching (bool touch) noexcept;
+    ~ScopedTouching();
+
+    ScopedTouching (const ScopedTouching&) = delete;
+    ScopedTouching& operator= (const ScopedTouching&) = delete;
+
+private:
+    bool previous;
+};
 
 // An allocator for DynArray and the standard containers on that storage. Value-initialising an
 // element writes nothing: the storage is all zero bytes already, which is the value of the element

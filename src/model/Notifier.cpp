@@ -12,15 +12,43 @@ Notifier::~Notifier()
         delete flag;
 }
 
+class Notifier::ScopedHold
+{
+public:
+    explicit ScopedHold (Notifier& n) : notifier (n) { notifier.lock.enter(); }
+    ~ScopedHold() { notifier.replayAndExit(); }
+
+    ScopedHold (const ScopedHold&) = delete;
+    ScopedHold& operator= (const ScopedHold&) = delete;
+
+private:
+    Notifier& notifier;
+};
+
 void Notifier::notify() noexcept
 {
-    if (! lock.tryEnter())
-        return;
+    pending.store (true);
 
-    for (auto* flag : flags)
-        flag->store (true, std::memory_order_release);
+    // The holder checks for pending raises after it lets go, so a busy lock loses nothing.
+    if (lock.tryEnter())
+        replayAndExit();
+}
 
-    lock.exit();
+void Notifier::replayAndExit() noexcept
+{
+    for (;;)
+    {
+        if (pending.exchange (false))
+            for (auto* flag : flags)
+                flag->store (true, std::memory_order_release);
+
+        lock.exit();
+
+        // A raise that found the lock busy after the exchange above is this holder's to replay,
+        // unless another holder took the lock and will see it on its own release.
+        if (! pending.load() || ! lock.tryEnter())
+            return;
+    }
 }
 
 //==============================================================================
@@ -39,7 +67,7 @@ void Notifier::ListenerBase::subscribe (Notifier& notifier, bool initiallySet)
 {
     auto* flag = new Flag (initiallySet);
 
-    const juce::SpinLock::ScopedLockType sl (notifier.lock);
+    const ScopedHold hold (notifier);
     entries.push_back ({ flag, &notifier });
     notifier.flags.push_back (flag);
 }
@@ -58,7 +86,7 @@ void Notifier::ListenerBase::unsubscribeAll()
     for (const auto& entry : entries)
     {
         auto& notifier = *entry.notifier;
-        const juce::SpinLock::ScopedLockType sl (notifier.lock);
+        const ScopedHold hold (notifier);
         if (const auto it = std::find (notifier.flags.begin(), notifier.flags.end(), entry.flag);
             it != notifier.flags.end())
         {

@@ -26,8 +26,9 @@ public:
     Notifier() = default;
     ~Notifier();
 
-    // Sets the flag of every subscriber. One try of the lock: when it is busy the raise is
-    // dropped, which is safe because a concurrent raise sets the same flags.
+    // Sets the flag of every subscriber; any thread, never waits nor allocates. When the lock is
+    // busy (a subscription changing, or another raise) the raise is left pending, and whoever
+    // holds the lock sets the flags for it before letting go.
     void notify() noexcept;
 
     Notifier (const Notifier&) = delete;
@@ -36,9 +37,17 @@ public:
 private:
     using Flag = std::atomic<bool>;
 
+    // Holds the lock for a change of the subscriptions; the pending raises are replayed on release.
+    class ScopedHold;
+
+    // With the lock held: sets every flag when a raise is pending, lets go, and takes the lock
+    // again for a raise that came meanwhile, unless someone else holds it (who then replays it).
+    void replayAndExit() noexcept;
+
     // Owned: a flag removed from here is deleted, the rest go with the Notifier.
     std::vector<Flag*> flags;
     juce::SpinLock lock;
+    std::atomic<bool> pending { false };
 };
 
 // A receiver of one or more Notifiers. Message thread only (or before it is shared).

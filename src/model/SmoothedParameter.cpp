@@ -1,5 +1,7 @@
 #include "model/SmoothedParameter.h"
 
+#include <cmath>
+
 namespace tep
 {
 
@@ -9,7 +11,8 @@ SmoothedParameter::SmoothedParameter (const juce::Identifier& id, const juce::St
     : juce::RangedAudioParameter (juce::ParameterID { id.toString(), 0 }, name,
                                   juce::AudioProcessorParameterWithIDAttributes()),
       Notifier::PooledTimerListener<30> ({}),
-      range (std::move (rangeIn)),
+      // Values read from a patch are written again as they were read.
+      range (KeptPlainValue::rangeWith (rangeIn, keptPlainValue)),
       defaultValue (defaultValueIn),
       normalisedDefault (range.convertTo0to1 (range.snapToLegalValue (defaultValueIn))),
       smoothingSeconds (smoothingSecondsIn),
@@ -67,6 +70,12 @@ void SmoothedParameter::parameterGestureChanged (int, bool gestureIsStarting)
     {
         holdBlocks.store (holdSmoothingTimes * smoothingBlocks.load());
     }
+}
+
+void SmoothedParameter::keepPlainValue (float plain)
+{
+    if (std::isfinite (plain) && range.snapToLegalValue (plain) == plain)
+        keptPlainValue->keep (range.convertTo0to1 (plain), plain);
 }
 
 void SmoothedParameter::prepare (float sampleRate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AtomicOptionalFloat.h"
+#include "model/KeptPlainValue.h"
 #include "model/Notifier.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,6 +34,12 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     // Switches smoothing on at a gesture's start and starts the hold at its end.
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // The plain value a patch gives this parameter, before the parameter takes it: converting
+    // the normalised value it becomes gives this value again, so that the patch is written as
+    // it was read. A value outside the range, between its steps or not finite is not kept.
+    // Message thread.
+    void keepPlainValue (float plain);
 
     // Sets the time constants for a sample rate. Before processing starts.
     void prepare (float sampleRate);
@@ -72,6 +79,9 @@ protected:
     // One block of the two cascaded one-pole stages, after the hold countdown and a pending jump.
     void advanceSmoothing() noexcept;
 
+    // Shared with the range's conversions (and its copies).
+    const std::shared_ptr<KeptPlainValue> keptPlainValue = std::make_shared<KeptPlainValue>();
+    // The given range, converting back to the kept plain value (see KeptPlainValue).
     const juce::NormalisableRange<float> range;
     const float defaultValue;
     const float normalisedDefault;

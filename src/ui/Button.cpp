@@ -74,8 +74,9 @@ Button::Button (const juce::String& name, Settings settingsToUse, const juce::Dr
 
     if (offIcon != nullptr)
     {
+        // Without an on icon the off icon serves both states: one copy.
         offDrawable = offIcon->createCopy();
-        onDrawable = (onIcon != nullptr ? onIcon : offIcon)->createCopy();
+        onDrawable = onIcon != nullptr ? onIcon->createCopy() : nullptr;
         colourChanged();
     }
 
@@ -339,7 +340,7 @@ void Button::buttonStateChanged()
 void Button::setImages (const juce::Drawable& offIcon, const juce::Drawable* onIcon)
 {
     offDrawable = offIcon.createCopy();
-    onDrawable = (onIcon != nullptr ? *onIcon : offIcon).createCopy();
+    onDrawable = onIcon != nullptr ? onIcon->createCopy() : nullptr;
     colourChanged();
     repaint();
 }
@@ -366,35 +367,30 @@ void Button::colourChanged()
     if (offDrawable == nullptr)
         return;
 
-    const auto t = findColour (juce::DrawableButton::textColourId);
-    const auto tOn = findColour (juce::DrawableButton::textColourOnId);
-    const auto disabled = t.withAlpha ((juce::uint8) 0x33);
-
     if (currentImage != nullptr)
         removeChildComponent (currentImage);
     currentImage = nullptr;
 
-    normalImage = tinted (offDrawable.get(), t);
-    overImage = tinted (offDrawable.get(), t.brighter (0.3f));
-    downImage = tinted (offDrawable.get(), t.brighter (0.6f));
-    disabledImage = tinted (offDrawable.get(), disabled);
-    normalImageOn = tinted (onDrawable.get(), tOn);
-    overImageOn = tinted (onDrawable.get(), tOn.brighter (0.3f));
-    downImageOn = tinted (onDrawable.get(), tOn.brighter (0.6f));
-    disabledImageOn = tinted (onDrawable.get(), disabled);
+    for (auto& image : tintedImages)
+        image.reset();
 
     showCurrentImage();
 }
 
 const juce::Drawable* Button::getImage (bool on, juce::Button::ButtonState state, bool disabled) const
 {
-    if (state == buttonDown)
-        return (on ? downImageOn : downImage).get();
-    if (state == buttonOver)
-        return (on ? overImageOn : overImage).get();
-    if (disabled)
-        return (on ? disabledImageOn : disabledImage).get();
-    return (on ? normalImageOn : normalImage).get();
+    if (offDrawable == nullptr)
+        return nullptr;
+
+    const auto variant = state == buttonDown ? 2 : state == buttonOver ? 1 : disabled ? 3 : 0;
+    auto& image = tintedImages[(size_t) ((on ? 4 : 0) + variant)];
+    if (image == nullptr)
+    {
+        const auto tint = on ? tintOn : tintOff;
+        const juce::Colour colours[] { tint, tint.brighter (0.3f), tint.brighter (0.6f), tintOff.withAlpha ((juce::uint8) 0x33) };
+        image = tinted ((on && onDrawable != nullptr ? onDrawable : offDrawable).get(), colours[variant]);
+    }
+    return image.get();
 }
 
 void Button::showCurrentImage()

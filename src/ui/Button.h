@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -191,8 +192,9 @@ private:
     const Settings settings;
     int margin;
     std::unique_ptr<juce::Drawable> offDrawable, onDrawable;
-    std::unique_ptr<juce::Drawable> normalImage, overImage, downImage, disabledImage;
-    std::unique_ptr<juce::Drawable> normalImageOn, overImageOn, downImageOn, disabledImageOn;
+    // The tinted icons (off: normal, over, down, disabled; then the same on), each made the first
+    // time it is shown or asked for: most buttons never show most of them.
+    mutable std::array<std::unique_ptr<juce::Drawable>, 8> tintedImages;
     bool altAtMouseDown = false;
     OrderedListenerList<Listener> listeners;
     juce::Drawable* currentImage = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CleanLoad.h"
 #include "SettingsFolders.h"
 #include "WindowRig.h"
 #include "app/App.h"
@@ -396,6 +397,39 @@ TEST_F (AppRun, OpensThePatchOnTheCommandLineOverTheLastOne)
     EXPECT_TRUE (rig.errors.isEmpty());
 }
 
+// A patch named on the command line opens unmodified with nothing to undo: over the same patch
+// remembered as the current one, and with "--no-load".
+TEST_F (AppRun, APatchFromTheCommandLineOpensUnmodified)
+{
+    const auto patch = folders.folder.file ("rich.teptools");
+    test::writeRichPatch (patch);
+    getSettingsFile().getParentDirectory().createDirectory();
+    {
+        SettingsFiles files;
+        files.getUserSettings().setValue ("currentFile", patch.getFullPathName());
+    }
+
+    for (const auto* options : { "", "--no-load " })
+    {
+        SCOPED_TRACE (options);
+        auto& window = start (options + patch.getFullPathName().quoted());
+        // A device before the load, which comes through the message loop: the units' editors
+        // are then built with their processors, as on a machine with sound hardware.
+        auto& devices = window.getProcessorHolder().getDeviceManager();
+        devices.addAudioDeviceType (test::makeFakeDevices());
+        devices.setCurrentAudioDeviceType ("Fake", true);
+        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+        ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return test::numUnits (window.getProcessor()) == tep::common::getUnitDescriptions().size(); }));
+        EXPECT_EQ (window.getProcessor().getFileManager().getCurrentFile(), patch);
+        test::expectClean (window.getProcessor(), "after the command line's load");
+        EXPECT_TRUE (rig.errors.isEmpty()) << rig.errors.joinIntoString ("\n");
+        EXPECT_TRUE (rig.questions.empty());
+        stop();
+        app.reset();
+        app = std::make_unique<App>();
+    }
+}
+
 // A quit request under a modal dialog closes it and asks again 100 ms later; the window's quit
 // then offers to save first.
 TEST_F (AppRun, QuitRequestClosesModalDialogsAndRetries)
@@ -485,6 +519,8 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     auto& holder = window.getProcessorHolder();
     ASSERT_TRUE (holder.getDeviceWatch().isDeviceRunning());
     ASSERT_EQ (holder.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
+    // The processor is prepared for the device's channels once the server runs its callback.
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }));
 
     auto& recorder = window.getProcessor().getRecorder();
     const auto refusal = recorder.startRecording();

@@ -317,6 +317,40 @@ TEST (ProcessorHolder, MuteValueIsReadAndStored)
     }
 }
 
+// Starting scans each device type once, with or without a stored setup: a scan of JACK opens and
+// closes a client of the server, which start-up waits for. Without a setup the default device is
+// that of the first type that lists one.
+TEST (ProcessorHolder, ScansEachDeviceTypeOnceAsItStarts)
+{
+    for (const char* storedSetup : { (const char*) nullptr,
+                                     "<DEVICESETUP deviceType=\"Fake\" audioOutputDeviceName=\"Fake B\" "
+                                     "audioInputDeviceName=\"Fake B\"/>" })
+    {
+        SCOPED_TRACE (storedSetup != nullptr ? storedSetup : "(no setup)");
+        juce::PropertySet settings;
+        juce::ApplicationCommandManager commandManager;
+        if (storedSetup != nullptr)
+            settings.setValue ("audioSetup", storedSetup);
+
+        // A first type that lists nothing: the default device comes from the next.
+        tep::test::FakeDeviceSetup none;
+        none.numInputs = 0;
+        none.numOutputs = 0;
+        std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
+        types.push_back (std::make_unique<tep::test::FakeAudioDeviceType> ("Empty", juce::StringArray { "Empty A" }, none, true));
+        types.push_back (makeFakeDeviceType (2));
+        std::vector<tep::test::FakeAudioDeviceType*> fakes;
+        for (auto& type : types)
+            fakes.push_back (dynamic_cast<tep::test::FakeAudioDeviceType*> (type.get()));
+
+        ProcessorHolder holder (settings, commandManager, std::make_unique<PassThrough>(), std::move (types));
+        ASSERT_NE (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (holder.getDeviceManager().getCurrentAudioDevice()->getName(), storedSetup != nullptr ? "Fake B" : "Fake A");
+        for (auto* fake : fakes)
+            EXPECT_EQ (fake->getNumScans(), 1) << fake->getTypeName();
+    }
+}
+
 // A chosen device, with its buffer size, survives a restart through "audioSetup"; a setup that
 // is missing or not one leaves the default device and nothing is stored for it.
 TEST (ProcessorHolder, AudioSetupIsRestoredAndStored)

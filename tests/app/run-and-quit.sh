@@ -30,9 +30,22 @@ fi
 "$program" "$@" &
 pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+# xdotool can give up early when a window it is looking at goes away meanwhile (the splash):
+# asked again while the program runs.
+window=""
+for attempt in 1 2 3; do
+    window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+done
 if [ -z "$window" ]; then
-    echo "run-and-quit: the program showed no window" >&2
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        echo "run-and-quit: the program ended with status $? before it showed a window" >&2
+        pid=""
+    else
+        echo "run-and-quit: the program showed no window" >&2
+    fi
     exit 125
 fi
 

@@ -70,6 +70,27 @@ TEST (CopyOnWriteList, WritesArePublishedWhole)
     }
 }
 
+// A read copies the published list, also while the reader holds it, and publishes nothing.
+TEST (CopyOnWriteList, ReadCopiesWithoutPublishing)
+{
+    CopyOnWriteList<IntList> list;
+    auto& edit = list.beginWrite();
+    edit.push_back (std::make_shared<int> (1));
+    edit.push_back (std::make_shared<int> (2));
+    list.endWrite();
+
+    auto* held = list.borrow();
+    ASSERT_NE (held, nullptr);
+    const auto copy = list.read();
+    ASSERT_EQ (copy.size(), 2u);
+    EXPECT_EQ (copy[1], (*held)[1]);
+    list.giveBack (held);
+
+    auto* again = list.borrow();
+    EXPECT_EQ (again, held) << "a read published a new list";
+    list.giveBack (again);
+}
+
 TEST (CopyOnWriteList, ScopedBorrowGivesBackOnException)
 {
     CopyOnWriteList<juce::Array<int*>> list;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +35,9 @@ struct UnitProbe
 {
     std::mutex mutex;
     std::vector<std::thread::id> deletionThreads;
+    // While set, a block waits in its first unit until it is cleared; inBlock tells it arrived.
+    std::atomic<bool> holdBlock { false };
+    std::atomic<bool> inBlock { false };
 };
 
 // out = out * gain + offset, so that the order of units shows in the result.
@@ -54,6 +59,13 @@ public:
 
     void process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&) override
     {
+        if (probe.holdBlock.load())
+        {
+            probe.inBlock = true;
+            while (probe.holdBlock.load())
+                std::this_thread::yield();
+        }
+
         const auto g = gain.convertFrom0to1 (gain.getSmoothedValue());
         const auto o = offset.convertFrom0to1 (offset.getSmoothedValue());
         for (int c = 0; c < buffers.outputs.numChannels; ++c)
@@ -473,6 +485,30 @@ TEST_F (UnitGraphProcessorTest, UnitsAreDestroyedOnTheMessageThreadWhileAudioRun
     EXPECT_GE (probe.deletionThreads.size(), 40u);
     for (const auto& id : probe.deletionThreads)
         EXPECT_EQ (id, std::this_thread::get_id());
+}
+
+TEST_F (UnitGraphProcessorTest, ReadingTheUnitsNeverWaitsForABlockInProgress)
+{
+    configure (2, 2);
+    appendUnit (1.0f);
+
+    probe.holdBlock = true;
+    std::thread audio ([&] {
+        IOBuffers<Float, 64> block (2, 2);
+        juce::MidiBuffer audioMidi;
+        chain->process (block, audioMidi);
+    });
+    while (! probe.inBlock.load())
+        std::this_thread::yield();
+
+    // The block holds the list: a reader that published would wait for it to end.
+    auto read = std::async (std::launch::async, [this] { return chain->getModules().size(); });
+    const auto answered = read.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+
+    probe.holdBlock = false;
+    audio.join();
+    EXPECT_TRUE (answered);
+    EXPECT_EQ (read.get(), 1u);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -138,6 +140,56 @@ TEST (Notifier, RaiseIsLockFreeAndVisibleFromAnotherThread)
     std::thread ([&] { notifier.notify(); }).join();
     listener.tick();
     EXPECT_EQ (listener.callbacks, 3);
+}
+
+TEST (Notifier, NoRaiseIsLostWhileAnotherListenerSubscribesAndUnsubscribes)
+{
+    // Subscriptions hold the notifier's lock on their thread. A raise that meets the held lock
+    // reaches every listener once the lock is let go; the raising thread never waits for it.
+    Notifier notifier;
+    ManualListener staying { &notifier };
+    staying.tick();
+
+    std::atomic<bool> churning { true };
+    std::atomic<int> churns { 0 };
+    std::thread churner ([&]
+    {
+        while (churning.load())
+        {
+            ManualListener passing;
+            passing.subscribe (notifier, false);
+            passing.subscribe (notifier, true);
+            ++churns;
+        }
+    });
+
+    while (churns.load() == 0)
+        std::this_thread::yield();
+
+    // Each raise must show within a generous time (the subscribing thread may be descheduled
+    // while it holds the lock); a lost one never does (until the next raise, which the loop
+    // holds back).
+    const auto arrives = [&staying] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (! staying.poll())
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+        return true;
+    };
+
+    int lost = 0, raises = 0;
+    for (; raises < 100000 && lost == 0; ++raises)
+    {
+        notifier.notify();
+        if (! arrives())
+            ++lost;
+    }
+
+    churning = false;
+    churner.join();
+
+    EXPECT_EQ (lost, 0) << "of " << raises << " raises, during " << churns.load() << " subscriptions";
+    EXPECT_NO_ALLOCATION (notifier.notify());
 }
 
 TEST (NotifierTimerListener, PeriodIsThousandOverHzAtLeastOneMillisecond)

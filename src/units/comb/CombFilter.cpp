@@ -72,8 +72,8 @@ void CombFilter::ChannelState::attach (float* storage, const LineLengths& length
     lineStride = stride;
     lane = laneToUse;
     preDelayLine = storage + lane;
-    loopLine = preDelayLine + (std::size_t) lengths.preDelay * stride;
-    allpassLine = loopLine + (std::size_t) lengths.loop * stride;
+    loopLine = preDelayLine + (std::size_t) (lengths.preDelay + LineLengths::guard) * stride;
+    allpassLine = loopLine + (std::size_t) (lengths.loop + LineLengths::guard) * stride;
     preDelayMask = lengths.preDelay - 1;
     loopMask = lengths.loop - 1;
     allpassMask = lengths.allpass - 1;
@@ -131,11 +131,12 @@ bool CombFilter::ChannelState::clearIfNotFinite() noexcept
     periodStep = resonanceStep = gainStep = allpassCoefficientStep = allpassDelayStep = tapPositionStep = 0.0f;
     preDelayStep = 0.0;
 
-    // The lines lie one after another, interleaved with the same stride; whatever they hold may
-    // have come from the fault. The other channels' samples between them stay.
+    // The lines lie one after another with their guards, interleaved with the same stride;
+    // whatever they hold may have come from the fault. The other channels' samples between them
+    // stay.
     if (preDelayLine != nullptr)
     {
-        const auto count = (std::size_t) preDelayMask + loopMask + allpassMask + 3;
+        const auto count = (std::size_t) preDelayMask + loopMask + allpassMask + 3 + 3 * LineLengths::guard;
         for (std::size_t i = 0; i < count; ++i)
             preDelayLine[i * lineStride] = 0.0f;
     }

@@ -38,13 +38,19 @@ struct FilterParameters
 // Power-of-two lengths of the three lines of a channel state. They are sized for the longest
 // delays the parameters allow at a sample rate (the lowest pitch, the longest pre-delay) and never
 // longer than 2^18 samples: beyond that a delay wraps round its line.
+//
+// Behind its last sample each line has a guard that repeats its first `guard` samples, so that
+// neighbouring samples can be read in one go where a read runs over the end.
 struct LineLengths
 {
     uint32_t preDelay = 0;
     uint32_t loop = 0;
     uint32_t allpass = 0;
 
-    uint32_t total() const noexcept { return preDelay + loop + allpass; }
+    static constexpr uint32_t guard = 3;
+
+    // Samples of all three lines with their guards.
+    uint32_t total() const noexcept { return preDelay + loop + allpass + 3 * guard; }
 
     // lowestPitch in semitones (0 = 8.175799 Hz), longestPreDelay in seconds.
     static LineLengths forSampleRate (float sampleRate, float lowestPitch, float longestPreDelay);
@@ -102,9 +108,10 @@ public:
         uint32_t lineStride = 1;
         uint32_t lane = 0;
 
-        // Points the state at its lines (zeroed, lengths as given, laid out one after another,
-        // each interleaved with stride - 1 other channels' lines, this one at lane) and starts
-        // each write position so that the first sample lands at index 0. stride is 1, 2, 4 or 8.
+        // Points the state at its lines (zeroed, lengths as given, laid out one after another
+        // with their guards, each interleaved with stride - 1 other channels' lines, this one at
+        // lane) and starts each write position so that the first sample lands at index 0. stride
+        // is 1, 2, 4 or 8.
         void attach (float* lines, const LineLengths& lengths, uint32_t stride = 1, uint32_t lane = 0) noexcept;
 
         // Sets the ramps of the next block towards p, the gain towards p.gain × weight.

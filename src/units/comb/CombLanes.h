@@ -17,8 +17,8 @@ namespace tep::comb
 // channels of one group of interleaved lines, so a read of the group is one load of neighbouring
 // floats. Its states must agree on their write positions and delay ramps; the channels of a
 // group that do not (one that kept still while it had no weight) go into groups of their own,
-// and channels without weight ride along without keeping anything. The widest vector unit the
-// processor has is chosen when the program loads.
+// and channels without weight ride along without keeping anything. The passes are built for
+// several instruction sets; the widest the processor has is chosen at run time.
 class CombLanes
 {
 public:
@@ -31,7 +31,21 @@ public:
         FilterParameters parameters;
     };
 
-    CombLanes();
+    // The instruction sets the passes are built for (x86-64 alone has more than the plain one).
+    enum class InstructionSet
+    {
+        plain,
+        avx2,   // with fused multiply-add
+        avx512
+    };
+
+    // Whether this processor runs the set. Any thread.
+    static bool supports (InstructionSet set) noexcept;
+    static InstructionSet widestInstructionSet() noexcept;
+
+    // Runs its passes with the set, or with the plain one where the processor lacks it: all give
+    // the same results. Message thread.
+    explicit CombLanes (InstructionSet set = widestInstructionSet());
 
     // Runs the sounding filters, given in list order, on every channel where they have a weight,
     // adding into the outputs (at most as many channels as the filters have). scratch holds one
@@ -49,7 +63,10 @@ public:
     {
         Spare() noexcept;
 
-        std::array<float, 3 * 8> lines {};
+        // A line of one sample and its guard, as wide as the widest group.
+        static constexpr int lineFloats = (1 + (int) LineLengths::guard) * numLanes;
+
+        std::array<float, 3 * lineFloats> lines {};
         std::array<float, 64> silence {};
         CombFilter::ChannelState state;
     };
@@ -73,6 +90,9 @@ public:
         bool isFull() const noexcept { return numGroups * width == numLanes; }
     };
 
+    // Runs a pass (with riders: some lanes only ride along), built for one instruction set.
+    using PassRunner = void (*) (const Pass& pass, bool riders) noexcept;
+
 private:
     void addGroup (Pass& pass, CombFilter::Channels& channels, float loopGain, int first, uint32_t keep,
                    const Buffer<Float, 64>* scratch, IOBuffers<Float, 64>& block) noexcept;
@@ -81,6 +101,7 @@ private:
     Spare spare;
     // One pass in the making per width (1, 2, 4, 8).
     std::array<Pass, 4> passes;
+    PassRunner runner;
 };
 
 } // namespace tep::comb

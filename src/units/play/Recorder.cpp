@@ -36,12 +36,22 @@ std::shared_ptr<Storage> makeStorage (int numChannels, int32_t capacity)
     if (total > std::numeric_limits<int>::max())
         throw std::bad_alloc();
 
+    // A minute on every channel: only what is recorded takes memory.
+    const ScopedTouching lazy (false);
+
     auto storage = std::make_shared<Storage>();
     storage->samples = decltype (storage->samples) ((int) total);
     storage->channels = DynArray<Float*> (numChannels);
     for (int c = 0; c < numChannels; ++c)
         storage->channels[c] = storage->samples.data() + (std::ptrdiff_t) capacity * c;
     return storage;
+}
+
+// The recording's overview, as lazy as its samples: the feeder writes it as the recording grows.
+std::unique_ptr<ScopesProcessor> makeOverview (int numChannels, int32_t capacity, float sampleRate)
+{
+    const ScopedTouching lazy (false);
+    return std::make_unique<ScopesProcessor> (numChannels, capacity, Recorder::overviewLevelsFor (capacity), sampleRate);
 }
 } // namespace
 
@@ -50,17 +60,28 @@ Recorder::Recorder (ProcessorSettings settingsToUse, Delegate& delegateToUse)
       delegate (delegateToUse),
       settings (settingsToUse),
       capacity (capacityFor (settingsToUse.sampleRate)),
+      readyAhead ((int32_t) std::clamp (std::ceil ((double) settingsToUse.sampleRate * readySeconds), 64.0, (double) capacity)),
       storage (makeStorage<Storage> (std::max (settingsToUse.numInputs, 0), capacity)),
       buffer (storage->channels.data(), storage->channels.size(), capacity),
-      recordingSource (new Player::Source (settings, DynBuffer<Float> (buffer),
-                                           std::make_unique<ScopesProcessor> (buffer.numChannels, capacity,
-                                                                              overviewLevelsFor (capacity),
-                                                                              settingsToUse.sampleRate)),
+      recordingSource (new Player::Source (settings, DynBuffer<Float> (buffer), makeOverview (buffer.numChannels, capacity,
+                                                                                              settingsToUse.sampleRate)),
                        [keep = storage] (Player::Source* source) { delete source; }),
       feeder (*this, buffer, *recordingSource->getOverview())
 {
     // Nothing recorded yet.
     recordingSource->setNumFrames (0);
+    makeReady (readyAhead);
+}
+
+void Recorder::makeReady (int64_t upTo) noexcept
+{
+    const auto end = (int32_t) std::min (upTo, (int64_t) capacity);
+    if (end <= readyFrames)
+        return;
+
+    for (int c = 0; c < buffer.numChannels; ++c)
+        touchPages (buffer[c] + readyFrames, (size_t) (end - readyFrames) * sizeof (Float));
+    readyFrames = end;
 }
 
 // The feeder stops first, then the recording (which the player may still hold: it views the
@@ -151,6 +172,7 @@ void Recorder::ScopesFeeder::feed() noexcept
     // in between, the next run feeds it.
     const auto number = recorder.recordingNumber.load (std::memory_order_acquire);
     const auto length = recorder.writePosition.load (std::memory_order_acquire);
+    recorder.makeReady ((int64_t) length + recorder.readyAhead);
     if (recorder.recordingNumber.load (std::memory_order_acquire) != number)
         return;
 

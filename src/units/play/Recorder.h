@@ -26,7 +26,10 @@ namespace tep::play
 // second: a start and a stop between two polls are seen as one stop.
 //
 // The buffer and the overview rings are sized for the whole minute at the engine's rate on every
-// input channel, but they are lazily zeroed storage: untouched, they take no memory.
+// input channel, but they are lazily zeroed storage: untouched, they take no memory. The buffer's
+// frames up to a second past the recorded length are made resident on the message thread (at
+// construction, then as the feeder runs), so that the audio thread never waits for the kernel to
+// map a page it records into.
 class Recorder : public Notifier,
                  private Notifier::TimerListener
 {
@@ -34,6 +37,7 @@ public:
     static constexpr double maximumSeconds = 60.0;
     static constexpr int pollHz = 30;
     static constexpr int feedIntervalMs = 33;
+    static constexpr double readySeconds = 1.0;
 
     // The processor: told on the audio thread when a recording stops.
     class Delegate
@@ -64,7 +68,8 @@ public:
         ScopesFeeder (Recorder& recorder, const DynBuffer<Float>& buffer, ScopesProcessor& overview);
         ~ScopesFeeder() override;
 
-        // At the first run for a recording the overview is emptied first.
+        // At the first run for a recording the overview is emptied first. Also keeps the
+        // recorder's frames ready ahead of the recording.
         void feed() noexcept;
         void timerCallback() override { feed(); }
 
@@ -120,10 +125,14 @@ public:
 
 private:
     void notifierCallback() override;
+    // Message thread: makes the frames below upTo resident on every channel.
+    void makeReady (int64_t upTo) noexcept;
 
     Delegate& delegate;
     const ProcessorSettings settings;
     const int32_t capacity;
+    const int32_t readyAhead;
+    int32_t readyFrames = 0; // message thread
     OrderedListenerList<Listener> listeners;
 
     // The recorded samples, shared with the recording Source: a view that holds the recording

@@ -96,9 +96,10 @@ SampleOverviewContent::SampleOverviewContent (Processor& processorToUse, std::sh
                                      { ids::regionPosition.toString(), [this] (float) { updateRegion(); } },
                                      { ids::regionDuration.toString(), [this] (float) { updateRegion(); } } });
 
+    // A file the patch names without a span shows whole; setting the span is no edit of the user's.
     const auto duration = getDuration();
     if ((double) span.getValue() == 0.0)
-        span.setValue ((double) duration);
+        processor.getDocument().setValueWithoutUndo (ids::regionHrange.toString(), (double) duration);
 
     waveform.timeRange = (float) (double) span.getValue();
     waveform.timeOffset = (float) (double) offset.getValue();

@@ -185,7 +185,8 @@ OscilloscopeComponent::OscilloscopeComponent (ScopesProcessor& scopesToShow, Sco
 
     const auto& offsetRange = floatParameter (document, ids::scopeHorizontalOffset).getNormalisableRange();
     timeScrollBar.setAutoHide (false);
-    timeScrollBar.setRangeLimits (-offsetRange.end, -offsetRange.start);
+    // Silently: the bar's listener writes the offset into the patch, which only a user's scroll may do.
+    timeScrollBar.setRangeLimits (-offsetRange.end, -offsetRange.start, juce::dontSendNotification);
     timeWindowChanged();
     timeScrollBar.addListener (this);
     timeScrollBar.addMouseListener (this, false);

@@ -241,6 +241,23 @@ TEST (SampleOverviewWithPointer, AltDragDrawsANewRegionAsOneUndoStepAndShiftSlow
     EXPECT_NEAR (h.plainOf (ids::regionDuration), 1.0f, 1.0e-6f);
 }
 
+// A patch naming a file but no span shows the whole file, and showing it is no edit: the patch
+// stays unmodified.
+TEST (SampleOverview, AFileWithoutASpanIsShownWholeWithoutAnEdit)
+{
+    OverviewHost h;
+    h.load (h.writeFile ("ten.wav", 10.0));
+    ASSERT_EQ (h.data (ids::regionHrange), 0.0);
+    h.undoManager.clearUndoHistory();
+
+    h.show();
+    h.settle();
+
+    EXPECT_DOUBLE_EQ (h.data (ids::regionHrange), 10.0);
+    EXPECT_FLOAT_EQ (h.content().getWaveform().timeRange, 10.0f);
+    EXPECT_FALSE (h.undoManager.canUndo()) << h.undoManager.getUndoDescription();
+}
+
 TEST (SampleOverview, StartingARecordingShowsTheGrowingRecordingWithItsAxisAtTheRecordedDuration)
 {
     OverviewHost h;

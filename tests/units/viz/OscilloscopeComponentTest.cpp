@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "support/DesktopMouse.h"
 #include "support/GraduationLabels.h"
+#include "support/MessageLoop.h"
 #include "support/Pixels.h"
 #include "ui/ResponsiveDesign.h"
 #include "units/viz/ChannelInfosWithSum.h"
@@ -193,6 +194,27 @@ TEST (Oscilloscope, ScrollBarSetsTheOffsetNeverNegative)
         s.view->scrollBarMoved (&s.view->timeScrollBar, c.start);
         EXPECT_NEAR (s.plain ("scope_hoffset"), c.offset, 1e-4f) << c.start;
     }
+}
+
+// A window reaching past the offset's range (5 s back, 8 s wide) puts the scroll bar's thumb at
+// its end; building the view must not write that back into the patch as an edit.
+TEST (Oscilloscope, BuildingTheViewLeavesTheWindowAsThePatchHasIt)
+{
+    Scope s;
+    s.view.reset();
+    s.host.set ("scope_hrange", 8.0f);
+    s.host.set ("scope_hoffset", 5.0f);
+    s.host.document.flushParameterValues();
+    s.host.undoManager.clearUndoHistory();
+
+    s.view = std::make_unique<OscilloscopeComponent> (s.host.processor->scopes, s.host.processor->trigger, s.host.document,
+                                                      s.withSum);
+    s.panel.addAndMakeVisible (*s.view);
+    s.view->setBounds (0, 0, 400, 250);
+    ASSERT_TRUE (test::catchUp());
+
+    EXPECT_NEAR (s.plain ("scope_hoffset"), 5.0f, 1e-6f);
+    EXPECT_FALSE (s.host.undoManager.canUndo()) << s.host.undoManager.getUndoDescription();
 }
 
 TEST (Oscilloscope, NewUnitShowsTheUnitChannelsAndTriggersOnTheSum)
