@@ -15,7 +15,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
     libcurl4-openssl-dev libssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev libjpeg-dev
-    libsamplerate0-dev libfftw3-dev libglib2.0-dev
+    libsamplerate0-dev libfftw3-dev libglib2.0-dev libexpat1-dev
     fonts-lato fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

@@ -1,9 +1,11 @@
 #include "app/Settings.h"
 
 #include "engine/XmlText.h"
+#include "files/RegularFile.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 namespace app
 {
@@ -65,8 +67,9 @@ juce::PropertiesFile::Options getSettingsOptions()
 
 bool isReadableSettingsFile (const juce::File& file)
 {
+    // Nothing may wait at start-up: a FIFO in the file's place is no settings file.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (tep::common::readRegularFile (file, std::numeric_limits<int>::max(), bytes) != tep::common::FileReadResult::read)
         return false;
 
     const auto xml = tep::common::readXmlText (bytes.getData(), bytes.getSize());

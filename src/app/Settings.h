@@ -17,8 +17,9 @@ juce::PropertiesFile::Options getSettingsOptions();
 // important first; relative entries are ignored, as the XDG rules ask.
 juce::Array<juce::File> getCommonSettingsFiles();
 
-// Whether the file holds settings the program can read: XML with the properties root, checked by
-// the safe reader first (the framework's own parser can hang on some malformed text).
+// Whether the file holds settings the program can read: a regular file (read without waiting on
+// it) of XML with the properties root, checked by the safe reader first (the framework's own
+// parser can hang on some malformed text).
 bool isReadableSettingsFile (const juce::File& file);
 
 // A settings file that says so on stderr when it cannot be written, at each delayed save.

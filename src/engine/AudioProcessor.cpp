@@ -4,6 +4,7 @@
 #include "model/Document.h"
 
 #include <cstring>
+#include <new>
 
 namespace tep
 {
@@ -40,10 +41,19 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A negative size reads up to the first zero byte.
     const auto numBytes = sizeInBytes >= 0 ? (size_t) sizeInBytes : std::strlen (static_cast<const char*> (data));
-    if (const auto xml = common::readXmlText (data, numBytes))
+
+    // Bytes too many to read in the memory there is leave the state as it was, like bytes that are
+    // no state at all.
+    try
     {
-        auto tree = juce::ValueTree::fromXml (*xml);
-        setState (tree);
+        if (const auto xml = common::readXmlText (data, numBytes))
+        {
+            auto tree = juce::ValueTree::fromXml (*xml);
+            setState (tree);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
     }
 }
 

@@ -92,6 +92,15 @@ public:
         mutex.unlock();
     }
 
+    // Writer: drops the copy unpublished, in place of endWrite (when editing it failed), and lets
+    // the next writer in.
+    void cancelWrite() noexcept
+    {
+        delete pending;
+        pending = nullptr;
+        mutex.unlock();
+    }
+
     // Reader: takes the list; never waits. Null only when another reader holds it, which the
     // single audio thread never does (a nested borrow on the same thread gets null too).
     const List* borrow() noexcept

@@ -24,7 +24,18 @@ std::optional<juce::String> GraphDocument::validateState (juce::ValueTree& newSt
         if (modules.delegate->findModuleDescription (child.getType()) == nullptr)
             return "module not found: " + child.getType().toString();
 
+    if (auto refusal = modules.delegate->checkModules (newState))
+        return refusal;
+
     return ModulatedDocument::validateState (newState);
+}
+
+std::optional<int> GraphDocument::idOfNode (const juce::ValueTree& node)
+{
+    if (! node.hasProperty (Document::idProperty))
+        return std::nullopt;
+
+    return (int) node.getProperty (Document::idProperty);
 }
 
 std::optional<juce::String> GraphDocument::replaceState (juce::ValueTree& newState)
@@ -128,10 +139,7 @@ std::optional<juce::String> GraphDocument::Modules::createFromNode (juce::ValueT
     if (description == nullptr)
         return "module not found: " + node.getType().toString();
 
-    std::optional<int> id;
-    if (node.hasProperty (Document::idProperty))
-        id = (int) node.getProperty (Document::idProperty);
-
+    const auto id = idOfNode (node);
     auto* module = delegate->createModule (index, description, id);
 
     // A node with children is a stored module (loaded, or brought back by undo or redo): it keeps

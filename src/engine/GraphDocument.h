@@ -40,6 +40,9 @@ public:
             virtual const ModuleDescription* findModuleDescription (const juce::Identifier& type) = 0;
             // Makes the module at index adopt the node as its state; returns its refusal, if any.
             virtual std::optional<juce::String> attachModuleState (int index, juce::ValueTree node) = 0;
+            // The refusal of an incoming list node the chain cannot hold as a whole, before any
+            // module is built; nothing by default.
+            virtual std::optional<juce::String> checkModules (const juce::ValueTree& list) { return std::nullopt; }
             // Copies the module's parameter values into its node now: they reach the tree on a timer,
             // and a removal must take the current values into the undo history.
             virtual void flushModuleState (int index) {}
@@ -84,8 +87,12 @@ public:
     ~GraphDocument() override;
 
     // Refuses a tree naming a type that no description has ("module not found: " and the type),
-    // before anything changes.
+    // or one the chain's checkModules refuses, before anything changes.
     std::optional<juce::String> validateState (juce::ValueTree& newState) override;
+
+    // The number a module node carries as its "id" (modulation sources have one), read as the
+    // chain reads it; nothing when the node has none.
+    static std::optional<int> idOfNode (const juce::ValueTree& node);
 
     // Removes every module of the current tree (the last first), then creates and attaches one
     // module per child of the new tree, in order. Handed the live tree itself, it adopts a copy

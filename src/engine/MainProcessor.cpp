@@ -2,12 +2,14 @@
 
 #include "engine/ModuleRegistry.h"
 #include "files/DocumentVersionController.h"
+#include "files/PatchFile.h"
 #include "model/BoolParameter.h"
 #include "model/FiniteGuard.h"
 #include "model/FloatParameter.h"
 #include "model/ValueTraits.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tep::common
 {
@@ -289,37 +291,83 @@ std::optional<juce::String> MainProcessor::checkPatch (juce::ValueTree& patch)
     if (auto refusal = DocumentVersionController::convert (patch))
         return refusal;
 
+    if (auto refusal = checkPatchLimits (patch))
+        return refusal;
+
     return checkState (patch);
 }
 
 std::optional<juce::String> MainProcessor::setState (juce::ValueTree& newState)
 {
     const ScopedSuspension suspension (*this);
+    juce::ValueTree previous;
 
-    // Older patches are brought to the current format; the handle then refers to the converted copy.
-    if (auto refusal = DocumentVersionController::convert (newState))
-        return refusal;
-
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
-
-    // Most faults show on copies, before anything changes; the undo history then stays valid.
-    if (auto refusal = checkState (newState))
-        return refusal;
-
-    flushAllParameterValues();
-    auto previous = document.state.createCopy();
-
-    auto failure = installState (newState);
-    if (failure.has_value())
+    // Running out of memory is a refusal like any other: the program goes on with the patch it had.
+    try
     {
-        // Some sections may hold the new patch already: the whole previous patch goes back.
-        installState (previous);
+        // Older patches are brought to the current format; the handle then refers to the converted copy.
+        if (auto refusal = DocumentVersionController::convert (newState))
+            return refusal;
+
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+
+        // Most faults show on copies, before anything changes; the undo history then stays valid.
+        // A patch asking for more modules than the program can hold is refused before any is built.
+        if (auto refusal = checkPatchLimits (newState))
+            return refusal;
+        if (auto refusal = checkState (newState))
+            return refusal;
+
+        flushAllParameterValues();
+        previous = document.state.createCopy();
     }
+    catch (const std::bad_alloc&)
+    {
+        return juce::String (notEnoughMemoryText);
+    }
+
+    std::optional<juce::String> failure;
+    try
+    {
+        failure = installState (newState);
+    }
+    catch (const std::bad_alloc&)
+    {
+        failure = juce::String (notEnoughMemoryText);
+    }
+
+    // Some sections may hold the new patch already: the whole previous patch goes back.
+    if (failure.has_value())
+        restoreState (previous);
 
     // After a load, and after a failed one that had to put the previous patch back, the history
     // refers to trees that have left the patch.
     globals.undoManager.clearUndoHistory();
     return failure;
+}
+
+void MainProcessor::restoreState (juce::ValueTree& previous)
+{
+    try
+    {
+        installState (previous);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+
+    // The new patch's modules were gone before the previous ones were built, so this can hardly
+    // happen; should it, the chains are emptied rather than left out of step with their trees.
+    try
+    {
+        for (const auto* section : { "modulations", "units" })
+            previous.getChildWithName (section).removeAllChildren (nullptr);
+        installState (previous);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 //==============================================================================

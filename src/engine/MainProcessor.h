@@ -66,11 +66,13 @@ public:
     // "units" has an empty chain; one without "input" or "output" keeps that stage's values and
     // gains a copy of it. No block is processed meanwhile. On success the undo history is
     // cleared. On failure the text names the section ("Modulations: ", "Input: ", "Output: ",
-    // "Units: ") when one is at fault.
+    // "Units: ") when one is at fault. A patch with more units or sources than checkPatchLimits
+    // allows is refused before anything is built; one whose building runs out of memory is
+    // refused with notEnoughMemoryText (std::bad_alloc never leaves). Message thread.
     std::optional<juce::String> setState (juce::ValueTree& newState) override;
 
-    // The checks of setState that need no module built: conversion and the validation of every
-    // section on copies. Nothing of the running patch changes. Message thread.
+    // The checks of setState that need no module built: conversion, the limits and the validation
+    // of every section on copies. Nothing of the running patch changes. Message thread.
     std::optional<juce::String> checkPatch (juce::ValueTree& patch);
 
     void preparePacked (float sampleRate) override;
@@ -123,6 +125,8 @@ private:
     std::optional<juce::String> checkState (const juce::ValueTree& newState);
     // The loading itself; a failure may leave a mixture, which the caller undoes.
     std::optional<juce::String> installState (juce::ValueTree& newState);
+    // Installs the patch that ran before a failed load (a copy, which it may change).
+    void restoreState (juce::ValueTree& previous);
     // Unwired modulation connections of the section's documents, as one text; empty when none.
     juce::String describeDroppedConnections (AudioProcessor& section);
     juce::PropertySet& settings;

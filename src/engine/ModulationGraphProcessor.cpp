@@ -5,6 +5,7 @@
 #include "model/ModulatedParameter.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tep::common
 {
@@ -77,9 +78,15 @@ ModulationSource* ModulationGraphProcessor::createModule (int index, const Modul
 
     if (! id.has_value())
     {
+        // Nor one that a node still to be built carries (while a patch loads).
+        const auto taken = [this, &current] (int candidate) {
+            return std::any_of (current.begin(), current.end(), [candidate] (const auto& module) { return sourceOf (module).getId() == candidate; })
+                || std::any_of (document.state.begin(), document.state.end(),
+                                [candidate] (const auto& node) { return GraphDocument::idOfNode (node) == candidate; });
+        };
+
         int free = 0;
-        while (std::any_of (current.begin(), current.end(),
-                            [free] (const auto& module) { return sourceOf (module).getId() == free; }))
+        while (taken (free))
             ++free;
         id = free;
 
@@ -100,15 +107,7 @@ ModulationSource* ModulationGraphProcessor::createModule (int index, const Modul
     callListeners ([&] (Listener& l) { l.moduleAdded (index, source.get()); });
 
     // Prepared before the audio thread can reach it.
-    prepareModule (*source, getNumChainChannels());
-
-    ModuleList placed;
-    {
-        auto& list = modules.beginWrite();
-        list.insert (list.begin() + std::min (index, (int) list.size()), source);
-        placed = list;
-        modules.endWrite();
-    }
+    const auto placed = addPreparedModule (index, source);
 
     // Outside the list's lock: the connected parameters are told of changed positions.
     renumber (placed);
@@ -165,6 +164,17 @@ std::optional<juce::String> ModulationGraphProcessor::attachModuleState (int ind
 {
     // The source's connections look other sources up while it adopts the state.
     return setModuleState (index, state, "no modulation source at position ");
+}
+
+std::optional<juce::String> ModulationGraphProcessor::checkModules (const juce::ValueTree& list)
+{
+    // With two, a connection would drive whichever comes first and the other could never be reached.
+    std::set<int> ids;
+    for (const auto& node : list)
+        if (const auto id = GraphDocument::idOfNode (node); id.has_value() && ! ids.insert (*id).second)
+            return "two modulation sources have the id " + juce::String (*id);
+
+    return std::nullopt;
 }
 
 void ModulationGraphProcessor::prepare (float)

@@ -40,6 +40,8 @@ public:
     void moveModule (int from, int to) override;
     const ModuleDescription* findModuleDescription (const juce::Identifier& type) override;
     std::optional<juce::String> attachModuleState (int index, juce::ValueTree state) override;
+    // Refuses two sources with the same id: a connection names its source by id.
+    std::optional<juce::String> checkModules (const juce::ValueTree& list) override;
 
     // Prepares every source with the chain's channel count for inputs and outputs.
     void prepare (float sampleRate) override;

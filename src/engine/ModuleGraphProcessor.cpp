@@ -58,6 +58,36 @@ ModuleGraphProcessor::ModuleList ModuleGraphProcessor::getModules()
     return modules.read();
 }
 
+ModuleGraphProcessor::ModuleList ModuleGraphProcessor::addPreparedModule (int index, std::shared_ptr<ModuleProcessorWrapper> module)
+{
+    try
+    {
+        prepareModule (*module, getNumChainChannels());
+
+        auto& list = modules.beginWrite();
+        ModuleList placed;
+        try
+        {
+            list.insert (list.begin() + std::clamp (index, 0, (int) list.size()), std::move (module));
+            placed = list;
+        }
+        catch (...)
+        {
+            modules.cancelWrite();
+            throw;
+        }
+
+        modules.endWrite();
+        return placed;
+    }
+    catch (...)
+    {
+        // A panel made for a module that never joins the chain would outlive it.
+        callListeners ([index] (Listener& l) { l.moduleRemoved (index); });
+        throw;
+    }
+}
+
 std::optional<juce::String> ModuleGraphProcessor::setModuleState (int index, juce::ValueTree state,
                                                                    const juce::String& noModule)
 {

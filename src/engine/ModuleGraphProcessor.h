@@ -86,6 +86,12 @@ protected:
     // new list.
     ModuleList moveModuleInList (int from, int to);
 
+    // For a module the listeners were just told of (moduleAdded at index): prepares it and puts it
+    // at index (clamped) in the list the audio thread reads; returns the new list. Should memory
+    // run out, the listeners are told moduleRemoved (index), nothing is published and the
+    // exception goes on.
+    ModuleList addPreparedModule (int index, std::shared_ptr<ModuleProcessorWrapper> module);
+
     template <typename Callback>
     void callListeners (Callback&& callback)
     {

@@ -45,12 +45,7 @@ UnitProcessorWrapper* UnitGraphProcessor::createModule (int index, const ModuleD
     callListeners ([&] (Listener& l) { l.moduleAdded (index, unit.get()); });
 
     // Prepared before the audio thread can reach it.
-    prepareModule (*unit, getNumChainChannels());
-
-    auto& list = modules.beginWrite();
-    list.insert (list.begin() + std::clamp (index, 0, (int) list.size()), unit);
-    modules.endWrite();
-
+    addPreparedModule (index, unit);
     return unit.get();
 }
 

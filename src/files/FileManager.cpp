@@ -3,6 +3,7 @@
 #include "engine/XmlText.h"
 #include "files/PatchFile.h"
 
+#include <new>
 #include <sys/stat.h>
 
 namespace tep::common
@@ -204,14 +205,25 @@ bool FileManager::saveStateToFile (const juce::File& file)
     // File names are used as they are: Linux does not normalise them.
     const auto target = file;
     const auto wasModified = processor.getDocument().isModified();
+    const auto cannotWrite = juce::String ("Could not write to the specified file. Check write permissions.");
 
     juce::MemoryBlock text;
-    const auto xml = processor.getState().createCopy().createXml();
+    const auto state = processor.getState().createCopy();
+    const auto xml = state.createXml();
 
-    if (xml != nullptr)
+    std::optional<juce::String> problem;
+    if (xml == nullptr)
+        problem = cannotWrite;
+    else
+    {
         writeXmlText (*xml, text);
+        problem = describeUnloadablePatch (state, text);
+    }
 
-    if (xml != nullptr && writeText (target, text))
+    if (! problem.has_value() && ! writeText (target, text))
+        problem = cannotWrite;
+
+    if (! problem.has_value())
     {
         setCurrentFile (target);
         addToRecentFiles (target);
@@ -220,8 +232,30 @@ bool FileManager::saveStateToFile (const juce::File& file)
 
     // Reading the state marked the patch saved; it is not, until it is in a file.
     processor.getDocument().setModified (wasModified);
-    dialogs.showError ("Saving error", "Could not write to the specified file. Check write permissions.");
+    dialogs.showError ("Saving error", *problem);
     return false;
+}
+
+std::optional<juce::String> FileManager::describeUnloadablePatch (const juce::ValueTree& state, const juce::MemoryBlock& text)
+{
+    // A file that opening would refuse is never written: the patch stays where it can still be
+    // changed, and the file keeps what it held.
+    const auto notSaved = juce::String (" It was not saved.");
+
+    if (auto refusal = checkPatchLimits (state))
+        return *refusal + notSaved;
+
+    if ((juce::int64) text.getSize() > maxPatchFileSize)
+        return "This patch takes " + juce::File::descriptionOfSizeInBytes ((juce::int64) text.getSize()) + "; a patch file of more than "
+             + juce::String (maxPatchFileSize / (1024 * 1024)) + " MB cannot be opened." + notSaved;
+
+    // Control characters in a name or a path are written as references that XML does not allow;
+    // unknown attributes kept from an opened file may have grown past the reader's limit.
+    if (readXmlText (text.getData(), text.getSize()) == nullptr)
+        return "This patch holds what a patch file cannot hold: control characters in a name or a file path, or more than "
+             + juce::String (maxXmlAttributes) + " attributes on one element." + notSaved;
+
+    return std::nullopt;
 }
 
 bool FileManager::writeText (const juce::File& file, const juce::MemoryBlock& text) const
@@ -382,8 +416,15 @@ void FileManager::load (const juce::File& file)
 std::optional<juce::String> FileManager::readAndInstall (const juce::File& file)
 {
     juce::ValueTree tree;
-    if (auto error = readPatchFile (file, tree))
-        return error;
+    try
+    {
+        if (auto error = readPatchFile (file, tree))
+            return error;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return juce::String (notEnoughMemoryText);
+    }
 
     const auto previousFile = currentFile;
     const auto previousDefaultFolder = defaultFolder;

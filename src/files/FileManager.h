@@ -94,9 +94,6 @@ public:
     static juce::File getUserPatchFolder();
     static bool isInPatchLibrary (const juce::File& file);
 
-    // Writes the processor's state to the file and returns whether it did. On failure an error is
-    // shown and the patch keeps its file, its recent list and its unsaved mark. A symbolic link is
-    // written through (the linked file gets the patch), and an existing file keeps its permissions.
     // Asks for a file to save to (the chooser titled and filtered by the extension, without the
     // dot) and hands it to save: with the extension appended when the name lacks it, after asking
     // whether to replace a file that then already exists. Nothing happens when the user cancels
@@ -104,6 +101,11 @@ public:
     void askForFileToSave (const juce::String& title, const juce::File& start, const juce::String& extension,
                            std::function<void (const juce::File&)> save);
 
+    // Writes the processor's state to the file and returns whether it did. On failure an error is
+    // shown and the patch keeps its file, its recent list and its unsaved mark. A symbolic link is
+    // written through (the linked file gets the patch), and an existing file keeps its permissions.
+    // A patch that loading would refuse (more units or sources than the limits, a text larger than
+    // maxPatchFileSize or one the reader refuses) is not written, and the error says why.
     bool saveStateToFile (const juce::File& file);
     // Asks for a file; a name without the patch extension gets it, since Linux choosers add none.
     // The continuation runs only once the patch is saved: not when the user cancels the chooser,
@@ -144,6 +146,8 @@ private:
     void load (const juce::File& file);
     std::optional<juce::String> readAndInstall (const juce::File& file);
     bool writeText (const juce::File& file, const juce::MemoryBlock& text) const;
+    // Why the state, written as that text, would be refused on opening; nothing when it would not.
+    static std::optional<juce::String> describeUnloadablePatch (const juce::ValueTree& state, const juce::MemoryBlock& text);
     bool isSavableInPlace (const juce::File& file) const;
     void storeRecentFiles();
 

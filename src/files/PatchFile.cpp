@@ -1,6 +1,7 @@
 #include "files/PatchFile.h"
 
 #include "engine/XmlText.h"
+#include "files/RegularFile.h"
 
 namespace tep::common
 {
@@ -11,6 +12,23 @@ const char* const tooLargeText = "File is too large to be a patch";
 const char* const notXmlText = "File is corrupted: not valid XML";
 const char* const unreadableText = "Could not read file";
 } // namespace
+
+std::optional<juce::String> checkPatchLimits (const juce::ValueTree& patch)
+{
+    const struct
+    {
+        const char* section;
+        int limit;
+        const char* things;
+    } limits[] = { { "units", maxPatchUnits, "units" }, { "modulations", maxPatchSources, "modulation sources" } };
+
+    for (const auto& limit : limits)
+        if (const auto count = patch.getChildWithName (limit.section).getNumChildren(); count > limit.limit)
+            return "This patch has " + juce::String (count) + " " + limit.things + "; at most " + juce::String (limit.limit)
+                 + " can be loaded.";
+
+    return std::nullopt;
+}
 
 std::optional<juce::String> readPatchText (const void* data, size_t numBytes, juce::ValueTree& tree)
 {
@@ -27,23 +45,16 @@ std::optional<juce::String> readPatchText (const void* data, size_t numBytes, ju
 
 std::optional<juce::String> readPatchFile (const juce::File& file, juce::ValueTree& tree)
 {
-    if (! file.existsAsFile())
-        return juce::String (unreadableText);
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return juce::String (unreadableText);
-
-    // Checked on the open stream: the file may have changed since it was looked at.
-    const auto size = in.getTotalLength();
-    if (size > maxPatchFileSize)
-        return juce::String (tooLargeText);
-    if (size < 0)
-        return juce::String (unreadableText);
-
-    juce::MemoryBlock bytes ((size_t) size);
-    if (size > 0 && in.read (bytes.getData(), (int) size) != (int) size)
-        return juce::String (unreadableText);
+    juce::MemoryBlock bytes;
+    switch (readRegularFile (file, maxPatchFileSize, bytes))
+    {
+        case FileReadResult::tooLarge:
+            return juce::String (tooLargeText);
+        case FileReadResult::unreadable:
+            return juce::String (unreadableText);
+        case FileReadResult::read:
+            break;
+    }
 
     return readPatchText (bytes.getData(), bytes.getSize(), tree);
 }

@@ -4,6 +4,8 @@
 #include "model/FastMath.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace tep::common
 {
@@ -68,6 +70,85 @@ int UnitDocument::presetNumber (const juce::Identifier& elementName)
 
     const auto n = digits.getIntValue();
     return isValidNumber (n) ? n : -1;
+}
+
+std::optional<juce::String> UnitDocument::validateState (juce::ValueTree& newState)
+{
+    if (auto refusal = ModuleDocument::validateState (newState))
+        return refusal;
+
+    auto element = newState.getChildWithName (presetsType);
+    std::array<bool, numPresets> seen {};
+    juce::Array<juce::ValueTree> dropped;
+
+    for (auto snapshot : element)
+    {
+        const auto n = presetNumber (snapshot.getType());
+        if (n < 0)
+        {
+            dropped.add (snapshot);
+            continue;
+        }
+
+        // Recalls and clears take the first; the others would only be saved back.
+        if (seen[(size_t) n])
+        {
+            reportRefusedEntry ("Snapshot " + juce::String (n + 1) + " appears more than once: only the first was kept.");
+            dropped.add (snapshot);
+            continue;
+        }
+
+        seen[(size_t) n] = true;
+        if (auto refusal = validatePresetElement (snapshot, n))
+            return refusal;
+    }
+
+    removeChildrenInOrder (element, dropped);
+    return std::nullopt;
+}
+
+std::optional<juce::String> UnitDocument::validatePresetElement (juce::ValueTree& element, int n)
+{
+    const auto& excluded = getExcludedIds();
+    const auto where = " in snapshot " + juce::String (n + 1);
+    std::set<juce::String> seen;
+    juce::Array<juce::ValueTree> dropped;
+
+    for (auto entry : element)
+    {
+        const auto id = entry.getProperty (idProperty).toString();
+        const auto own = id.isNotEmpty() ? findChildWithId (state, id) : juce::ValueTree();
+        const auto isExcluded = std::any_of (excluded.begin(), excluded.end(), [&id] (const auto& e) { return e.toString() == id; });
+
+        if (! (entry.hasType (ids::PARAM) || entry.hasType (ids::DATA)) || ! (own.hasType (ids::PARAM) || own.hasType (ids::DATA))
+            || isExcluded)
+        {
+            dropped.add (entry);
+            continue;
+        }
+
+        // A DATA entry named like a parameter would set the parameter's value, unchecked, on recall.
+        if (entry.getType() != own.getType())
+            return "identifier " + id + " should be a " + own.getType().toString() + " but is a " + entry.getType().toString() + where;
+
+        if (! seen.insert (id).second)
+        {
+            reportRefusedEntry ((entry.hasType (ids::PARAM) ? "The parameter " : "The entry ") + nameOfEntry (id)
+                                + " appears more than once" + where + ": only the first was kept.");
+            dropped.add (entry);
+            continue;
+        }
+
+        if (entry.hasType (ids::PARAM) && ! std::isfinite ((double) entry.getProperty (valueProperty)))
+        {
+            reportRefusedEntry ("The value " + entry.getProperty (valueProperty).toString() + " of " + nameOfEntry (id) + where
+                                + " was not taken: it is not a finite number.");
+            dropped.add (entry);
+        }
+    }
+
+    removeChildrenInOrder (element, dropped);
+    return std::nullopt;
 }
 
 UnitDocument::Preset UnitDocument::readPreset (const UnitDocument& document, const juce::ValueTree& tree)

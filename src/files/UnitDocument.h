@@ -97,6 +97,13 @@ public:
                   const std::vector<juce::Identifier>& excludedIds);
     ~UnitDocument() override;
 
+    // The base's validation, then the snapshots' by the same rules: elements of "presets" that
+    // name no snapshot 0 to 7, and entries of a snapshot that name no entry of the unit, are of
+    // another type or are excluded from snapshots, are dropped; a snapshot written twice, an
+    // entry written twice in a snapshot and a parameter value that is not a finite number are
+    // reported (getRefusedEntries) and dropped; a PARAM stored as DATA or the reverse is refused.
+    std::optional<juce::String> validateState (juce::ValueTree& newState) override;
+
     // A record of the PARAM and DATA children of the tree: a stored snapshot, a factory snapshot or
     // the unit's live state. Excluded ids, locked parameters and ids that name no parameter of the
     // unit are skipped; on/off (meta) parameters come first, the others keep their order.
@@ -140,6 +147,9 @@ public:
 
 private:
     friend class PresetsListener;
+
+    // Validates the entries of snapshot n's element (see validateState).
+    std::optional<juce::String> validatePresetElement (juce::ValueTree& element, int n);
 
     // Message thread: re-reads user record n from the first element of that number, or makes it
     // absent. The replaced record is retired, never freed while a recall may hold it.

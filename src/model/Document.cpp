@@ -167,10 +167,33 @@ std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
         }
     }
 
-    for (const auto& child : unknown)
-        newState.removeChild (child, nullptr);
-
+    removeChildrenInOrder (newState, unknown);
     return std::nullopt;
+}
+
+void Document::removeChildrenInOrder (juce::ValueTree& parent, const juce::Array<juce::ValueTree>& children)
+{
+    if (children.isEmpty())
+        return;
+
+    juce::Array<juce::ValueTree> kept;
+    kept.ensureStorageAllocated (parent.getNumChildren() - children.size());
+
+    int next = 0;
+    for (const auto& child : parent)
+    {
+        if (next < children.size() && child == children.getReference (next))
+            ++next;
+        else
+            kept.add (child);
+    }
+
+    // From the end, where a removal moves nothing.
+    for (auto i = parent.getNumChildren(); --i >= 0;)
+        parent.removeChild (i, nullptr);
+
+    for (const auto& child : kept)
+        parent.appendChild (child, nullptr);
 }
 
 juce::String Document::nameOfEntry (const juce::String& id) const

@@ -111,6 +111,10 @@ public:
     // The first child of the tree whose "id" is the given text, or an invalid tree.
     static juce::ValueTree findChildWithId (const juce::ValueTree& tree, const juce::String& id);
 
+    // Removes the listed children of the parent, without undo. They must be listed in the parent's
+    // order: the cost is then one pass over the children, where removing each would search for it.
+    static void removeChildrenInOrder (juce::ValueTree& parent, const juce::Array<juce::ValueTree>& children);
+
     // The value-tree state's own property names of a state entry.
     static const juce::Identifier idProperty;
     static const juce::Identifier valueProperty;

@@ -165,6 +165,27 @@ TEST (AppSettings, UnreadableFilesAreMovedAsideNotOverwritten)
     EXPECT_EQ (folders.storedKeys(), juce::StringArray ({ "recordingDirectory", "scaleFactor", "shouldMuteInput" }));
     EXPECT_EQ (commonFile.loadFileAsString(), commonBefore);
 
+    // FIFOs in the files' places are never waited on: the user's is moved aside, the all-users one
+    // is not read.
+    {
+        SettingsFolders fifos;
+        fifos.user().getParentDirectory().createDirectory();
+        getCommonSettingsFiles().getFirst().getParentDirectory().createDirectory();
+        const tep::test::ScopedFifo userFifo (fifos.user());
+        const tep::test::ScopedFifo commonFifo (getCommonSettingsFiles().getFirst());
+        ASSERT_TRUE (userFifo.wasMade() && commonFifo.wasMade());
+
+        testing::internal::CaptureStderr();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        {
+            SettingsFiles files;
+            EXPECT_FALSE (files.getUserSettings().containsKey ("scaleFactor"));
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE (fifos.backup().exists());
+    }
+
     // A folder in the file's place can be neither read nor moved: defaults, nothing written.
     SettingsFolders blocked;
     ASSERT_TRUE (blocked.user().createDirectory());

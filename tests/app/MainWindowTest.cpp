@@ -270,6 +270,8 @@ TEST (MainWindow, ReopensTheCurrentPatchOrStartsAnew)
     test::writePatch (deleted, 1);
     deleted.deleteFile();
     const auto notAPatch = folder.write ("notes.teptools", "no patch in here");
+    const tep::test::ScopedFifo fifo (folder.file ("fifo.teptools"));
+    ASSERT_TRUE (fifo.wasMade());
 
     const struct Case
     {
@@ -286,6 +288,8 @@ TEST (MainWindow, ReopensTheCurrentPatchOrStartsAnew)
         { "empty", "", {}, 0, false },
         // Reported, and not left as the current file: a save would write over it.
         { "unreadable", notAPatch.getFullPathName(), {}, 0, true },
+        // Never waited on: the start-up goes on at once.
+        { "FIFO", fifo.get().getFullPathName(), {}, 0, true },
     };
 
     for (const auto& c : cases)
@@ -293,7 +297,9 @@ TEST (MainWindow, ReopensTheCurrentPatchOrStartsAnew)
         SCOPED_TRACE (c.name);
         WindowRig rig;
         rig.settings.setValue ("currentFile", c.stored);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         auto& window = rig.open();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
         ASSERT_TRUE (tep::test::deliverPendingMessages());
 
         EXPECT_EQ (rig.files().getCurrentFile(), c.expectedFile);

@@ -5,9 +5,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tep::test
@@ -42,6 +49,53 @@ public:
 
 private:
     juce::File folder;
+};
+
+// A FIFO at the path for the lifetime of the object. Should something open it and wait for a
+// writer, a writer comes after five seconds and goes at once, so that a test of a road that must
+// not wait fails instead of hanging.
+class ScopedFifo
+{
+public:
+    explicit ScopedFifo (const juce::File& fileToUse) : file (fileToUse), path (file.getFullPathName().toStdString())
+    {
+        made = ::mkfifo (path.c_str(), 0600) == 0;
+        releaser = std::thread ([this] {
+            std::unique_lock lock (mutex);
+            if (stopped.wait_for (lock, std::chrono::seconds (5), [this] { return stopping; }))
+                return;
+
+            // The open succeeds only while a reader has the FIFO open: its read then ends.
+            do
+            {
+                if (const auto fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+            } while (! stopped.wait_for (lock, std::chrono::milliseconds (10), [this] { return stopping; }));
+        });
+    }
+
+    ~ScopedFifo()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            stopping = true;
+        }
+        stopped.notify_all();
+        releaser.join();
+        ::unlink (path.c_str());
+    }
+
+    bool wasMade() const noexcept { return made; }
+    const juce::File& get() const noexcept { return file; }
+
+private:
+    const juce::File file;
+    const std::string path;
+    bool made = false;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::thread releaser;
 };
 
 // Sets an environment variable for the lifetime of the object.

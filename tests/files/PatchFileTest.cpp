@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "editor/UnitGraphEditor.h"
 #include "engine/MainProcessor.h"
 #include "engine/ModuleRegistry.h"
 #include "engine/XmlText.h"
 #include "files/FactoryPatch.h"
 #include "files/FileTestSupport.h"
 #include "files/PatchFile.h"
+#include "modulations/agitation/AgitationDescription.h"
 #include "model/FloatParameter.h"
 #include "units/band/BandDescription.h"
 #include "units/comb/CombDescription.h"
+#include "units/gain/GainDescription.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <new>
 #include <set>
 
 namespace tep::common
@@ -86,6 +93,15 @@ TEST (PatchTextTest, LayoutEscapesAndNumbers)
     EXPECT_EQ ((float) Document::findChildWithId (read.getChild (0).getChild (0), "morph_time")["value"], 1.0000003576278687f);
 }
 
+// n attributes named a0, a1 and so on, each with a leading blank.
+std::string attributes (int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    return text;
+}
+
 // Elements nested n deep.
 std::string nested (int n)
 {
@@ -123,18 +139,29 @@ TEST (PatchTextTest, RefusesWhatIsNotAPatchText)
         { "nested a million deep", nested (1000000), "File is corrupted: not valid XML" },
         { "a tag left open", "<TEPTools><units a=\"/>", "File is corrupted: not valid XML" },
         { "a comment left open", "<TEPTools><!-- </TEPTools>", "File is corrupted: not valid XML" },
+        // The framework's parser read past the end of these bytes.
+        { "an entity cut short", std::string ("<?8\"midi=\"?>\r\n\r\n<lq>&\"-&&#x", 27), "File is corrupted: not valid XML" },
+        { "a declaration in another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TEPTools a=\"\xe9\"/>",
+          "File is corrupted: not valid XML" },
+        { "text after the root", "<TEPTools/>text", "File is corrupted: not valid XML" },
+        { "an attribute twice", "<TEPTools a=\"1\" a=\"2\"/>", "File is corrupted: not valid XML" },
+        { "an undeclared entity", "<TEPTools a=\"&b;\"/>", "File is corrupted: not valid XML" },
+        { "257 attributes", "<TEPTools" + attributes (257) + "/>", "File is corrupted: not valid XML" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         juce::ValueTree tree ("untouched");
-        EXPECT_EQ (readPatchText (c.text.data(), c.text.size(), tree), std::optional<juce::String> (c.error));
+        // Exactly as long as the text, so that a read past its end is one past the allocation.
+        const std::vector<char> bytes (c.text.begin(), c.text.end());
+        EXPECT_EQ (readPatchText (bytes.data(), bytes.size(), tree), std::optional<juce::String> (c.error));
         EXPECT_TRUE (tree.hasType ("untouched"));
     }
 
-    // What the depth count passes over.
-    for (const auto& text : { nested (256), std::string ("<r a=\"x>y\" b='<z>'><!-- <a><a> --><![CDATA[<a><b>]]><c/><d></d></r>") })
+    // Markup inside attribute values, comments and CDATA sections opens no element.
+    for (const auto& text : { nested (256), "<r" + attributes (256) + "/>",
+                              std::string ("<r a=\"x>y\" b='&lt;z>'><!-- <a><a> --><![CDATA[<a><b>]]><c/><d></d></r>") })
     {
         juce::ValueTree tree;
         EXPECT_EQ (readPatchText (text.data(), text.size(), tree), std::nullopt) << text.substr (0, 80);
@@ -147,6 +174,50 @@ TEST (PatchTextTest, RefusesWhatIsNotAPatchText)
     EXPECT_EQ (readPatchText (small, (size_t) maxPatchFileSize + 1, tree), std::optional<juce::String> ("File is too large to be a patch"));
     EXPECT_EQ (readPatchText (small, sizeof (small) - 1, tree), std::nullopt);
     EXPECT_TRUE (tree.hasType ("TEPTools"));
+}
+
+// The reader builds the tree the framework's own parser builds from well-formed text: the
+// factory document, and text with the parts a hand-edited file may have.
+TEST (PatchTextTest, ReadsTheTreeTheFrameworksParserReads)
+{
+    const std::vector<juce::String> texts {
+        getFactoryPatchText(),
+        juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- made by hand -->\r\n"
+                                "<TEPTools version='1.0.1' minVersion=\"0.9\">\r\n  <units>some text &amp; more<!-- a remark -->"
+                                "<TEPBand locked=\"0\" name=\"&#233;t&#xe9; &lt;&gt;&quot;&apos;\"/>\r\n"
+                                "  <![CDATA[ <kept> ]]></units>\r\n</TEPTools>\r\n"),
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto bytes = text.toStdString();
+        const auto ours = readXmlText (bytes.data(), bytes.size());
+        const auto theirs = juce::parseXML (text);
+        ASSERT_NE (ours, nullptr);
+        ASSERT_NE (theirs, nullptr);
+        EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << ours->toString().substring (0, 400);
+        EXPECT_TRUE (juce::ValueTree::fromXml (*ours).isEquivalentTo (juce::ValueTree::fromXml (*theirs)));
+    }
+}
+
+// Numbers whose exponents the framework's reader would overflow read as any exponent past the
+// range of a double reads; any other text stays as written.
+TEST (PatchTextTest, ExponentsTooLongToReadMeanInfinityOrZero)
+{
+    const std::string text = "<r a=\"1e4294967297\" b=\" -2.5E-00004294967297\" c=\"0.00000E350000000000000001NSt\" d=\"1e308\" "
+                             "e=\"x1e4294967297\" f=\"1.2.3e4294967297\" g=\"1e0000000000000000000000005\"/>";
+    const auto xml = readXmlText (text.data(), text.size());
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_EQ (xml->getDoubleAttribute ("a"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (xml->getStringAttribute ("a"), "1e999");
+    EXPECT_EQ (xml->getDoubleAttribute ("b"), 0.0);
+    EXPECT_EQ (xml->getStringAttribute ("b"), " -2.5E-999");
+    EXPECT_EQ (xml->getStringAttribute ("c"), "0.00000E999NSt");
+    EXPECT_EQ (xml->getStringAttribute ("d"), "1e308");
+    EXPECT_EQ (xml->getStringAttribute ("e"), "x1e4294967297");
+    EXPECT_EQ (xml->getStringAttribute ("f"), "1.2.3e4294967297");
+    EXPECT_EQ (xml->getDoubleAttribute ("g"), 100000.0);
 }
 
 //==============================================================================
@@ -303,8 +374,14 @@ TEST_F (PatchFileRoadTest, RefusedFilesLeaveThePatchItsFileAndItsUnsavedMark)
         juce::String error;
     };
 
+    // Opening one for reading waited for a writer: at start-up, forever.
+    const test::ScopedFifo fifo (folder.file ("fifo.teptools"));
+    ASSERT_TRUE (fifo.wasMade());
+
     const std::vector<Case> cases {
         { "over 64 MiB", large, "File is too large to be a patch" },
+        { "a FIFO", fifo.get(), "Could not read file" },
+        { "a folder", folder.get(), "Could not read file" },
         { "billion laughs",
           folder.write ("laughs.teptools",
                         "<?xml version=\"1.0\"?>\n<!DOCTYPE TEPTools [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -345,6 +422,357 @@ TEST_F (PatchFileRoadTest, RefusedFilesLeaveThePatchItsFileAndItsUnsavedMark)
             EXPECT_EQ (processor->getUnitChain().getModules().size(), 2u);
             EXPECT_EQ (patchBytes(), before);
         }
+    }
+}
+
+// Unknown attributes by the ten thousand: spread over the elements they load and save back in
+// time proportional to their number; on one element they are refused at once. One element's
+// attributes are looked up one by one as they are added, so their number there is what costs.
+TEST_F (PatchFileRoadTest, UnknownAttributesCostTimeInProportionToTheirNumber)
+{
+    insertUnit (band::description.id);
+    insertUnit (comb::description.id);
+    processor->getUnitChain().getDocument().getModules().moveModule (1, 0);
+    const auto text = textOf (patchBytes());
+
+    int total = 0;
+    juce::String spread;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto tagEnd = line.trimStart().startsWithChar ('<') && ! line.trimStart().startsWith ("</") && ! line.trimStart().startsWith ("<?")
+                                ? line.indexOfAnyOf (" />", line.indexOfChar ('<'))
+                                : -1;
+        if (tagEnd < 0)
+        {
+            spread << line << "\r\n";
+            continue;
+        }
+        spread << line.substring (0, tagEnd) << attributes (200).c_str() << line.substring (tagEnd) << "\r\n";
+        total += 200;
+    }
+    ASSERT_GT (total, 30000);
+
+    const auto file = folder.write ("spread.teptools", spread);
+    auto started = juce::Time::getMillisecondCounterHiRes();
+    manager().loadStateFromFile (file);
+    ASSERT_TRUE (manager().saveStateToFile (folder.file ("saved.teptools")));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (processor->getUnitChain().getModules().size(), 2u);
+
+    const auto before = patchBytes();
+    const auto onOne = folder.write ("one.teptools", text.replaceFirstOccurrenceOf ("<TEPTools", "<TEPTools" + juce::String (attributes (total).c_str())));
+    started = juce::Time::getMillisecondCounterHiRes();
+    manager().loadStateFromFile (onOne);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_EQ (errors, juce::StringArray ("Loading error: File is corrupted: not valid XML"));
+    EXPECT_EQ (patchBytes(), before);
+}
+
+// The comb type, counting the processors it builds; the build numbered throwAt (counted from 1)
+// fails as when memory runs out.
+class PatchBuildTest : public PatchFileRoadTest
+{
+protected:
+    void SetUp() override
+    {
+        PatchFileRoadTest::SetUp();
+        countingComb = comb::description;
+        countingComb.createProcessor = [this] (ProcessorSettings settings, Document& document, const juce::File& folder) {
+            if (++built == throwAt)
+                throw std::bad_alloc();
+            return comb::description.createProcessor (settings, document, folder);
+        };
+        std::replace (getUnitDescriptions().begin(), getUnitDescriptions().end(), &comb::description,
+                      static_cast<const ModuleDescription*> (&countingComb));
+
+        processor->setPlayConfigDetails (2, 2, 48000.0, 64);
+        processor->prepareToPlay (48000.0, 64);
+    }
+
+    // The running patch with changed values, as a file's text with its units section replaced.
+    juce::String patchWithUnits (const juce::String& units)
+    {
+        auto patch = processor->getState().createCopy();
+        auto section = patch.getChildWithName ("units");
+        section.removeAllChildren (nullptr);
+        const auto parsed = juce::parseXML ("<units>" + units + "</units>");
+        section.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*parsed), nullptr);
+        return writtenText (patch);
+    }
+
+    juce::String repeated (const juce::String& element, int n)
+    {
+        juce::String text;
+        for (int i = 0; i < n; ++i)
+            text << element;
+        return text;
+    }
+
+    void expectFiniteOutput()
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.1f * (float) (i + 17 * c)));
+            processor->processBlock (buffer, midi);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+
+    ModuleDescription countingComb;
+    int built = 0;
+    int throwAt = -1;
+};
+
+// More units or sources than the program holds is refused at once, before any is built; up to
+// the limit they load. A running patch beyond the limit is never saved.
+TEST_F (PatchBuildTest, ModulesBeyondTheLimitAreRefusedBeforeAnyIsBuilt)
+{
+    insertUnit (band::description.id);
+    const auto current = folder.file ("current.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (current));
+    const auto before = patchBytes();
+
+    auto withSources = processor->getState().createCopy();
+    for (int i = 0; i < maxPatchSources + 1; ++i)
+        withSources.getChildWithName ("modulations").appendChild (juce::ValueTree ("TEPAgitation"), nullptr);
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        juce::String error;
+    } cases[] = {
+        { "65 comb units", folder.write ("combs.teptools", patchWithUnits (repeated ("<TEPComb locked=\"0\"/>", maxPatchUnits + 1))),
+          "This patch has 65 units; at most 64 can be loaded." },
+        { "65 sources", folder.write ("sources.teptools", writtenText (withSources)),
+          "This patch has 65 modulation sources; at most 64 can be loaded." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        errors.clear();
+        built = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        manager().loadStateFromFile (c.file);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        EXPECT_EQ (errors, juce::StringArray ("Loading error: " + c.error));
+        EXPECT_EQ (built, 0);
+        EXPECT_EQ (patchBytes(), before);
+        EXPECT_EQ (manager().getCurrentFile(), current);
+    }
+
+    // At the limit: loaded.
+    auto full = juce::ValueTree::fromXml (*juce::parseXML (patchWithUnits (repeated ("<TEPGain/>", maxPatchUnits))));
+    for (int i = 0; i < maxPatchSources; ++i)
+        full.getChildWithName ("modulations").appendChild (juce::ValueTree ("TEPAgitation"), nullptr);
+    errors.clear();
+    manager().loadStateFromFile (folder.write ("full.teptools", writtenText (full)));
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (processor->getUnitChain().getModules().size(), (size_t) maxPatchUnits);
+    EXPECT_EQ (processor->getModulationChain().getModules().size(), (size_t) maxPatchSources);
+
+    // One more unit in the running patch: saving it would write a file that does not open.
+    insertUnit (band::description.id);
+    processor->getDocument().setModified (true);
+    const auto saved = folder.file ("saved.teptools");
+    errors.clear();
+    EXPECT_FALSE (manager().saveStateToFile (saved));
+    EXPECT_EQ (errors, juce::StringArray ("Saving error: This patch has 65 units; at most 64 can be loaded. It was not saved."));
+    EXPECT_FALSE (saved.exists());
+    EXPECT_TRUE (processor->getDocument().isModified());
+}
+
+// Memory running out while the units are built refuses the patch: the running one is back, whole,
+// with its file, and its panels match its units.
+TEST_F (PatchBuildTest, RunningOutOfMemoryWhileBuildingKeepsTheRunningPatch)
+{
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor->getUnitChain().createEditor());
+    auto& panels = dynamic_cast<UnitGraphEditor&> (*editor);
+
+    insertUnit (band::description.id);
+    insertUnit (comb::description.id);
+    global ("morph_time").setValueNotifyingHost (0.7f);
+    const auto current = folder.file ("current.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (current));
+    const auto before = patchBytes();
+
+    const auto file = folder.write ("four combs.teptools", patchWithUnits (repeated ("<TEPComb locked=\"0\"/>", 4)));
+    for (const auto at : { 1, 3 })
+    {
+        SCOPED_TRACE (at);
+        errors.clear();
+        built = 0;
+        throwAt = at;
+        manager().loadStateFromFile (file);
+        throwAt = -1;
+
+        EXPECT_EQ (errors, juce::StringArray ("Loading error: There is not enough memory to load this patch."));
+        EXPECT_EQ (patchBytes(), before);
+        EXPECT_EQ (manager().getCurrentFile(), current);
+        const auto units = processor->getUnitChain().getModules();
+        ASSERT_EQ (units.size(), 2u);
+        ASSERT_EQ (panels.getNumPanels(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (&panels.getPanel (i).getUnit(), units[(size_t) i].get());
+        expectFiniteOutput();
+    }
+
+    // Nothing stays broken: the same file loads once memory allows.
+    errors.clear();
+    manager().loadStateFromFile (file);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    EXPECT_EQ (panels.getNumPanels(), 4);
+    expectFiniteOutput();
+}
+
+// Opening refuses a patch file over 64 MiB and text the reader does not take: saving never
+// writes one, and says why.
+TEST_F (PatchFileRoadTest, SavingNeverWritesAPatchThatOpeningWouldRefuse)
+{
+    processor->getModulationChain().getDocument().getModules().insertModule (-1, agitation::description.id, {});
+    auto& source = *processor->getModulationChain().getModules().front();
+    const auto setName = [&source] (const juce::String& name) {
+        Document::findChildWithId (source.getDocument().state, "name").setProperty ("value", name, nullptr);
+    };
+
+    const auto file = folder.file ("kept.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (file));
+    const auto kept = file.loadFileAsString();
+    const auto elsewhere = folder.file ("new.teptools");
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        juce::String error;
+    } cases[] = {
+        { "over 64 MiB", juce::String::repeatedString ("x", 70 * 1024 * 1024),
+          "This patch takes 70.0 MB; a patch file of more than 64 MB cannot be opened. It was not saved." },
+        { "a control character", juce::String::fromUTF8 ("bell \x07"),
+          "This patch holds what a patch file cannot hold: control characters in a name or a file path, or more than 256 "
+          "attributes on one element. It was not saved." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setName (c.name);
+        processor->getDocument().setModified (true);
+
+        for (const auto& target : { file, elsewhere })
+        {
+            errors.clear();
+            EXPECT_FALSE (manager().saveStateToFile (target));
+            EXPECT_EQ (errors, juce::StringArray ("Saving error: " + c.error));
+            EXPECT_EQ (manager().getCurrentFile(), file);
+            EXPECT_TRUE (processor->getDocument().isModified());
+        }
+        EXPECT_EQ (file.loadFileAsString(), kept);
+        EXPECT_FALSE (elsewhere.exists());
+    }
+
+    // A name that fits is saved and opens again.
+    setName ("fits");
+    ASSERT_TRUE (manager().saveStateToFile (elsewhere));
+    errors.clear();
+    manager().loadStateFromFile (elsewhere);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+// Snapshots and sources follow the rules of the rest of the patch: what names nothing known is
+// dropped and never saved back; what is ambiguous or not a number refuses the patch.
+TEST_F (PatchFileRoadTest, SnapshotsAndSourceIdsAreValidatedLikeTheRestOfThePatch)
+{
+    insertUnit (comb::description.id);
+    auto& unit = dynamic_cast<UnitProcessorWrapper&> (*processor->getUnitChain().getModules()[0]);
+    unit.getPresetController().writePreset (2);
+    const auto current = folder.file ("current.teptools");
+    ASSERT_TRUE (manager().saveStateToFile (current));
+    const auto before = patchBytes();
+
+    // The running patch as text, with the snapshots' element and the sources replaced.
+    const auto patchWith = [this] (const juce::String& presets, const juce::String& sources) {
+        auto text = textOf (patchBytes());
+        const auto start = text.indexOf ("<presets>");
+        const auto end = text.indexOf ("</presets>") + juce::String ("</presets>").length();
+        text = text.substring (0, start) + "<presets>" + presets + "</presets>" + text.substring (end);
+        return text.replace ("<modulations/>", "<modulations>" + sources + "</modulations>");
+    };
+    const juce::String decay = "<PARAM id=\"decay_0\" value=\"0.25\"/>";
+
+    juce::String unknown;
+    for (int i = 0; i < 5000; ++i)
+        unknown << "<PARAM id=\"unknown_" << i << "\" value=\"1\"/>";
+
+    // Dropped: loaded without them, and saved without them.
+    {
+        const auto file = folder.write ("dropped.teptools",
+                                        patchWith ("<preset_9>" + decay + "</preset_9><preset_-1/><preset_x/><preset_10/>"
+                                                       "<preset_4>" + unknown + decay
+                                                       + "<DATA id=\"nothing\" value=\"1\"/><PARAM id=\"bypass\" value=\"1\"/>"
+                                                         "<other id=\"decay_1\"/></preset_4>",
+                                                   "<TEPAgitation/><TEPPeak id=\"0\"/>"));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        manager().loadStateFromFile (file);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+        auto& loaded = dynamic_cast<UnitProcessorWrapper&> (*processor->getUnitChain().getModules()[0]);
+        const auto presets = loaded.getDocument().state.getChildWithName ("presets");
+        ASSERT_EQ (presets.getNumChildren(), 1);
+        EXPECT_EQ (presets.getChild (0).getType().toString(), "preset_4");
+        ASSERT_EQ (presets.getChild (0).getNumChildren(), 1);
+        EXPECT_EQ (presets.getChild (0).getChild (0)["id"].toString(), "decay_0");
+
+        // A source without an id takes none that a later one carries.
+        std::set<int> ids;
+        for (const auto& source : processor->getModulationChain().getModules())
+            ids.insert (dynamic_cast<ModulationSource&> (*source).getId());
+        EXPECT_EQ (ids, (std::set<int> { 0, 1 }));
+
+        const auto saved = folder.file ("saved.teptools");
+        ASSERT_TRUE (manager().saveStateToFile (saved));
+        const auto text = saved.loadFileAsString();
+        for (const auto* gone : { "preset_9", "preset_-1", "preset_x", "unknown_", "\"nothing\"", "bypass\" value=\"1", "<other" })
+            EXPECT_FALSE (text.contains (gone)) << gone;
+    }
+
+    manager().loadStateFromFile (current);
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    const struct
+    {
+        const char* what;
+        juce::String presets, sources, error;
+    } refused[] = {
+        { "two sources with one id", "", "<TEPAgitation id=\"3\"/><TEPControl id=\"3\"/>",
+          "Modulations: two modulation sources have the id 3" },
+        { "a snapshot twice", "<preset_1>" + decay + "</preset_1><preset_1/>", "",
+          "Units: Snapshot 2 appears more than once: only the first was kept" },
+        { "an entry twice in a snapshot", "<preset_1>" + decay + decay + "</preset_1>", "",
+          "Units: The parameter Decay appears more than once in snapshot 2: only the first was kept" },
+        { "a value that is no number", "<preset_1><PARAM id=\"decay_0\" value=\"nan\"/></preset_1>", "",
+          "Units: The value nan of Decay in snapshot 2 was not taken: it is not a finite number" },
+        { "a parameter stored as data", "<preset_1><DATA id=\"decay_0\" value=\"0.5\"/></preset_1>", "",
+          "Units: identifier decay_0 should be a PARAM but is a DATA in snapshot 2" },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        errors.clear();
+        manager().loadStateFromFile (folder.write ("refused.teptools", patchWith (c.presets, c.sources)));
+        EXPECT_EQ (errors, juce::StringArray ("Loading error: " + c.error + MainProcessor::supportRequest())) << errors.joinIntoString ("\n");
+        EXPECT_EQ (patchBytes(), before);
+        EXPECT_EQ (manager().getCurrentFile(), current);
     }
 }
 
