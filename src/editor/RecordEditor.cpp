@@ -142,6 +142,16 @@ void RecordEditor::recorderPrepared()
     recordButton->setVisible (recorder.getPreparedNumChannels() > 0);
 }
 
+void RecordEditor::recordingLostFrames (const RecordProcessor::Recording& recording)
+{
+    const auto text = RecordProcessor::lostFramesText (recording, recorder.getPreparedSampleRate());
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<RecordEditor> (this), text]
+                                     {
+                                         if (safe != nullptr)
+                                             desktop().warn ("Recording error", text, safe.getComponent());
+                                     });
+}
+
 void RecordEditor::startRecording()
 {
     if (recorder.isRecording())

@@ -56,6 +56,8 @@ public:
 
     void recordingsChanged() override;
     void recorderPrepared() override;
+    // Warns ("Recording error") on the message thread: the stop may come from a preparation.
+    void recordingLostFrames (const RecordProcessor::Recording& recording) override;
 
     // The record button's click: stops a running recording, else starts one.
     void startRecording();

@@ -155,13 +155,14 @@ struct DynBuffer
 
     DynBuffer() = default;
 
-    // Owning, zeroed.
-    DynBuffer (int channelCount, int frameCount)
+    // Owning, zeroed unless `cleared` is false: then the samples are indeterminate and the caller
+    // writes every one, and a large buffer costs no time (or memory) until it is written.
+    DynBuffer (int channelCount, int frameCount, bool cleared = true)
         : numChannels (std::max (channelCount, 0)), numFrames (std::max (frameCount, 0))
     {
-        const auto count = (std::size_t) numChannels * (std::size_t) numFrames;
+        const auto count = std::max<std::size_t> ((std::size_t) numChannels * (std::size_t) numFrames, 1);
         // Held until both allocations succeeded: a failing second one must not leak the first.
-        std::unique_ptr<SampleType[]> samples (new SampleType[std::max<std::size_t> (count, 1)]());
+        std::unique_ptr<SampleType[]> samples (cleared ? new SampleType[count]() : new SampleType[count]);
         channels = new SampleType*[std::max (numChannels, 1)];
         storage = samples.release();
         for (int c = 0; c < numChannels; ++c)

@@ -16,11 +16,25 @@ juce::String RecordProcessor::rateErrorText (int rate)
     return juce::translate ("Cannot record at a sample rate of %1 Hz.").replace ("%1", juce::String (rate));
 }
 
+juce::String RecordProcessor::lostFramesText (const Recording& recording, float rate)
+{
+    const auto lostSeconds = rate > 0.0f ? (double) recording.lostFrames / (double) rate : 0.0;
+    return juce::translate ("The recording \"%1\" lacks %2 s (%3 samples per channel) that could not be written: the "
+                            "disk was full or too slow. The file holds %4 s.")
+        .replace ("%2", juce::String (lostSeconds, 3))
+        .replace ("%3", juce::String (recording.lostFrames))
+        .replace ("%4", juce::String ((double) recording.duration, 3))
+        .replace ("%1", recording.file.getFullPathName()); // last: a path may hold "%"
+}
+
 namespace
 {
 constexpr int framesPerBlock = 64;
 constexpr int bitsPerSample = 32;
-constexpr int fileBufferSize = 32768;
+// Unbuffered: the WAV writer counts a block as written when the stream takes it, so a buffer that
+// the disk refuses later would leave a header claiming frames the file lacks. The FIFO already
+// gathers the blocks: the thread writes a few times per poll, in one call per ring segment.
+constexpr int fileBufferSize = 0;
 
 // Stands in for channels a block lacks.
 const Float silence[framesPerBlock] = {};
@@ -69,14 +83,21 @@ public:
         thread.addTimeSliceClient (this);
     }
 
-    // Writes what is left in the FIFO and completes the file.
-    ~Writer() override
+    ~Writer() override { close(); }
+
+    // Writes what is left in the FIFO and completes the file. Returns the frames per channel the
+    // file holds: every frame that reached it before the first failure, if any.
+    int64_t close()
     {
-        thread.removeTimeSliceClient (this);
-        while (drain() > 0)
+        if (fileWriter != nullptr)
         {
+            thread.removeTimeSliceClient (this);
+            while (drain() > 0)
+            {
+            }
+            fileWriter.reset();
         }
-        fileWriter.reset();
+        return written;
     }
 
     // Audio thread: all of the frames or none.
@@ -127,7 +148,9 @@ private:
             readPointers[c] = storage + (size_t) c * (size_t) size + (size_t) start;
 
         // A disk error loses these frames; the file keeps what was written before.
-        if (! fileWriter->writeFromFloatArrays (readPointers.get(), numChannels, numFrames))
+        if (fileWriter->writeFromFloatArrays (readPointers.get(), numChannels, numFrames))
+            written += numFrames;
+        else
             lost.fetch_add (numFrames);
     }
 
@@ -136,6 +159,7 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> fileWriter;
     const int numChannels;
     const int size;
+    int64_t written = 0; // by the "Recorder" thread, then by close
     juce::AbstractFifo fifo;
     juce::HeapBlock<Float> storage;
     juce::HeapBlock<const Float*> readPointers;
@@ -282,12 +306,14 @@ void RecordProcessor::stopRecording()
     }
 
     // Outside the lock: the audio thread finds no writer and does not wait for the file.
+    const auto framesInFile = finished->close();
     finished.reset();
 
     if (! recordings.isEmpty())
     {
+        // What the file holds: the blocks sent less those a full FIFO dropped or the disk refused.
         auto& last = recordings.getReference (recordings.size() - 1);
-        last.duration = sampleRate > 0.0f ? (float) ((double) recordedSamples.load() / (double) sampleRate) : 0.0f;
+        last.duration = sampleRate > 0.0f ? (float) ((double) framesInFile / (double) sampleRate) : 0.0f;
         last.isRecording = false;
         last.lostFrames = lostFrames.load();
 

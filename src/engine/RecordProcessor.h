@@ -26,7 +26,7 @@ public:
     struct Recording
     {
         juce::File file;
-        float duration = 0.0f; // seconds; 0 while the recording runs
+        float duration = 0.0f; // seconds the file holds; 0 while the recording runs
         bool isRecording = false;
         bool isNew = false; // until the user next looks at the recordings
         int64_t lostFrames = 0; // frames per channel missing from the file; set when it stops
@@ -103,6 +103,9 @@ public:
     static const char* const startErrorText;
     // "Cannot record at a sample rate of %1 Hz." for a rate the WAV files cannot have.
     static juce::String rateErrorText (int sampleRate);
+    // What the user is told about a recording that lost frames, made at that rate: the file,
+    // what it lacks and what it holds.
+    static juce::String lostFramesText (const Recording& recording, float sampleRate);
 
 private:
     class Writer;

@@ -24,6 +24,15 @@ bool isFiniteNumber (const juce::var& value)
 {
     return std::isfinite ((double) value);
 }
+
+// A value as the report shows it. The framework's text of a NaN double converts it to int first,
+// which is undefined.
+juce::String valueText (const juce::var& value)
+{
+    if (value.isDouble() && ! std::isfinite ((double) value))
+        return std::isnan ((double) value) ? "nan" : ((double) value > 0.0 ? "inf" : "-inf");
+    return value.toString();
+}
 } // namespace
 
 Document::Document (juce::AudioProcessor& processorToUse,
@@ -149,7 +158,7 @@ std::optional<juce::String> Document::validateState (juce::ValueTree& newState)
         if (incoming.hasType (ids::PARAM) && incoming.hasProperty (valueProperty)
             && ! isFiniteNumber (incoming.getProperty (valueProperty)))
         {
-            reportRefusedEntry ("The value " + incoming.getProperty (valueProperty).toString() + " of " + nameOfEntry (id)
+            reportRefusedEntry ("The value " + valueText (incoming.getProperty (valueProperty)) + " of " + nameOfEntry (id)
                                 + " was not taken: it is not a finite number.");
             auto current = existing.getProperty (valueProperty);
             if (auto* parameter = getParameter (id); parameter != nullptr && ! isFiniteNumber (current))

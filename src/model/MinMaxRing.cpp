@@ -67,7 +67,8 @@ void MinMaxRing::clear() noexcept
         for (auto remaining = written; remaining > 0;)
         {
             const auto run = std::min (remaining, size - start);
-            std::fill_n (level.pairs.begin() + start, run, Pair {});
+            for (auto i = start; i < start + run; ++i)
+                storePair (level.pairs[(int) i], {});
             remaining -= run;
             start = 0;
         }
@@ -101,7 +102,7 @@ inline void MinMaxRing::pushSample (float x) noexcept
     };
 
     auto* level = levels.data();
-    advance (*level) = { x, x };
+    storePair (advance (*level), { x, x });
 
     // Level k takes a pair every 2^k samples: exactly when bit k of the counter flips.
     for (uint32_t bit = 2; (changed & bit) != 0; bit <<= 1)
@@ -112,7 +113,7 @@ inline void MinMaxRing::pushSample (float x) noexcept
         const auto b = below.pairs[i == 0 ? below.pairs.size() - 1 : i - 1];
 
         ++level;
-        advance (*level) = { a.min < b.min ? a.min : b.min, a.max < b.max ? b.max : a.max };
+        storePair (advance (*level), { a.min < b.min ? a.min : b.min, a.max < b.max ? b.max : a.max });
     }
 }
 
@@ -143,7 +144,7 @@ void MinMaxRing::push (int numSamples, const float* samples) noexcept
         {
             if (++i == level->pairs.size())
                 i = 0;
-            level->pairs[i] = { samples[n], samples[n] };
+            storePair (level->pairs[i], { samples[n], samples[n] });
         }
         level->writeIndex = i;
         level->writePosition += numSamples;
@@ -181,7 +182,7 @@ void MinMaxRing::push (int numSamples, const float* samples) noexcept
                 const auto pb = lower.pairs[b];
                 if (++i == upper.pairs.size())
                     i = 0;
-                upper.pairs[i] = { pa.min < pb.min ? pa.min : pb.min, pa.max < pb.max ? pb.max : pa.max };
+                storePair (upper.pairs[i], { pa.min < pb.min ? pa.min : pb.min, pa.max < pb.max ? pb.max : pa.max });
                 b = a + 1;
                 if (b >= lowerSize)
                     b -= lowerSize;

@@ -3,6 +3,7 @@
 #include "model/DynArray.h"
 #include "model/LazyZeroAllocator.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tep
@@ -14,7 +15,8 @@ namespace tep
 class MinMaxRing
 {
 public:
-    struct Pair
+    // Aligned as a whole so that one machine move stores or loads it (see storePair).
+    struct alignas (8) Pair
     {
         float min = 0.0f;
         float max = 0.0f;
@@ -22,6 +24,19 @@ public:
 
     // Lazily zeroed: a ring sized for a long history costs memory only as far as it is written.
     using Pairs = DynArray<Pair, LazyZeroAllocator<Pair>>;
+
+    // A reader on another thread may load a pair while the writer stores over it (the oldest ones,
+    // as the ring wraps): both go through these relaxed atomic accesses of the whole pair, plain
+    // moves on the machine, so a reader sees the old pair or the new one, never a mix.
+    static Pair loadPair (const Pair& pair) noexcept
+    {
+        // The storage is never const: only this view of it is.
+        return std::atomic_ref<Pair> (const_cast<Pair&> (pair)).load (std::memory_order_relaxed);
+    }
+    static void storePair (Pair& pair, Pair value) noexcept
+    {
+        std::atomic_ref<Pair> (pair).store (value, std::memory_order_relaxed);
+    }
 
     struct Level
     {
@@ -94,6 +109,8 @@ public:
     DynArray<TriggerRecord> triggers;
 
 private:
+    static_assert (std::atomic_ref<Pair>::is_always_lock_free);
+
     void pushSample (float sample) noexcept;
 };
 

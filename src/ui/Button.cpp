@@ -309,9 +309,12 @@ void Button::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    // The click's listeners run inside the framework's release and still see Alt.
+    // The click's listeners run inside the framework's release and still see Alt. One of them
+    // may delete the button (a panel that closes itself).
+    const juce::Component::BailOutChecker checker (this);
     juce::Button::mouseUp (e);
-    altAtMouseDown = false;
+    if (! checker.shouldBailOut())
+        altAtMouseDown = false;
 }
 
 void Button::timerCallback()

@@ -88,6 +88,21 @@ public:
         virtual void render() = 0;
     };
 
+    // A view's registration as a member of the view: the thread calls the view's (non-virtual)
+    // render() through it. A view that were the renderer itself would have its dispatch pointer
+    // rewritten by its destructor's first step, before its body could unregister it, while the
+    // thread may be calling it.
+    template <typename View>
+    class RendererLink final : public Renderer
+    {
+    public:
+        explicit RendererLink (View& viewToRender) : view (viewToRender) {}
+        void render() override { view.render(); }
+
+    private:
+        View& view;
+    };
+
     // The frame to analyse for one channel: its ring and the newest sample of the frame,
     // free-running and taken modulo the ring size on use.
     struct RingPosition

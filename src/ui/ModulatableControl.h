@@ -68,6 +68,10 @@ public:
 
 private:
     OrderedListenerList<Listener> anchorListeners;
+
+    // Watchers hold weak references: a component's control part goes before the component tells
+    // its listeners that it is being deleted.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatableControl)
 };
 
 } // namespace tep

@@ -42,8 +42,9 @@ public:
 
     ~DestinationWatcher() override
     {
-        if (control != nullptr)
-            control->removeAnchorListener (this);
+        // A wire deleted while its control is being destroyed finds the control part gone.
+        if (auto* c = control.get())
+            c->removeAnchorListener (this);
     }
 
     using juce::ComponentMovementWatcher::componentMovedOrResized;
@@ -61,7 +62,7 @@ public:
         if (! isWatched)
             return;
 
-        // The control's own part is already gone here: forget it without calling it.
+        // The control's own part may be gone already: forget it without calling it.
         control = nullptr;
         if (wire.extraDestinations.removeAllInstancesOf (&component) > 0)
             wire.update();
@@ -69,7 +70,7 @@ public:
 
 private:
     ModulationWire& wire;
-    ModulatableControl* control;
+    juce::WeakReference<ModulatableControl> control;
 };
 
 //==============================================================================

@@ -27,10 +27,10 @@ struct HeldLevel
         held = std::clamp (written, int64_t { 0 }, (int64_t) c.pairs.size());
     }
 
-    // The pair `back` entries before the newest; back < held.
-    const MinMaxRing::Pair& pair (int64_t back) const noexcept
+    // The pair `back` entries before the newest; back < held. The writer may be storing over it.
+    MinMaxRing::Pair pair (int64_t back) const noexcept
     {
-        return cursor.pairs[(int) ((cursor.writePosition - back) % cursor.pairs.size())];
+        return MinMaxRing::loadPair (cursor.pairs[(int) ((cursor.writePosition - back) % cursor.pairs.size())]);
     }
 };
 
@@ -177,7 +177,7 @@ void ScopeWaveformComponent::rebuildChannel (int channel, int w, int h)
         if (position >= to)
             continue;
 
-        const auto& pair = level.pair (back);
+        const auto pair = level.pair (back);
         auto x = (float) i + (float) ((position - from) / (to - from));
         if (settings.newestAtRight)
             x = (float) (w - 1) - x;

@@ -28,7 +28,7 @@ SpectrogramComponent::SpectrogramComponent (SpectrumsProcessor& processorToShow,
     }
 
     processor->addChangeListener (this);
-    processor->addRenderer (this);
+    processor->addRenderer (&link);
     startTimer (timerMs);
 }
 
@@ -41,7 +41,7 @@ SpectrogramComponent::~SpectrogramComponent()
     {
         const juce::ScopedReadLock sl (lock);
     }
-    processor->removeRenderer (this);
+    processor->removeRenderer (&link);
 }
 
 int SpectrogramComponent::imageWidthFor (int fftSize) noexcept

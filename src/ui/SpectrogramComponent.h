@@ -18,7 +18,6 @@ namespace tep
 // rows, newest at the bottom, after its 33 ms timer saw `needsRepaint`. Lock order: the
 // processor's processingLock, this view's lock.
 class SpectrogramComponent : public juce::Component,
-                             public SpectrumsProcessor::Renderer,
                              private juce::ChangeListener,
                              private juce::Timer
 {
@@ -33,7 +32,7 @@ public:
     void visibilityChanged() override;
 
     // Spectrum thread: adds one row while the view is shown.
-    void render() override;
+    void render();
 
     // The ring image's width for frames of n points: trunc(sqrt n) x 32 (704 for 512 points).
     static int imageWidthFor (int fftSize) noexcept;
@@ -70,6 +69,7 @@ private:
     };
 
     SpectrumsProcessor* processor;
+    SpectrumsProcessor::RendererLink<SpectrogramComponent> link { *this };
     std::vector<ChannelHue> channelHues;
 
     // Guards image, imageFftSize and row.

@@ -15,7 +15,7 @@ SpectrumWaveformComponent::SpectrumWaveformComponent (SpectrumsProcessor& proces
       channelInfos (&infos)
 {
     setInterceptsMouseClicks (false, false);
-    processor->addRenderer (this);
+    processor->addRenderer (&link);
     startTimer (timerMs);
 }
 
@@ -28,7 +28,7 @@ SpectrumWaveformComponent::~SpectrumWaveformComponent()
     {
         const juce::ScopedReadLock sl (lock);
     }
-    processor->removeRenderer (this);
+    processor->removeRenderer (&link);
 }
 
 void SpectrumWaveformComponent::addTrace (const Trace& trace)

@@ -21,7 +21,6 @@ namespace tep
 // channel's lock.
 class SpectrumWaveformComponent : public juce::Component,
                                   public MeasureHudModel,
-                                  public SpectrumsProcessor::Renderer,
                                   private juce::Timer
 {
 public:
@@ -62,7 +61,7 @@ public:
     void resized() override;
 
     // Spectrum thread (or resized): recomputes the shapes while the view is shown.
-    void render() override;
+    void render();
 
     // Message thread: recomputes the shapes at once (while shown) and flags a repaint, after a
     // change of the levels, the pitch window or the enabled channels.
@@ -100,6 +99,8 @@ public:
 
 private:
     void timerCallback() override;
+
+    SpectrumsProcessor::RendererLink<SpectrumWaveformComponent> link { *this };
 
     // Guards traceList and shapes.
     mutable juce::ReadWriteLock lock;

@@ -629,7 +629,9 @@ TEST (ModulationWires, ShowAllReachesEveryPanelAndDrawsAcrossBothAreas)
     ASSERT_TRUE (tep::test::deliverPendingMessages());
     const auto after = separator.createComponentSnapshot (separator.getLocalBounds(), true, 1.0f);
     int changed = 0;
-    const auto drawn = wire->getGeometry();
+    // The handle may have made its wires anew meanwhile: the one drawn is the one it holds now.
+    ASSERT_EQ (rig.handle (0).getWires().size(), 1);
+    const auto drawn = rig.handle (0).getWires()[0]->getGeometry();
     juce::Path curve;
     curve.startNewSubPath (drawn.start);
     curve.quadraticTo (drawn.control, drawn.end);

@@ -93,7 +93,9 @@ private:
     {
         file.deleteFile();
         juce::FileOutputStream out (file);
-        out.write (data, size);
+        // The data of an empty block is null, which the stream does not take.
+        if (size > 0)
+            out.write (data, size);
     }
 
     static juce::String hexOf (const juce::File& file)

@@ -276,6 +276,38 @@ TEST_F (RecordEditorTest, ReportsAFailedStartAndHidesWithoutChannels)
     EXPECT_TRUE (e.getRecordButton().isVisible());
 }
 
+TEST_F (RecordEditorTest, TellsWhatAStoppedRecordingLost)
+{
+    auto& e = makeEditor();
+
+    // A whole recording says nothing.
+    e.startRecording();
+    feedSeconds (0.1);
+    e.startRecording();
+    ASSERT_TRUE (test::deliverPendingMessages());
+    EXPECT_TRUE (warnings.isEmpty());
+
+    // Fed faster than the writer drains: the full FIFO drops blocks.
+    e.startRecording();
+    ASSERT_TRUE (recorder->isRecording());
+    IOBuffers<Float, 64> block (1, 1);
+    for (int b = 0; b < 200000 && recorder->getLostFrames() == 0; ++b)
+        recorder->process (block, midi);
+    ASSERT_GT (recorder->getLostFrames(), 0);
+    e.startRecording();
+    ASSERT_TRUE (test::deliverPendingMessages()); // the warning is posted
+
+    const auto& r = recorder->getRecordings().getLast();
+    ASSERT_EQ (warnings, juce::StringArray ("Recording error: " + RecordProcessor::lostFramesText (r, 8000.0f)));
+    EXPECT_TRUE (warnings[0].contains (r.file.getFullPathName()));
+
+    // The text names the file, the loss and what the file holds, in seconds at the rate.
+    RecordProcessor::Recording cut { juce::File ("/music/take 1.wav"), 0.5f, false, true, 20000 };
+    EXPECT_EQ (RecordProcessor::lostFramesText (cut, 8000.0f),
+               "The recording \"/music/take 1.wav\" lacks 2.500 s (20000 samples per channel) that could not be "
+               "written: the disk was full or too slow. The file holds 0.500 s.");
+}
+
 TEST_F (RecordEditorTest, RefreshAfterStartSkipsAnEditorThatIsGone)
 {
     makeEditor().startRecording();

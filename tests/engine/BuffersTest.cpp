@@ -99,6 +99,9 @@ TEST (DynBuffer, OwningBufferAndViews)
 
 TEST (DynBuffer, ChannelTableThatCannotBeHadLeavesNoSamplesBehind)
 {
+    if (! test::allocationsAreCounted)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be limited";
+
     // 2000 channels of one sample: 8000 bytes of samples fit under the limit, the 16000-byte
     // channel table does not. Each failed attempt used to keep the samples.
     constexpr int attempts = 500;

@@ -23,8 +23,10 @@ class DryWetMixerTest : public ::testing::Test
 protected:
     static constexpr int numChannels = 2;
 
-    static float drySample (int c, int i) { return 0.3f + 0.01f * (float) i - 0.5f * (float) c; }
-    static float wetSample (int c, int i) { return -0.7f + 0.02f * (float) i + 0.25f * (float) c; }
+    // One rounding each (integers, then a division): a compiler that fuses a multiply and an add
+    // where it folds constants but not where it runs them would otherwise make two values.
+    static float drySample (int c, int i) { return (float) (30 + i - 50 * c) / 100.0f; }
+    static float wetSample (int c, int i) { return (float) (-70 + 2 * i + 25 * c) / 100.0f; }
 
     // Fills the inputs with the dry signal; the unit replaces the outputs by its wet signal.
     void processBlock()

@@ -294,6 +294,21 @@ TEST_F (RecordProcessorTest, FramesTheDiskRefusesAreCountedAsLost)
     EXPECT_EQ (recording.lostFrames, recorder->getLostFrames());
     ASSERT_EQ (counter.lossy.size(), 1u);
     EXPECT_EQ (counter.lossy[0].lostFrames, recording.lostFrames);
+    EXPECT_EQ (counter.lossy[0].duration, recording.duration);
+
+    // The shown length is what the file holds, every frame of it there, and with the loss it
+    // makes up what was sent.
+    const auto wav = readWav (recording.file);
+    ASSERT_EQ (wav.numChannels, 2);
+    EXPECT_GT (wav.length, 0);
+    EXPECT_LT (wav.length, 750 * 64);
+    EXPECT_EQ (recording.duration, (float) ((double) wav.length / 48000.0));
+    EXPECT_EQ (wav.length + recording.lostFrames, 750 * 64);
+    EXPECT_GE (recording.file.getSize(), 44 + wav.length * 2 * 4); // the header and the frames it claims
+    for (int c = 0; c < 2; ++c)
+        for (int frame = 0; frame < (int) wav.length; ++frame)
+            if (wav.samples.getSample (c, frame) != sampleAt (c, frame))
+                FAIL() << "channel " << c << " frame " << frame;
 }
 
 TEST_F (RecordProcessorTest, PreparingWithAnotherRateOrChannelCountStopsTheRecording)

@@ -205,7 +205,7 @@ TEST_F (DocumentTest, RepeatedIdsAndNonFiniteValuesAreNotTakenButReported)
         { "nan as text", [] (juce::ValueTree& t) { Document::findChildWithId (t, "gain").setProperty ("value", "nan", nullptr); },
           6.0f, 0.5f, 2, { "nan of Gain" } },
         { "nan as a number", [nan] (juce::ValueTree& t) { Document::findChildWithId (t, "mix").setProperty ("value", nan, nullptr); },
-          8.0f, 0.25f, 2, { "of Mix" } },
+          8.0f, 0.25f, 2, { "The value nan of Mix" } },
         { "infinities", [] (juce::ValueTree& t) {
               Document::findChildWithId (t, "gain").setProperty ("value", "-inf", nullptr);
               Document::findChildWithId (t, "mix").setProperty ("value", "1e999", nullptr);

@@ -200,10 +200,13 @@ TEST (DynArrayStorage, LargeArraysStartOnAHugePageBoundaryAndEveryArrayKeepsItsA
         EXPECT_EQ (address (wide.data()) % 64, 0u) << size;
     }
 
-    // Memory that cannot be had throws, large or small.
-    const test::AllocationLimit limit (1024);
-    EXPECT_THROW (DynArray<float> (1 << 20), std::bad_alloc);
-    EXPECT_THROW (DynArray<float> (1000), std::bad_alloc);
+    // Memory that cannot be had throws, large or small (where the allocator can be limited).
+    if (test::allocationsAreCounted)
+    {
+        const test::AllocationLimit limit (1024);
+        EXPECT_THROW (DynArray<float> (1 << 20), std::bad_alloc);
+        EXPECT_THROW (DynArray<float> (1000), std::bad_alloc);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/DynArray.h"
 #include "model/LazyZeroAllocator.h"
+#include "support/AllocationGuard.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,7 +34,11 @@ TEST (LazyZeroAllocator, StorageIsZeroWritableAndCostsOnlyWhatIsWritten)
         EXPECT_EQ (samples[count - 1], 1.5f);
     }
 
-    // A quarter of a gigabyte, of which one page in 64 is touched.
+    // A quarter of a gigabyte, of which one page in 64 is touched. The sanitizers' allocators
+    // serve calloc their own way (ThreadSanitizer's clears every byte).
+    if (TEP_TEST_SANITIZED)
+        return;
+
     constexpr int count = 1 << 26;
     const auto before = residentBytes();
     DynArray<float, LazyZeroAllocator<float>> large (count);

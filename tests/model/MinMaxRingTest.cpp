@@ -252,7 +252,7 @@ TEST (MinMaxRing, SnapshotCopiesWriteStateIntoCursors)
 TEST (MinMaxRing, ClearZeroesEveryLevelAndKeepsPositions)
 {
     MinMaxRing ring (64, 4);
-    const auto signal = testSignal (100);
+    const auto signal = testSignal (201); // the pushes below read up to signal[200]
     ring.push (100, signal.data());
     ring.cursors[1].readPosition = 3;
 

@@ -68,8 +68,9 @@ public:
     std::vector<std::unique_ptr<ModulatedHost>> units;
 };
 
-// One row of a source's parameter table.
-struct ParameterRow
+// One row of a source's parameter table. Named apart from the units' ParameterRow: two classes of
+// one name in one namespace would share one inline copy constructor across the test binary.
+struct SourceParameterRow
 {
     const char* id;
     const char* name;
@@ -87,7 +88,7 @@ bool isA (const juce::RangedAudioParameter* parameter)
 
 // The parameters match the rows, in order.
 inline void expectParameters (const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                              const std::vector<ParameterRow>& rows)
+                              const std::vector<SourceParameterRow>& rows)
 {
     ASSERT_EQ ((size_t) parameters.size(), rows.size());
 

@@ -9,6 +9,7 @@
 #include "ui/CombBench.h"
 #include "ui/MappableParameterMouseListener.h"
 
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -99,6 +100,35 @@ TEST (ButtonWithPointer, AClickIsOneNamedStepThatUndoRestores)
     EXPECT_FALSE (b.button.getToggleState());
     // Undo is no click.
     EXPECT_EQ (b.log.toggles, (std::vector<bool> { true, false }));
+}
+
+TEST (ButtonWithPointer, AClickThatDeletesTheButtonLeavesItsMemoryAlone)
+{
+    // The button lives in storage of the test's, so that a write after its destruction shows.
+    alignas (Button) unsigned char storage[sizeof (Button)];
+    constexpr unsigned char freed = 0xa5;
+    juce::Component window;
+    window.setSize (100, 50);
+    auto* button = new (storage) Button ("Close", Button::actionSettings, {});
+    window.addAndMakeVisible (button);
+    button->setBounds (20, 10, 60, 30);
+
+    bool clicked = false;
+    button->onClick = [&] {
+        // As a panel that closes itself: the button goes inside its own click. This function
+        // lives in the button: what it needs is read before it goes.
+        auto* bytes = storage;
+        auto* self = button;
+        clicked = true;
+        self->~Button();
+        std::memset (bytes, freed, sizeof (Button));
+    };
+
+    DesktopMouse mouse (window);
+    mouse.click ({ 50, 25 });
+    ASSERT_TRUE (clicked);
+    for (size_t i = 0; i < sizeof (storage); ++i)
+        ASSERT_EQ (storage[i], freed) << "byte " << i << " written after the button was gone";
 }
 
 TEST (Button, FollowsChangesFromOtherThreadsAndMorphsWithoutStepsOrClickCalls)

@@ -23,6 +23,15 @@ constexpr int64_t minimumFrames = 4;
 
 std::atomic<int64_t> memoryLimitOverride { -1 };
 
+// A rate in Hz as people write it: 48000, 187.5, 44100.4 (no exponent).
+juce::String hertz (double rate)
+{
+    auto text = juce::String (rate, 3);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
+}
+
 // stat, not open: opening a FIFO or a device would block or read what is no file.
 bool isRegularFile (const juce::File& file)
 {
@@ -70,6 +79,31 @@ juce::String SampleLoader::corruptedText()
 juce::String SampleLoader::notEnoughMemoryText (const juce::String& path)
 {
     return "Not enough memory to load file '" + path + "'";
+}
+
+juce::String SampleLoader::noAudioText()
+{
+    return "File holds no audio";
+}
+
+juce::String SampleLoader::tooShortText (int64_t numFrames, int64_t minimum)
+{
+    return "File is too short: " + juce::String (numFrames) + (numFrames == 1 ? " sample" : " samples") + ", at least "
+           + juce::String (minimum) + " needed";
+}
+
+juce::String SampleLoader::tooLongText (int64_t numFrames, double sampleRate, int64_t maximum)
+{
+    return "File is too long: " + juce::String (numFrames) + " samples at " + hertz (sampleRate) + " Hz, at most "
+           + juce::String (maximum);
+}
+
+juce::String SampleLoader::sampleRateText (double fileRate, float engineRate)
+{
+    // libsamplerate converts by ratios from 1/256 to 256.
+    const auto engine = (double) engineRate;
+    return "Sample rate out of range: " + hertz (fileRate) + " Hz (" + hertz (engine / 256.0) + " to "
+           + hertz (engine * 256.0) + " Hz at " + hertz (engine) + " Hz)";
 }
 
 int64_t SampleLoader::bytesNeeded (int64_t numChannels, int64_t numFrames) noexcept
@@ -177,14 +211,30 @@ bool SampleLoader::start()
     const auto fileRate = reader->sampleRate;
     const auto ratio = (double) engineSampleRate / fileRate;
 
-    if (length <= 0 || length >= maximumFrames || numChannels <= 0 || ! std::isfinite (fileRate) || fileRate <= 0.0
-        || ! std::isfinite (ratio) || src_is_valid_ratio (ratio) == 0)
+    if (length <= 0 || numChannels <= 0)
+        return fail (noAudioText());
+
+    if (declaresMoreThanTheFileHolds())
         return fail (corruptedText());
+
+    if (! std::isfinite (fileRate) || fileRate <= 0.0 || ! std::isfinite (ratio) || src_is_valid_ratio (ratio) == 0)
+        return fail (sampleRateText (fileRate, engineSampleRate));
+
+    if (length >= maximumFrames)
+        return fail (tooLongText (length, fileRate, maximumFrames - 1));
 
     // In 64 bits: the product may exceed what a buffer can count.
     outputLength = (int64_t) (ratio * (double) length);
-    if (outputLength < minimumFrames || outputLength > maximumFrames || declaresMoreThanTheFileHolds())
-        return fail (corruptedText());
+    if (outputLength > maximumFrames)
+        return fail (tooLongText (outputLength, engineSampleRate, maximumFrames));
+
+    if (outputLength < minimumFrames)
+    {
+        auto needed = (int64_t) std::ceil ((double) minimumFrames / ratio);
+        while ((int64_t) (ratio * (double) needed) < minimumFrames)
+            ++needed;
+        return fail (tooShortText (length, needed));
+    }
 
     if (bytesNeeded (numChannels, outputLength) > getMemoryLimit())
         return fail (notEnoughMemoryText (path));
@@ -243,8 +293,10 @@ SampleLoader::ReadResult SampleLoader::read()
     const auto convert = fileRate != (double) engineSampleRate;
     const auto isFloat = reader->usesFloatingPointData;
 
-    // Zeroed: frames the converter does not produce stay silent.
-    samples = DynBuffer<Float> (numChannels, (int) outputLength);
+    // Not cleared: clearing touches every page of a buffer that may hold gigabytes, which takes
+    // seconds before the first chunk, where a cancelled load cannot stop. The chunks write every
+    // frame; the few at the end the converter does not produce are cleared after them.
+    samples = DynBuffer<Float> (numChannels, (int) outputLength, false);
     progress = 0.0;
     triggerAsyncUpdate();
 
@@ -333,6 +385,9 @@ SampleLoader::ReadResult SampleLoader::read()
         progress = (double) position / (double) length;
         triggerAsyncUpdate();
     }
+
+    for (int c = 0; c < numChannels; ++c)
+        std::fill (samples[c] + writePosition, samples[c] + outputLength, Float {});
 
     return ReadResult::complete;
 }

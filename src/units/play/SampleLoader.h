@@ -74,8 +74,19 @@ public:
     static juce::String notFoundText (const juce::String& path);
     static juce::String noPermissionText (const juce::String& path);
     static juce::String unknownFormatText();
+    // What the reader could not read, or a header that claims more than the file holds.
     static juce::String corruptedText();
     static juce::String notEnoughMemoryText (const juce::String& path);
+    // No channels or no frames.
+    static juce::String noAudioText();
+    // Fewer frames than a playhead needs: the file's count and the least that would do, both at
+    // the file's own rate.
+    static juce::String tooShortText (int64_t numFrames, int64_t minimumFrames);
+    // More frames than a buffer can count, at that rate (the file's, or the engine's after
+    // conversion), and the most there may be.
+    static juce::String tooLongText (int64_t numFrames, double sampleRate, int64_t maximum);
+    // A rate that is no number of Hz or that the converter cannot bring to the engine's rate.
+    static juce::String sampleRateText (double fileRate, float engineRate);
 
     // The memory a load of that many channels and output frames takes: samples, overview rings
     // and the read buffers.

@@ -526,6 +526,9 @@ TEST_F (GainProcessorTest, AStateThatIsNoLongerFiniteStartsAgainAfterItsBlock)
 
 TEST_F (GainProcessorTest, LackOfMemoryRefusesTheConfiguration)
 {
+    if (! test::allocationsAreCounted)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be limited";
+
     for (auto* p : host.getParameters())
         if (auto* smoothed = dynamic_cast<SmoothedParameter*> (p))
             smoothed->prepare (48000.0f);

@@ -74,8 +74,10 @@ TEST_F (PitchProcessorTest, TheFactoryBuildsTheShiftersInIndexOrderOrNothingAtAl
     EXPECT_EQ (processor.getNumChannels(), 2);
     EXPECT_EQ (&processor.getDocument(), &host.document);
 
-    // Memory that cannot be had makes no processor and leaves no reader behind.
+    // Memory that cannot be had makes no processor and leaves no reader behind (where the
+    // allocator can be limited).
     host.processor.reset();
+    if (test::allocationsAreCounted)
     {
         const test::AllocationLimit limit (1024 * 1024);
         EXPECT_EQ (description.createProcessor ({ 48000.0f, 2, 2 }, host.document, juce::File()), nullptr);

@@ -241,6 +241,7 @@ TEST_F (PitchShifterTest, WhatCannotBeMadeLeavesNoReaderBehind)
     auto& rateParameter = host.modulated ("rate");
     const auto readersBefore = rateParameter.getReaders().size();
 
+    if (test::allocationsAreCounted)
     {
         // Each line of 10 s at 48 kHz takes almost 2 MB.
         const test::AllocationLimit limit (1024 * 1024);

@@ -314,7 +314,7 @@ TEST (PlayProcessor, FailedLoadsAreToldWhileThePreviousSourceGoesOnSounding)
         { folderPath + "/missing.wav", "Could not find file '" + folderPath + "/missing.wav'" },
         { folderPath, "Could not find file '" + folderPath + "'" },
         { noise.getFullPathName(), play::SampleLoader::unknownFormatText() },
-        { empty.getFullPathName(), play::SampleLoader::corruptedText() },
+        { empty.getFullPathName(), play::SampleLoader::noAudioText() },
     };
 
     for (const auto& c : cases)

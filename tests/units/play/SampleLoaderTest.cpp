@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/FiniteGuard.h"
+#include "support/AllocationGuard.h"
 #include "units/play/AudioFiles.h"
 #include "units/play/PlayerSource.h"
 #include "units/play/SampleLoader.h"
@@ -10,6 +11,7 @@
 #include <limits>
 #include <new>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +326,10 @@ TEST (SampleLoader, BrokenFilesFailWithAClearText)
     const auto fixed = [] (juce::String text) { return [text] (const juce::File&) { return text; }; };
     const auto unknown = fixed ("File format unknown");
     const auto corrupted = fixed ("File is corrupted");
+    const auto noAudio = fixed ("File holds no audio");
+    const auto rate = [&] (const char* fileRate) {
+        return fixed (juce::String ("Sample rate out of range: ") + fileRate + " Hz (187.5 to 12288000 Hz at 48000 Hz)");
+    };
 
     struct Row
     {
@@ -354,20 +360,27 @@ TEST (SampleLoader, BrokenFilesFailWithAClearText)
         { "no extension", [&] { return test::writeWav (folder.file ("wav"), sine (1, 100), 48000.0); }, unknown },
         { "random bytes named .wav", [&] { return test::writeRandomBytes (folder.file ("random.wav"), 20000, 2); }, unknown },
         { "random bytes named .mp3", [&] { return test::writeRandomBytes (folder.file ("random.mp3"), 20000, 3); }, corrupted },
-        { "no frames", [&] { return test::writeWav (folder.file ("empty.wav"), sine (1, 0), 48000.0); }, corrupted },
-        { "two frames", [&] { return test::writeWav (folder.file ("two.wav"), sine (2, 2), 48000.0); }, corrupted },
+        { "no frames", [&] { return test::writeWav (folder.file ("empty.wav"), sine (1, 0), 48000.0); }, noAudio },
+        { "one frame", [&] { return test::writeWav (folder.file ("one.wav"), sine (1, 1), 48000.0); },
+          fixed ("File is too short: 1 sample, at least 4 needed") },
+        { "two frames", [&] { return test::writeWav (folder.file ("two.wav"), sine (2, 2), 48000.0); },
+          fixed ("File is too short: 2 samples, at least 4 needed") },
+        { "WAV at 1 Hz", [&] { return test::writeWav (folder.file ("slow.wav"), sine (1, 1000), 1.0); }, rate ("1") },
         { "header claiming 2^30 frames", claiming, corrupted },
         { "half a WAV", [&] { return cutInHalf ("half.wav", juce::WavAudioFormat()); }, corrupted },
         { "half an AIFF", [&] { return cutInHalf ("half.aiff", juce::AiffAudioFormat()); }, corrupted },
-        { "rate 0", [&] { return fake ("rate0", "0 1000 1 ok"); }, corrupted },
-        { "rate not a number", [&] { return fake ("nan", "nan 1000 1 ok"); }, corrupted },
-        { "negative rate", [&] { return fake ("negative", "-44100 1000 1 ok"); }, corrupted },
-        { "ratio above 256", [&] { return fake ("slow", "100 1000 1 ok"); }, corrupted },
-        { "ratio below 1/256", [&] { return fake ("fast", "14400000 100000 1 ok"); }, corrupted },
-        { "no channels", [&] { return fake ("silent", "48000 1000 0 ok"); }, corrupted },
-        { "2^31 - 1 frames", [&] { return fake ("long", "48000 2147483647 1 ok"); }, corrupted },
-        { "output over 2^31 - 1 frames", [&] { return fake ("longer", "24000 2000000000 1 ok"); }, corrupted },
-        { "output under 4 frames", [&] { return fake ("short", "96000 7 1 ok"); }, corrupted },
+        { "rate 0", [&] { return fake ("rate0", "0 1000 1 ok"); }, rate ("0") },
+        { "rate not a number", [&] { return fake ("nan", "nan 1000 1 ok"); }, rate ("nan") },
+        { "negative rate", [&] { return fake ("negative", "-44100 1000 1 ok"); }, rate ("-44100") },
+        { "ratio above 256", [&] { return fake ("slow", "100 1000 1 ok"); }, rate ("100") },
+        { "ratio below 1/256", [&] { return fake ("fast", "14400000 100000 1 ok"); }, rate ("14400000") },
+        { "no channels", [&] { return fake ("silent", "48000 1000 0 ok"); }, noAudio },
+        { "2^31 - 1 frames", [&] { return fake ("long", "48000 2147483647 1 ok"); },
+          fixed ("File is too long: 2147483647 samples at 48000 Hz, at most 2147483646") },
+        { "output over 2^31 - 1 frames", [&] { return fake ("longer", "24000 2000000000 1 ok"); },
+          fixed ("File is too long: 4000000000 samples at 48000 Hz, at most 2147483647") },
+        { "output under 4 frames", [&] { return fake ("short", "96000 7 1 ok"); },
+          fixed ("File is too short: 7 samples, at least 8 needed") },
         { "read fails", [&] { return fake ("fails", "48000 10000 2 fails"); }, corrupted },
         { "decoder out of memory", [&] { return fake ("throws", "48000 10000 2 throws"); }, memory },
         { "above the memory limit", [&] { return test::writeWav (folder.file ("big.wav"), sine (2, 10000), 48000.0); }, memory,
@@ -508,6 +521,42 @@ TEST (SampleLoader, ReplacingALongLoadStopsItAtItsNextChunkSilently)
     EXPECT_TRUE (harness.loaded);
     EXPECT_EQ (harness.ends, 1) << "the replaced load reported";
     EXPECT_EQ (harness.samples.numFrames, 1000);
+}
+
+TEST (SampleLoader, ACancelledLoadStopsBeforeTouchingTheWholeBuffer)
+{
+    if (TEP_TEST_SANITIZED)
+        GTEST_SKIP() << "the sanitizers touch shadow memory for every page they hand out";
+
+    // 2^27 frames: half a gigabyte of samples, 131072 pages. The rate is the engine's, so that the
+    // read chunks are the only writes.
+    TemporaryFolder folder;
+    const auto file = folder.write ("long.fake", "48000 134217728 1 ok");
+    constexpr int64_t bufferPages = ((int64_t) 1 << 27) * (int64_t) sizeof (Float) / 4096;
+    test::ScopedMemoryLimit limit (std::numeric_limits<int64_t>::max());
+
+    // Pages the process touched for the first time: a count of work done, whatever the speed.
+    const auto pagesTouched = [] {
+        rusage usage {};
+        ::getrusage (RUSAGE_SELF, &usage);
+        return (int64_t) usage.ru_minflt + (int64_t) usage.ru_majflt;
+    };
+
+    LoadHarness harness;
+    harness.formats.registerFormat (new FakeFormat(), false);
+    const auto pagesBefore = pagesTouched();
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (harness.load (file));
+
+    // Deleted at once: the thread stops at its first chunk, having touched a few pages of the
+    // buffer (and of the overview) rather than every one.
+    harness.loader.reset();
+    const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - before;
+    const auto pages = pagesTouched() - pagesBefore;
+    EXPECT_LT (pages, bufferPages / 16) << milliseconds << " ms";
+
+    ASSERT_TRUE (test::deliverPendingMessages());
+    EXPECT_EQ (harness.ends, 0) << "a cancelled load reported";
 }
 
 TEST (PlayerSource, TakesOverTheLoadedSamplesAndOverview)

@@ -443,6 +443,9 @@ TEST_F (TimeProcessorTest, NonFiniteInputEntersTheTapeAsSilence)
 
 TEST_F (TimeProcessorTest, LackOfMemoryRefusesTheConfiguration)
 {
+    if (! test::allocationsAreCounted)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be limited";
+
     for (auto* p : host.getParameters())
         if (auto* smoothed = dynamic_cast<SmoothedParameter*> (p))
             smoothed->prepare (rate);
