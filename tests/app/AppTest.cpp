@@ -5,6 +5,7 @@
 #include "WindowRig.h"
 #include "app/App.h"
 #include "app/BuildRevision.h"
+#include "app/DeviceWatch.h"
 #include "app/Settings.h"
 #include "engine/AppKeyListener.h"
 #include "files/XmlText.h"
@@ -542,11 +543,15 @@ TEST_F (AppRun, ASignalCompletesTheRecording)
     ASSERT_EQ (holder.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
     // The processor is prepared for the device's channels once the server runs its callback.
     ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return holder.getLoadMeter().getMaximumLoad() > 0.0f; }));
+    // What the first start set off (the device list's change messages, the watch's first look) is
+    // done before recording: a device prepared again for other channels ends a running recording.
+    ASSERT_TRUE (tep::test::catchUp (DeviceWatch::checkIntervalMs));
 
     auto& recorder = window.getProcessor().getRecorder();
     const auto refusal = recorder.startRecording();
     ASSERT_FALSE (refusal.has_value()) << *refusal;
-    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }));
+    ASSERT_TRUE (tep::test::runMessageLoopUntil ([&] { return recorder.getRecordedSamples() >= 12000; }))
+        << "recording: " << recorder.isRecording() << ", samples: " << recorder.getRecordedSamples();
     window.getProcessor().getDocument().setModified (true);
 
     struct sigaction current {};
