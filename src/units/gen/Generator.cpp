@@ -140,31 +140,29 @@ bool Generator::prepare() noexcept
     return true;
 }
 
-void Generator::render (int k, int numSounding, const Buffer<Float, 64>* input, int numInputs,
-                        IOBuffers<Float, 64>& block) noexcept
+EnvelopeFollower::Job Generator::beginRender (int k, int numSounding, const Buffer<Float, 64>* input,
+                                               int numInputs) noexcept
 {
     const auto n = numChannels;
     computeChannelWeights (k, numSounding, parameters.spread, n, targetWeights.data());
 
     // The follower hears input channel c through output channel c's weight; without inputs, silence.
-    std::array<float, 64> gains;
-    if (parameters.follow != 0.0f)
-    {
-        std::array<float, 64> x {};
-        for (int c = 0; c < std::min (numInputs, n); ++c)
-        {
-            const auto w = targetWeights[c];
-            const auto* in = input[c].data();
-            for (int i = 0; i < 64; ++i)
-                x[(size_t) i] += w * in[i];
-        }
-        follower.process (x.data(), gains.data(), parameters);
-    }
-    else
-    {
-        follower.process (nullptr, gains.data(), parameters);
-    }
+    if (parameters.follow == 0.0f)
+        return { &follower, nullptr, gains.data(), &parameters };
 
+    followerInput.fill (0.0f);
+    for (int c = 0; c < std::min (numInputs, n); ++c)
+    {
+        const auto w = targetWeights[c];
+        const auto* in = input[c].data();
+        for (int i = 0; i < 64; ++i)
+            followerInput[(size_t) i] += w * in[i];
+    }
+    return { &follower, followerInput.data(), gains.data(), &parameters };
+}
+
+RenderJob Generator::shapeGains() noexcept
+{
     if (std::abs (gains[0] - level.load (std::memory_order_relaxed)) >= 0.001f)
     {
         level.store (gains[0], std::memory_order_relaxed);
@@ -177,9 +175,12 @@ void Generator::render (int k, int numSounding, const Buffer<Float, 64>* input, 
     previousFade = fade;
 
     oscillator.noiseState.filter.clearIfNotFinite();
-    renderKernels[oscillator.mask (parameters)](oscillator, gains.data(), parameters);
+    return { &oscillator, gains.data(), &parameters };
+}
 
-    for (int c = 0; c < std::min (n, (int) block.outputs.numChannels); ++c)
+void Generator::finishRender (IOBuffers<Float, 64>& block) noexcept
+{
+    for (int c = 0; c < std::min (numChannels, (int) block.outputs.numChannels); ++c)
     {
         auto& weight = currentWeights[c];
         weight.step = (targetWeights[c] - weight.current) * inverseRampLength;
