@@ -85,7 +85,16 @@ TEST (GenLanes, FollowersMatchThePlainRecipe)
     }
 }
 
-// An oscillator mid-way, with every component's state filled; its frequency and targets from j.
+// Oscillator j's mask in block b: every mask in turn, each for 50 blocks, long enough for the
+// components that fall silent to die away.
+unsigned maskOf (int j, int b)
+{
+    return (unsigned) (j * 7 + b / 50) % 16;
+}
+
+// An oscillator mid-way with the mask it starts with: every component's delayed samples filled,
+// the gains of the components outside the mask at 0 and, for every other j, their timbres too (as
+// after switching on, where a triangle's rise of 0 is not a number).
 Oscillator busyOscillator (int j)
 {
     Oscillator o;
@@ -94,26 +103,28 @@ Oscillator busyOscillator (int j)
     const auto next = [&seed] { return (float) (seed = nextRandom (seed)) * 2.3283064e-10f; };
     o.phase = seed;
     for (size_t b = 0; b < 4; ++b)
-        o.ramps[b] = { next(), 0.0f };
+        o.ramps[b] = { (maskOf (j, 0) & (1u << b)) != 0 ? next() : 0.0f, 0.0f };
     o.ramps[4] = { 3.0f * next(), 0.0f };
     o.ramps[5] = { 0.05f + 0.4f * next(), 0.0f };
     o.ramps[6] = { 0.05f + 0.4f * next(), 0.0f };
     o.ramps[7] = { next(), 0.0f };
     o.triangleDelayed = next();
     o.rectangleDelayed = next() - 0.5f;
+    for (size_t b = 0; b < 4; ++b)
+        if (j % 2 == 0 && (maskOf (j, 0) & (1u << b)) == 0)
+            o.ramps[b + 4].current = 0.0f;
     return o;
 }
 
-// Oscillator j's values in block b: every mask in turn (silent components keep sounding until
-// their ramps die away), frequencies up to 0.5 and down to 0, timbres across their ranges.
+// Oscillator j's values in block b: the gains of its mask's components, frequencies up to 0.5
+// and down to 0, timbres across their ranges.
 RenderParameters oscillatorParameters (int j, int b)
 {
     RenderParameters p;
     const float frequencies[] = { 0.0f, 0.0003f, 0.0071f, 0.0213f, 0.093f, 0.31f, 0.5f };
     p.frequency = frequencies[(j + b / 7) % 7];
-    const auto mask = (unsigned) (j * 7 + b / 5) % 16;
     for (size_t w = 0; w < 4; ++w)
-        p.gains[w] = (mask & (1u << w)) != 0 ? 0.2f + 0.1f * (float) w : 0.0f;
+        p.gains[w] = (maskOf (j, b) & (1u << w)) != 0 ? 0.2f + 0.1f * (float) w : 0.0f;
     const auto f = std::max (p.frequency, 1.0e-4f);
     p.timbres[0] = std::min (0.06944445f / f - 0.1388889f, 16.0f * (float) ((j + b) % 5) / 4.0f);
     p.timbres[1] = f + (0.5f - f) * (float) ((j + b / 3) % 5) / 4.0f;
@@ -138,7 +149,7 @@ TEST (GenLanes, OscillatorsMatchTheKernels)
         std::vector<RenderParameters> parameters ((size_t) count);
         std::vector<std::array<float, 64>> lanesOut ((size_t) count), referenceOut ((size_t) count);
 
-        for (int b = 0; b < 120; ++b)
+        for (int b = 0; b < 200; ++b)
         {
             SCOPED_TRACE (testing::Message() << "block " << b);
             std::vector<gen::RenderJob> jobs;
