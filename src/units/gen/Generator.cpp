@@ -3,6 +3,7 @@
 #include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/RandomSeed.h"
+#include "model/VectorClones.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"
 #include "units/gen/GenDescription.h"
@@ -36,6 +37,37 @@ namespace
 int rampLengthFor (float sampleRate) noexcept
 {
     return std::max ((int) (sampleRate * 0.02f), 64);
+}
+
+// The follower's input: the input channels, each times its weight, summed in channel order.
+TEP_VECTOR_CLONES void weighInputs (const Buffer<Float, 64>* input, const float* weights, int numChannels,
+                                    float* __restrict x) noexcept
+{
+    std::fill_n (x, 64, 0.0f);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto w = weights[c];
+        const auto* __restrict in = input[c].data();
+        for (int i = 0; i < 64; ++i)
+            x[i] += w * in[i];
+    }
+}
+
+// Adds the gains to each output channel (at 64 c from outputs) by its weight, ramped towards its
+// target by a share of the distance per block.
+TEP_VECTOR_CLONES void addWeighted (const float* __restrict gains, Ramp* weights, const float* targets,
+                                    float inverseRampLength, int numChannels, float* __restrict outputs) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& weight = weights[c];
+        weight.step = (targets[c] - weight.current) * inverseRampLength;
+        const auto from = weight.current, step = weight.step;
+        auto* __restrict out = outputs + 64 * c;
+        for (int i = 0; i < 64; ++i)
+            out[i] += gains[i] * (from + (float) (i + 1) * step);
+        weight.current += 64.0f * step;
+    }
 }
 } // namespace
 
@@ -150,14 +182,7 @@ EnvelopeFollower::Job Generator::beginRender (int k, int numSounding, const Buff
     if (parameters.follow == 0.0f)
         return { &follower, nullptr, gains.data(), &parameters };
 
-    followerInput.fill (0.0f);
-    for (int c = 0; c < std::min (numInputs, n); ++c)
-    {
-        const auto w = targetWeights[c];
-        const auto* in = input[c].data();
-        for (int i = 0; i < 64; ++i)
-            followerInput[(size_t) i] += w * in[i];
-    }
+    weighInputs (input, targetWeights.data(), std::min (numInputs, n), followerInput.data());
     return { &follower, followerInput.data(), gains.data(), &parameters };
 }
 
@@ -180,15 +205,8 @@ RenderJob Generator::shapeGains() noexcept
 
 void Generator::finishRender (IOBuffers<Float, 64>& block) noexcept
 {
-    for (int c = 0; c < std::min (numChannels, (int) block.outputs.numChannels); ++c)
-    {
-        auto& weight = currentWeights[c];
-        weight.step = (targetWeights[c] - weight.current) * inverseRampLength;
-        auto* out = block.outputs[c];
-        for (int i = 0; i < 64; ++i)
-            out[i] += gains[(size_t) i] * (weight.current + (float) (i + 1) * weight.step);
-        weight.current += 64.0f * weight.step;
-    }
+    addWeighted (gains.data(), currentWeights.data(), targetWeights.data(), inverseRampLength,
+                 std::min (numChannels, (int) block.outputs.numChannels), block.outputs[0]);
 }
 
 } // namespace tep::gen
