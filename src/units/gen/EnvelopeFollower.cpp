@@ -176,7 +176,7 @@ TEP_LANES_INLINE void runPass (Pass& pass) noexcept
 
     for (int first = 0; first < 64; first += numLanes)
     {
-        Floats x[numLanes], out[numLanes];
+        Floats x[numLanes], out[numLanes], envelopes[numLanes], amounts[numLanes];
         for (int l = 0; l < numLanes; ++l)
             x[l] = load (pass.x[(size_t) l] + first);
         lanes::transpose (x);
@@ -203,11 +203,19 @@ TEP_LANES_INLINE void runPass (Pass& pass) noexcept
             const auto d2 = e1 - e2;
             e2 += select (d2 > 0.0f, attack, release) * d2;
 
-            const auto level = 6.0206f * log2Lanes (e2);
+            envelopes[i] = e2;
+            amounts[i] = a;
+        }
+
+        // As in process, the gains wait for no other sample: in a loop of their own, the lookups of
+        // several samples overlap.
+        for (int i = 0; i < numLanes; ++i)
+        {
+            const auto level = 6.0206f * log2Lanes (envelopes[i]);
             const auto floored = select (level < -120.0f, splat (-120.0f), level);
-            const auto decibels = select (e2 > envelopeFloor, floored, splat (-120.0f));
-            const auto following = a * 0.1660964f * decibels;
-            const auto excess = -80.0f * a - decibels;
+            const auto decibels = select (envelopes[i] > envelopeFloor, floored, splat (-120.0f));
+            const auto following = amounts[i] * 0.1660964f * decibels;
+            const auto excess = -80.0f * amounts[i] - decibels;
             const auto ducking = select (0.0f < excess, splat (0.0f), excess) * 0.1660964f;
             auto y = select (duck, ducking, following);
             y = select (y < -126.0f, splat (-126.0f), y);
