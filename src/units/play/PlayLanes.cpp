@@ -1,0 +1,310 @@
+// Wide vectors go only to inlined functions: how a call would pass them does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "units/play/PlayLanes.h"
+
+#include "model/VectorClones.h"
+#include "model/VectorLanes.h"
+#include "units/UnitMath.h"
+#include "units/play/PlayerSource.h"
+#include "units/play/RegionMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tep::play
+{
+namespace
+{
+
+using lanes::Floats;
+using lanes::Ints;
+constexpr int blockSize = 64;
+constexpr int numLanes = lanes::width;
+constexpr double framesPerUnit = 1.0 / 4294967296.0;
+
+typedef int64_t Longs __attribute__ ((vector_size (numLanes * sizeof (int64_t))));
+typedef double Doubles __attribute__ ((vector_size (numLanes * sizeof (double))));
+
+// std::clamp (x, 0, 1), lane by lane.
+TEP_LANES_INLINE Floats clampToUnit (Floats x) noexcept
+{
+    x = lanes::select (x < 0.0f, Floats {}, x);
+    return lanes::select (1.0f < x, lanes::splat (1.0f), x);
+}
+
+// Envelope::gainAt, eight samples at a time.
+TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int64_t step, int n, float* gains) noexcept
+{
+    const auto offsets = lanes::make<Longs> ([step] (int k) TEP_LANES_LAMBDA { return (int64_t) k * step; });
+    const auto riseRate = (double) e.fadeInRate, fallRate = (double) e.fadeOutRate;
+
+    for (int i = 0; i < n; i += numLanes)
+    {
+        const auto at = (t + (int64_t) i * step) + offsets;
+        const auto inside = __builtin_convertvector ((at >= 0) & (at <= e.length), Ints);
+
+        auto rise = lanes::splat (1.0f), fall = lanes::splat (1.0f);
+        if (e.fadeIn != 0)
+            rise = clampToUnit (__builtin_convertvector (__builtin_convertvector (at, Doubles) * framesPerUnit * riseRate, Floats));
+        if (e.fadeOut != 0)
+            fall = clampToUnit (__builtin_convertvector (
+                1.0 - __builtin_convertvector (at - e.fadeOutStart, Doubles) * framesPerUnit * fallRate, Floats));
+
+        // envelopeShape: pow leaves 0 and 1 as they are.
+        auto x = lanes::select (fall < rise, fall, rise);
+        if (e.exponent != 1.0f)
+            for (int k = 0; k < numLanes; ++k)
+                if (x[k] > 0.0f && x[k] < 1.0f)
+                    x[k] = std::pow (x[k], e.exponent);
+
+        lanes::store (gains + i, lanes::select (inside, (2.0f - x) * x, Floats {}));
+    }
+}
+
+// Whether t lies in the flat top: inside, with both fades at 1.
+bool isFlat (const Playhead::Envelope& e, int64_t t) noexcept
+{
+    return t >= 0 && t <= e.length && e.riseAt (t) >= 1.0f && e.fallAt (t) >= 1.0f;
+}
+
+// A block's reads of a voice: the frames and fractions, for the samples in [first, end).
+struct Reads
+{
+    int first = 0, end = 0;
+    bool neighbours = false; // the samples read frames one after another at one fraction
+    int32_t index[blockSize];
+    float fraction[blockSize];
+};
+
+TEP_LANES_INLINE void addReadsLanes (const Reads& reads, const Float* const* channels, Float* const* outputs,
+                                     int numChannels, const float* gains) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* data = channels[c];
+        auto* out = outputs[c];
+        auto i = reads.first;
+
+        if (reads.neighbours)
+        {
+            // Sample i reads from frame base + i on.
+            const auto base = (int64_t) reads.index[i] - i;
+            const auto f = lanes::splat (reads.fraction[i]);
+            for (; i + numLanes <= reads.end; i += numLanes)
+            {
+                const auto* s = data + (base + i);
+                const auto value = interpolateCubic (lanes::load (s), lanes::load (s + 1), lanes::load (s + 2),
+                                                     lanes::load (s + 3), f);
+                lanes::store (out + i, lanes::load (out + i) + value * lanes::load (gains + i));
+            }
+        }
+        else
+        {
+            for (; i + numLanes <= reads.end; i += numLanes)
+            {
+                const auto* index = reads.index + i;
+                const auto sample = [&] (int j) TEP_LANES_LAMBDA {
+                    return lanes::make ([&] (int k) TEP_LANES_LAMBDA { return data[index[k] + j]; });
+                };
+                const auto value = interpolateCubic (sample (0), sample (1), sample (2), sample (3),
+                                                     lanes::load (reads.fraction + i));
+                lanes::store (out + i, lanes::load (out + i) + value * lanes::load (gains + i));
+            }
+        }
+
+        for (; i < reads.end; ++i)
+        {
+            const auto* s = data + reads.index[i];
+            out[i] += interpolateCubic (s[0], s[1], s[2], s[3], reads.fraction[i]) * gains[i];
+        }
+    }
+}
+
+// Up to 16 channels per pass of the reads.
+constexpr int maxScratchChannels = 16;
+
+// Up to 32 outputs per pass: four groups of eight, side by side in the lanes of the channel gains.
+constexpr int maxGroups = 4;
+
+TEP_LANES_INLINE float mixLanes (const float* const* voices, float* outputs, int numOutputs, float gain,
+                                 float gainIncrement, float* channelGains, const float* channelSteps) noexcept
+{
+    // A gain that stays put is one sum away from where it stands: adding a zero again changes
+    // nothing.
+    float gains[blockSize];
+    if (gainIncrement == 0.0f)
+    {
+        gain += gainIncrement;
+        std::fill_n (gains, blockSize, gain);
+    }
+    else
+    {
+        for (auto& g : gains)
+            g = gain += gainIncrement;
+    }
+
+    for (int first = 0; first < numOutputs; first += maxGroups * numLanes)
+    {
+        const auto count = std::min (maxGroups * numLanes, numOutputs - first);
+        const auto numGroups = (count + numLanes - 1) / numLanes;
+        const auto inPass = [&] (int g, int k) TEP_LANES_LAMBDA { return numLanes * g + k < count; };
+
+        Floats current[maxGroups], steps[maxGroups];
+        int moving[maxGroups], numMoving = 0;
+        for (int g = 0; g < numGroups; ++g)
+        {
+            const auto* from = channelGains + first + numLanes * g;
+            const auto* step = channelSteps + first + numLanes * g;
+            current[g] = lanes::make ([&] (int k) TEP_LANES_LAMBDA { return inPass (g, k) ? from[k] : 0.0f; });
+            steps[g] = lanes::make ([&] (int k) TEP_LANES_LAMBDA { return inPass (g, k) ? step[k] : 0.0f; });
+
+            auto still = true;
+            for (int k = 0; k < numLanes; ++k)
+                still = still && steps[g][k] == 0.0f;
+            if (still)
+                current[g] += steps[g];
+            else
+                moving[numMoving++] = g;
+        }
+
+        // The moving groups' running sums, sample by sample: rows[m][i] holds sample i of the
+        // eight outputs of moving group m.
+        Floats rows[maxGroups][blockSize];
+        for (int i = 0; i < blockSize; ++i)
+            for (int m = 0; m < numMoving; ++m)
+                rows[m][i] = current[moving[m]] += steps[moving[m]];
+
+        for (int g = 0; g < numGroups; ++g)
+            for (int k = 0; k < numLanes && inPass (g, k); ++k)
+                channelGains[first + numLanes * g + k] = current[g][k];
+
+        const auto add = [&] (int o, int i, Floats channelGain) TEP_LANES_LAMBDA {
+            auto* out = outputs + (std::ptrdiff_t) blockSize * o + i;
+            lanes::store (out, lanes::load (out) + channelGain * lanes::load (gains + i) * lanes::load (voices[o] + i));
+        };
+
+        auto m = 0;
+        for (int g = 0; g < numGroups; ++g)
+        {
+            if (m < numMoving && moving[m] == g)
+            {
+                // Eight samples of eight outputs, turned into eight samples of each output.
+                for (int i = 0; i < blockSize; i += numLanes)
+                {
+                    Floats block[numLanes];
+                    std::copy_n (rows[m] + i, numLanes, block);
+                    lanes::transpose (block);
+                    for (int k = 0; k < numLanes && inPass (g, k); ++k)
+                        add (first + numLanes * g + k, i, block[k]);
+                }
+                ++m;
+            }
+            else
+            {
+                for (int k = 0; k < numLanes && inPass (g, k); ++k)
+                {
+                    const auto channelGain = lanes::splat (current[g][k]);
+                    for (int i = 0; i < blockSize; i += numLanes)
+                        add (first + numLanes * g + k, i, channelGain);
+                }
+            }
+        }
+    }
+
+    return gain;
+}
+
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void envelopeClones (const Playhead::Envelope& envelope, int64_t t, int64_t step,
+                                                          int n, float* gains) noexcept
+{
+    envelopeLanes (envelope, t, step, n, gains);
+}
+
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void addReadsClones (const Reads& reads, const Float* const* channels,
+                                                          Float* const* outputs, int numChannels,
+                                                          const float* gains) noexcept
+{
+    addReadsLanes (reads, channels, outputs, numChannels, gains);
+}
+
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN float mixClones (const float* const* voices, float* outputs, int numOutputs,
+                                                      float gain, float gainIncrement, float* channelGains,
+                                                      const float* channelSteps) noexcept
+{
+    return mixLanes (voices, outputs, numOutputs, gain, gainIncrement, channelGains, channelSteps);
+}
+
+} // namespace
+
+void envelopeGains (const Playhead::Envelope& envelope, int64_t t, int64_t step, int n, float* gains) noexcept
+{
+    if (n <= 0)
+        return;
+
+    // t moves one way: a run whose ends both lie in the flat top (both fades rise towards it from
+    // its sides), or both beyond the same end, lies there whole.
+    const auto last = t + (int64_t) (n - 1) * step;
+    if (isFlat (envelope, t) && isFlat (envelope, last))
+        std::fill_n (gains, n, 1.0f);
+    else if ((t < 0 && last < 0) || (t > envelope.length && last > envelope.length))
+        std::fill_n (gains, n, 0.0f);
+    else
+        envelopeClones (envelope, t, step, n, gains);
+}
+
+void addCubicReads (Player::Source& source, int offset, int64_t position, int64_t step, int n,
+                    const float* gains) noexcept
+{
+    const auto numChannels = source.getNumChannels();
+    if (n <= 0 || numChannels <= 0)
+        return;
+
+    // Closer than four frames to the end there is no room for the interpolation. The position
+    // moves one way, so the samples that read lie together.
+    const auto lastReadable = ((int64_t) source.getNumFrames() - 4) * Playhead::oneFrame;
+    const auto readable = [&] (int i) {
+        const auto p = position + (int64_t) i * step;
+        return p >= 0 && p <= lastReadable;
+    };
+
+    Reads reads;
+    reads.first = 0;
+    reads.end = n;
+    while (reads.first < reads.end && ! readable (reads.first))
+        ++reads.first;
+    while (reads.end > reads.first && ! readable (reads.end - 1))
+        --reads.end;
+    if (reads.first == reads.end)
+        return;
+
+    auto p = position + (int64_t) reads.first * step;
+    for (int i = reads.first; i < reads.end; ++i, p += step)
+    {
+        reads.index[i] = (int32_t) (p >> 32);
+        reads.fraction[i] = (float) (uint32_t) p * 2.3283064e-10f;
+    }
+    reads.neighbours = step == Playhead::oneFrame;
+
+    // The render blocks from the offset on.
+    Float* outputs[maxScratchChannels];
+    const Float* channels[maxScratchChannels];
+    for (int first = 0; first < numChannels; first += maxScratchChannels)
+    {
+        const auto count = std::min (maxScratchChannels, numChannels - first);
+        for (int c = 0; c < count; ++c)
+        {
+            outputs[c] = source.getScratch (first + c) + offset;
+            channels[c] = source.getChannel (first + c);
+        }
+        addReadsClones (reads, channels, outputs, count, gains);
+    }
+}
+
+float mixPlayhead (const float* const* voices, float* outputs, int numOutputs, float gain, float gainIncrement,
+                   float* channelGains, const float* channelSteps) noexcept
+{
+    return mixClones (voices, outputs, numOutputs, gain, gainIncrement, channelGains, channelSteps);
+}
+
+} // namespace tep::play

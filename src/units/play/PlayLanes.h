@@ -1,0 +1,34 @@
+#pragma once
+
+#include "units/play/Playhead.h"
+
+#include <cstdint>
+
+namespace tep::play
+{
+
+// The per-sample loops of a playhead's block, eight samples (or eight outputs) side by side in
+// vector lanes; the widest vector unit the processor has is chosen when the program loads. Each
+// does the arithmetic of its plain per-sample form, lane by lane in the same order, so that the
+// results are those of the plain form. Audio thread; nothing allocates.
+
+// gains[i] = envelope.gainAt (t + i × step) for i < n (n at most 64). A run that lies wholly in
+// the envelope's flat top, or wholly outside it, is filled without a per-sample look.
+void envelopeGains (const Playhead::Envelope& envelope, int64_t t, int64_t step, int n, float* gains) noexcept;
+
+// Adds, into every channel's render block from frame offset on, the source's cubic read at
+// position + i × step (32.32 frames) times gains[i], for i < n (offset + n at most 64). A read
+// before the source's start, or closer than four frames to its end, adds nothing. The channels
+// share the work of finding the reads.
+void addCubicReads (Player::Source& source, int offset, int64_t position, int64_t step, int n,
+                    const float* gains) noexcept;
+
+// Adds a playhead's rendered block into the outputs (blocks of 64 samples one after another):
+// output o gets c(o, i) × g(i) × voices[o][i], where the gain g and output o's channel gain
+// c(o) move by gainIncrement and channelSteps[o] per sample, each a running sum from gain and
+// channelGains[o] as a per-sample loop makes it. Leaves the channel gains where they end;
+// returns where the gain ends.
+float mixPlayhead (const float* const* voices, float* outputs, int numOutputs, float gain, float gainIncrement,
+                   float* channelGains, const float* channelSteps) noexcept;
+
+} // namespace tep::play
