@@ -33,6 +33,16 @@ TEP_LANES_INLINE Floats clampToUnit (Floats x) noexcept
     return lanes::select (1.0f < x, lanes::splat (1.0f), x);
 }
 
+// (double) x lane by lane, rounded as the plain conversion rounds it: both 32-bit halves convert
+// exactly, and their sum is rounded once.
+TEP_LANES_INLINE Doubles toDoubles (Longs x) noexcept
+{
+    const auto high = __builtin_convertvector (__builtin_convertvector (x >> 32, Ints), Doubles) * 4294967296.0;
+    const auto low = __builtin_convertvector (__builtin_convertvector ((x & 0xffffffff) - 0x80000000, Ints), Doubles)
+                     + 2147483648.0;
+    return high + low;
+}
+
 // Envelope::gainAt, eight samples at a time.
 TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int64_t step, int n, float* gains) noexcept
 {
@@ -46,10 +56,10 @@ TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int
 
         auto rise = lanes::splat (1.0f), fall = lanes::splat (1.0f);
         if (e.fadeIn != 0)
-            rise = clampToUnit (__builtin_convertvector (__builtin_convertvector (at, Doubles) * framesPerUnit * riseRate, Floats));
+            rise = clampToUnit (__builtin_convertvector (toDoubles (at) * framesPerUnit * riseRate, Floats));
         if (e.fadeOut != 0)
             fall = clampToUnit (__builtin_convertvector (
-                1.0 - __builtin_convertvector (at - e.fadeOutStart, Doubles) * framesPerUnit * fallRate, Floats));
+                1.0 - toDoubles (at - e.fadeOutStart) * framesPerUnit * fallRate, Floats));
 
         // envelopeShape: pow leaves 0 and 1 as they are.
         auto x = lanes::select (fall < rise, fall, rise);
@@ -68,11 +78,13 @@ bool isFlat (const Playhead::Envelope& e, int64_t t) noexcept
     return t >= 0 && t <= e.length && e.riseAt (t) >= 1.0f && e.fallAt (t) >= 1.0f;
 }
 
-// A block's reads of a voice: the frames and fractions, for the samples in [first, end).
+// A block's reads of a voice, for the samples in [first, end): sample i reads from frame
+// index[i] on at fraction[i], or, for neighbouring frames, from frame base + i on at one fraction.
 struct Reads
 {
     int first = 0, end = 0;
-    bool neighbours = false; // the samples read frames one after another at one fraction
+    bool neighbours = false;
+    int64_t base = 0;
     int32_t index[blockSize];
     float fraction[blockSize];
 };
@@ -88,15 +100,19 @@ TEP_LANES_INLINE void addReadsLanes (const Reads& reads, const Float* const* cha
 
         if (reads.neighbours)
         {
-            // Sample i reads from frame base + i on.
-            const auto base = (int64_t) reads.index[i] - i;
-            const auto f = lanes::splat (reads.fraction[i]);
+            const auto f = lanes::splat (reads.fraction[0]);
             for (; i + numLanes <= reads.end; i += numLanes)
             {
-                const auto* s = data + (base + i);
+                const auto* s = data + (reads.base + i);
                 const auto value = interpolateCubic (lanes::load (s), lanes::load (s + 1), lanes::load (s + 2),
                                                      lanes::load (s + 3), f);
                 lanes::store (out + i, lanes::load (out + i) + value * lanes::load (gains + i));
+            }
+
+            for (; i < reads.end; ++i)
+            {
+                const auto* s = data + (reads.base + i);
+                out[i] += interpolateCubic (s[0], s[1], s[2], s[3], reads.fraction[0]) * gains[i];
             }
         }
         else
@@ -111,12 +127,12 @@ TEP_LANES_INLINE void addReadsLanes (const Reads& reads, const Float* const* cha
                                                      lanes::load (reads.fraction + i));
                 lanes::store (out + i, lanes::load (out + i) + value * lanes::load (gains + i));
             }
-        }
 
-        for (; i < reads.end; ++i)
-        {
-            const auto* s = data + reads.index[i];
-            out[i] += interpolateCubic (s[0], s[1], s[2], s[3], reads.fraction[i]) * gains[i];
+            for (; i < reads.end; ++i)
+            {
+                const auto* s = data + reads.index[i];
+                out[i] += interpolateCubic (s[0], s[1], s[2], s[3], reads.fraction[i]) * gains[i];
+            }
         }
     }
 }
@@ -279,12 +295,20 @@ void addCubicReads (Player::Source& source, int offset, int64_t position, int64_
         return;
 
     auto p = position + (int64_t) reads.first * step;
-    for (int i = reads.first; i < reads.end; ++i, p += step)
-    {
-        reads.index[i] = (int32_t) (p >> 32);
-        reads.fraction[i] = (float) (uint32_t) p * 2.3283064e-10f;
-    }
     reads.neighbours = step == Playhead::oneFrame;
+    if (reads.neighbours)
+    {
+        reads.base = (p >> 32) - reads.first;
+        reads.fraction[0] = (float) (uint32_t) p * 2.3283064e-10f;
+    }
+    else
+    {
+        for (int i = reads.first; i < reads.end; ++i, p += step)
+        {
+            reads.index[i] = (int32_t) (p >> 32);
+            reads.fraction[i] = (float) (uint32_t) p * 2.3283064e-10f;
+        }
+    }
 
     // The render blocks from the offset on.
     Float* outputs[maxScratchChannels];
