@@ -139,6 +139,8 @@ TEP_LANES_INLINE void addReadsLanes (const Reads& reads, const Float* const* cha
 
 // Up to 16 channels per pass of the reads.
 constexpr int maxScratchChannels = 16;
+// The most frames per channel fetched ahead for the next block.
+constexpr int64_t maxFetched = 512;
 
 // Up to 32 outputs per pass: four groups of eight, side by side in the lanes of the channel gains.
 constexpr int maxGroups = 4;
@@ -309,6 +311,16 @@ void addCubicReads (Player::Source& source, int offset, int64_t position, int64_
             reads.fraction[i] = (float) (uint32_t) p * 2.3283064e-10f;
         }
     }
+
+    // The next block reads on from where this one ends, far from what the other units touch in
+    // between: its frames are fetched now (a block's worth at this speed, within a limit).
+    const auto next = position + (int64_t) n * step;
+    const auto ahead = next + (int64_t) blockSize * step;
+    const auto fetchFrom = std::max<int64_t> (std::min (next, ahead) >> 32, 0);
+    const auto fetchTo = std::min ({ (std::max (next, ahead) >> 32) + 4, fetchFrom + maxFetched, (int64_t) source.getNumFrames() });
+    for (int c = 0; c < numChannels; ++c)
+        for (auto f = fetchFrom; f < fetchTo; f += 16)
+            __builtin_prefetch (source.getChannel (c) + f);
 
     // The render blocks from the offset on.
     Float* outputs[maxScratchChannels];
