@@ -43,8 +43,9 @@ TEP_LANES_INLINE Doubles toDoubles (Longs x) noexcept
     return high + low;
 }
 
-// Envelope::gainAt, eight samples at a time.
-TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int64_t step, int n, float* gains) noexcept
+// Envelope::gainAt, eight samples at a time; a fade that stays at 1 over the run is left out.
+TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int64_t step, int n, bool rising,
+                                     bool falling, float* gains) noexcept
 {
     const auto offsets = lanes::make<Longs> ([step] (int k) TEP_LANES_LAMBDA { return (int64_t) k * step; });
     const auto riseRate = (double) e.fadeInRate, fallRate = (double) e.fadeOutRate;
@@ -55,9 +56,9 @@ TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int
         const auto inside = __builtin_convertvector ((at >= 0) & (at <= e.length), Ints);
 
         auto rise = lanes::splat (1.0f), fall = lanes::splat (1.0f);
-        if (e.fadeIn != 0)
+        if (rising)
             rise = clampToUnit (__builtin_convertvector (toDoubles (at) * framesPerUnit * riseRate, Floats));
-        if (e.fadeOut != 0)
+        if (falling)
             fall = clampToUnit (__builtin_convertvector (
                 1.0 - toDoubles (at - e.fadeOutStart) * framesPerUnit * fallRate, Floats));
 
@@ -70,12 +71,6 @@ TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int
 
         lanes::store (gains + i, lanes::select (inside, (2.0f - x) * x, Floats {}));
     }
-}
-
-// Whether t lies in the flat top: inside, with both fades at 1.
-bool isFlat (const Playhead::Envelope& e, int64_t t) noexcept
-{
-    return t >= 0 && t <= e.length && e.riseAt (t) >= 1.0f && e.fallAt (t) >= 1.0f;
 }
 
 // A block's reads of a voice, for the samples in [first, end): sample i reads from frame
@@ -234,9 +229,9 @@ TEP_LANES_INLINE float mixLanes (const float* const* voices, float* outputs, int
 }
 
 TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void envelopeClones (const Playhead::Envelope& envelope, int64_t t, int64_t step,
-                                                          int n, float* gains) noexcept
+                                                          int n, bool rising, bool falling, float* gains) noexcept
 {
-    envelopeLanes (envelope, t, step, n, gains);
+    envelopeLanes (envelope, t, step, n, rising, falling, gains);
 }
 
 TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void addReadsClones (const Reads& reads, const Float* const* channels,
@@ -260,15 +255,23 @@ void envelopeGains (const Playhead::Envelope& envelope, int64_t t, int64_t step,
     if (n <= 0)
         return;
 
-    // t moves one way: a run whose ends both lie in the flat top (both fades rise towards it from
-    // its sides), or both beyond the same end, lies there whole.
+    // t moves one way, and the rise only grows with it while the fall only shrinks: a fade that
+    // is at 1 at both ends of the run is at 1 throughout. A run whose ends both lie inside the
+    // envelope lies inside whole, and one whose ends lie beyond the same end lies there whole.
     const auto last = t + (int64_t) (n - 1) * step;
-    if (isFlat (envelope, t) && isFlat (envelope, last))
-        std::fill_n (gains, n, 1.0f);
-    else if ((t < 0 && last < 0) || (t > envelope.length && last > envelope.length))
+    if ((t < 0 && last < 0) || (t > envelope.length && last > envelope.length))
+    {
         std::fill_n (gains, n, 0.0f);
+        return;
+    }
+
+    const auto rising = envelope.riseAt (t) < 1.0f || envelope.riseAt (last) < 1.0f;
+    const auto falling = envelope.fallAt (t) < 1.0f || envelope.fallAt (last) < 1.0f;
+    const auto inside = t >= 0 && t <= envelope.length && last >= 0 && last <= envelope.length;
+    if (inside && ! rising && ! falling)
+        std::fill_n (gains, n, 1.0f);
     else
-        envelopeClones (envelope, t, step, n, gains);
+        envelopeClones (envelope, t, step, n, rising, falling, gains);
 }
 
 void addCubicReads (Player::Source& source, int offset, int64_t position, int64_t step, int n,

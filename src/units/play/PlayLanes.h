@@ -12,8 +12,10 @@ namespace tep::play
 // does the arithmetic of its plain per-sample form, lane by lane in the same order, so that the
 // results are those of the plain form. Audio thread; nothing allocates.
 
-// gains[i] = envelope.gainAt (t + i × step) for i < n (n at most 64). A run that lies wholly in
-// the envelope's flat top, or wholly outside it, is filled without a per-sample look.
+// gains[i] = envelope.gainAt (t + i × step) for i < n (n at most 64; gains holds 64, of which
+// those up to the next multiple of eight may be written). A run that lies wholly in the
+// envelope's flat top, or wholly outside it, is filled without a per-sample look, and a fade
+// that stays at 1 over the run is not computed.
 void envelopeGains (const Playhead::Envelope& envelope, int64_t t, int64_t step, int n, float* gains) noexcept;
 
 // Adds, into every channel's render block from frame offset on, the source's cubic read at

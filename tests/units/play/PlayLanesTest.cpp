@@ -81,13 +81,14 @@ float plainMix (const float* const* voices, float* outputs, int numOutputs, floa
 TEST (PlayLanes, EnvelopeGainsMatchThePlainRecipe)
 {
     // E 1000 frames, fades of 300 and 200 (eased or not), none, a fade-in alone, fades under a
-    // frame, and a long source's envelope far into it.
+    // frame, fades that overlap, and a long source's envelope far into it.
     const Playhead::Envelope envelopes[] = {
         Playhead::Envelope::make (1000 * frame, 800 * frame, 300 * frame, 200 * frame, 1.0f),
         Playhead::Envelope::make (1000 * frame, 800 * frame, 300 * frame, 200 * frame, 3.7f),
         Playhead::Envelope::make (1000 * frame, 1000 * frame, 0, 0, 1.0f),
         Playhead::Envelope::make (1000 * frame, 1000 * frame, 300 * frame, 0, 0.6f),
         Playhead::Envelope::make (1000 * frame, 1000 * frame, 100, 100, 1.0f),
+        Playhead::Envelope::make (1000 * frame, 900 * frame, 700 * frame, 600 * frame, 2.0f),
         Playhead::Envelope::make (9000000 * frame + 12345, 8000000 * frame, 3000000 * frame + 77, 1000000 * frame, 1.0f),
     };
 
@@ -103,7 +104,7 @@ TEST (PlayLanes, EnvelopeGainsMatchThePlainRecipe)
         { -200.0, 1.0, 64 },   { -30.5, 1.0, 64 },  { -3.0, 0.37, 64 },  { 0.0, 1.0, 64 },    { 150.25, 2.3, 64 },
         { 290.0, 1.0, 64 },    { 500.0, 1.0, 64 },  { 500.0, -1.7, 64 }, { 790.0, 1.0, 13 },  { 960.0, 1.0, 64 },
         { 1010.0, -1.0, 64 },  { 1200.0, 1.0, 64 }, { 20.0, -1.0, 64 },  { 310.0, 0.0, 64 },  { 100.0, 0.0, 1 },
-        { 999.9, 0.01, 37 },   { -0.2, 0.01, 64 },  { 4500.0, 8.0, 64 },
+        { 999.9, 0.01, 37 },   { -0.2, 0.01, 64 },  { 4500.0, 8.0, 64 },  { 850.0, 1.0, 64 },  { 930.0, -1.2, 50 },
     };
 
     for (size_t e = 0; e < std::size (envelopes); ++e)
