@@ -43,6 +43,17 @@ TEP_LANES_INLINE Doubles toDoubles (Longs x) noexcept
     return high + low;
 }
 
+// envelopeShape, lane by lane: pow leaves 0 and 1 as they are.
+TEP_LANES_INLINE Floats shape (Floats x, float exponent) noexcept
+{
+    if (exponent != 1.0f)
+        for (int k = 0; k < numLanes; ++k)
+            if (x[k] > 0.0f && x[k] < 1.0f)
+                x[k] = std::pow (x[k], exponent);
+
+    return (2.0f - x) * x;
+}
+
 // Envelope::gainAt, eight samples at a time; a fade that stays at 1 over the run is left out.
 TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int64_t step, int n, bool rising,
                                      bool falling, float* gains) noexcept
@@ -62,15 +73,34 @@ TEP_LANES_INLINE void envelopeLanes (const Playhead::Envelope& e, int64_t t, int
             fall = clampToUnit (__builtin_convertvector (
                 1.0 - toDoubles (at - e.fadeOutStart) * framesPerUnit * fallRate, Floats));
 
-        // envelopeShape: pow leaves 0 and 1 as they are.
-        auto x = lanes::select (fall < rise, fall, rise);
-        if (e.exponent != 1.0f)
-            for (int k = 0; k < numLanes; ++k)
-                if (x[k] > 0.0f && x[k] < 1.0f)
-                    x[k] = std::pow (x[k], e.exponent);
-
-        lanes::store (gains + i, lanes::select (inside, (2.0f - x) * x, Floats {}));
+        const auto x = lanes::select (fall < rise, fall, rise);
+        lanes::store (gains + i, lanes::select (inside, shape (x, e.exponent), Floats {}));
     }
+}
+
+// The plain ramp gain at r, for the samples the lanes leave.
+float rampGainAt (int64_t r, float rate, bool fadesOut, float exponent) noexcept
+{
+    const auto x = (double) r * framesPerUnit * rate;
+    return envelopeShape (std::clamp ((float) (fadesOut ? 1.0 - x : x), 0.0f, 1.0f), exponent);
+}
+
+// The ramp's limit on the gains of the first m samples.
+TEP_LANES_INLINE void rampLanes (float* gains, int m, int64_t r, int64_t distance, float rate, bool fadesOut,
+                                 float exponent) noexcept
+{
+    const auto offsets = lanes::make<Longs> ([distance] (int k) TEP_LANES_LAMBDA { return (int64_t) k * distance; });
+    auto i = 0;
+    for (; i + numLanes <= m; i += numLanes)
+    {
+        const auto x = toDoubles ((r + (int64_t) i * distance) + offsets) * framesPerUnit * (double) rate;
+        const auto ramp = shape (clampToUnit (__builtin_convertvector (fadesOut ? 1.0 - x : x, Floats)), exponent);
+        const auto g = lanes::load (gains + i);
+        lanes::store (gains + i, lanes::select (ramp < g, ramp, g));
+    }
+
+    for (; i < m; ++i)
+        gains[i] = std::min (gains[i], rampGainAt (r + (int64_t) i * distance, rate, fadesOut, exponent));
 }
 
 // A block's reads of a voice, for the samples in [first, end): sample i reads from frame
@@ -234,6 +264,12 @@ TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void envelopeClones (const Playhead::Envelo
     envelopeLanes (envelope, t, step, n, rising, falling, gains);
 }
 
+TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void rampClones (float* gains, int m, int64_t r, int64_t distance, float rate,
+                                                      bool fadesOut, float exponent) noexcept
+{
+    rampLanes (gains, m, r, distance, rate, fadesOut, exponent);
+}
+
 TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void addReadsClones (const Reads& reads, const Float* const* channels,
                                                           Float* const* outputs, int numChannels,
                                                           const float* gains) noexcept
@@ -272,6 +308,17 @@ void envelopeGains (const Playhead::Envelope& envelope, int64_t t, int64_t step,
         std::fill_n (gains, n, 1.0f);
     else
         envelopeClones (envelope, t, step, n, rising, falling, gains);
+}
+
+void limitByRamp (float* gains, int n, int64_t r, int64_t distance, int64_t length, float rate, bool fadesOut,
+                  float exponent) noexcept
+{
+    // The ramp position only grows: the samples under the ramp's length come first.
+    if (n <= 0 || r >= length)
+        return;
+
+    const auto m = distance == 0 ? n : (int) std::min<int64_t> (n, (length - r + distance - 1) / distance);
+    rampClones (gains, m, r, distance, rate, fadesOut, exponent);
 }
 
 void addCubicReads (Player::Source& source, int offset, int64_t position, int64_t step, int n,

@@ -18,6 +18,13 @@ namespace tep::play
 // that stays at 1 over the run is not computed.
 void envelopeGains (const Playhead::Envelope& envelope, int64_t t, int64_t step, int n, float* gains) noexcept;
 
+// Limits gains[i] to a ramp's gain for each i < n (gains as above) whose ramp position
+// r + i × distance (distance at least 0) is still under the ramp's length: the envelope's curve
+// over the ramp with only a rise, or only a fall when it fades out, eased by the exponent. rate
+// is 1 / length in frames, per frame.
+void limitByRamp (float* gains, int n, int64_t r, int64_t distance, int64_t length, float rate, bool fadesOut,
+                  float exponent) noexcept;
+
 // Adds, into every channel's render block from frame offset on, the source's cubic read at
 // position + i × step (32.32 frames) times gains[i], for i < n (offset + n at most 64). A read
 // before the source's start, or closer than four frames to its end, adds nothing. The channels

@@ -125,8 +125,6 @@ public:
         // of that length (none when absent or 0).
         void begin (int64_t start, int64_t newRegionStart, int64_t newRegionEnd, const Envelope& newEnvelope, int blockOffset,
                     std::optional<int64_t> fadeInRamp) noexcept;
-        // The ramp's gain at r, with the ramp's rate per frame.
-        float rampGain (int64_t r, float rate) const noexcept;
 
         Playhead& playhead;
         int64_t regionStart = 0, regionEnd = 0;

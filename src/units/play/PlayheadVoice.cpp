@@ -61,13 +61,6 @@ float Playhead::Envelope::fallAt (int64_t t) const noexcept
 }
 
 //==============================================================================
-float Playhead::Voice::rampGain (int64_t r, float rate) const noexcept
-{
-    // The envelope's curve over [0, ramp length] with only a rise or only a fall.
-    const auto x = (double) r * framesPerUnit * rate;
-    return envelopeShape (std::clamp ((float) (rampFadesOut ? 1.0 - x : x), 0.0f, 1.0f), envelope.exponent);
-}
-
 void Playhead::Voice::begin (int64_t start, int64_t newRegionStart, int64_t newRegionEnd, const Envelope& newEnvelope,
                              int blockOffset, std::optional<int64_t> fadeInRamp) noexcept
 {
@@ -240,12 +233,8 @@ int Playhead::Voice::render (Player::Source& source, float speed, float targetGa
             gains[i] += ((float) i / (float) n - 1.0f) * (gains[i] - jumpGain);
 
     if (rampLength.has_value())
-    {
-        const auto rate = ratePerFrame (*rampLength);
-        auto r = rampPosition;
-        for (int i = 0; i < n && r < *rampLength; ++i, r += distance)
-            gains[i] = std::min (gains[i], rampGain (r, rate));
-    }
+        limitByRamp (gains, n, rampPosition, distance, *rampLength, ratePerFrame (*rampLength), rampFadesOut,
+                     envelope.exponent);
     const auto r = rampPosition + distance * n;
     const auto lastGain = n > 0 ? gains[n - 1] : 0.0f;
 

@@ -3,7 +3,9 @@
 #include "units/UnitMath.h"
 #include "units/play/PlayLanes.h"
 #include "units/play/PlayerHost.h"
+#include "units/play/RegionMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -123,6 +125,61 @@ TEST (PlayLanes, EnvelopeGainsMatchThePlainRecipe)
 
             for (int i = 0; i < run.n; ++i)
                 ASSERT_PRED2 (near, gains[i], envelope.gainAt (t + (int64_t) i * step)) << "sample " << i;
+        }
+    }
+}
+
+TEST (PlayLanes, RampLimitsMatchThePlainRecipe)
+{
+    struct Ramp
+    {
+        double length; // frames
+        bool fadesOut;
+        float exponent;
+    };
+
+    struct Run
+    {
+        double position, distance; // frames; per sample
+        int n;
+    };
+
+    const Ramp ramps[] = { { 480.0, false, 1.0f }, { 480.0, true, 1.0f }, { 300.5, false, 3.0f }, { 2000.0, true, 1.7f } };
+    // From the ramp's start, in its middle, across its end and beyond it; standing still.
+    const Run runs[] = { { 0.0, 1.0, 64 },  { 200.25, 1.0, 64 }, { 270.0, 1.3, 64 }, { 440.0, 0.5, 64 },
+                         { 10.0, 2.0, 13 }, { 150.0, 0.0, 64 },  { 480.0, 1.0, 64 }, { 5000.0, 1.0, 64 } };
+
+    for (size_t k = 0; k < std::size (ramps); ++k)
+    {
+        const auto& ramp = ramps[k];
+        const auto length = (int64_t) (ramp.length * (double) frame);
+        const auto rate = (float) (1.0 / ramp.length);
+
+        for (const auto& run : runs)
+        {
+            SCOPED_TRACE (testing::Message() << "ramp " << k << ", position " << run.position << ", distance " << run.distance);
+            const auto r = (int64_t) (run.position * (double) frame);
+            const auto distance = (int64_t) (run.distance * (double) frame);
+
+            float gains[blockSize], expected[blockSize];
+            for (int i = 0; i < blockSize; ++i)
+                gains[i] = expected[i] = 0.9f + 0.1f * noise (3, i);
+
+            // The plain recipe.
+            for (int i = 0; i < run.n; ++i)
+            {
+                const auto at = r + (int64_t) i * distance;
+                if (at < length)
+                {
+                    const auto x = (double) at / 4294967296.0 * rate;
+                    expected[i] = std::min (expected[i], play::envelopeShape (std::clamp ((float) (ramp.fadesOut ? 1.0 - x : x), 0.0f, 1.0f),
+                                                                              ramp.exponent));
+                }
+            }
+
+            play::limitByRamp (gains, run.n, r, distance, length, rate, ramp.fadesOut, ramp.exponent);
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_PRED2 (near, gains[i], expected[i]) << "sample " << i;
         }
     }
 }
