@@ -147,7 +147,8 @@ TEST (PlayLanes, RampLimitsMatchThePlainRecipe)
     const Ramp ramps[] = { { 480.0, false, 1.0f }, { 480.0, true, 1.0f }, { 300.5, false, 3.0f }, { 2000.0, true, 1.7f } };
     // From the ramp's start, in its middle, across its end and beyond it; standing still.
     const Run runs[] = { { 0.0, 1.0, 64 },  { 200.25, 1.0, 64 }, { 270.0, 1.3, 64 }, { 440.0, 0.5, 64 },
-                         { 10.0, 2.0, 13 }, { 150.0, 0.0, 64 },  { 480.0, 1.0, 64 }, { 5000.0, 1.0, 64 } };
+                         { 431.3, 1.0, 64 }, { 10.0, 2.0, 13 }, { 150.0, 0.0, 64 },  { 480.0, 1.0, 64 },
+                         { 5000.0, 1.0, 64 } };
 
     for (size_t k = 0; k < std::size (ramps); ++k)
     {
@@ -161,9 +162,10 @@ TEST (PlayLanes, RampLimitsMatchThePlainRecipe)
             const auto r = (int64_t) (run.position * (double) frame);
             const auto distance = (int64_t) (run.distance * (double) frame);
 
+            // Gains above every ramp's on the even samples, and under most on the odd ones.
             float gains[blockSize], expected[blockSize];
             for (int i = 0; i < blockSize; ++i)
-                gains[i] = expected[i] = 0.9f + 0.1f * noise (3, i);
+                gains[i] = expected[i] = (i % 2 == 0 ? 1.5f : 0.3f) + 0.1f * noise (3, i);
 
             // The plain recipe.
             for (int i = 0; i < run.n; ++i)
