@@ -37,9 +37,9 @@ TEP_LANES_INLINE Floats clampToUnit (Floats x) noexcept
 // exactly, and their sum is rounded once.
 TEP_LANES_INLINE Doubles toDoubles (Longs x) noexcept
 {
-    const auto high = __builtin_convertvector (__builtin_convertvector (x >> 32, Ints), Doubles) * 4294967296.0;
-    const auto low = __builtin_convertvector (__builtin_convertvector ((x & 0xffffffff) - 0x80000000, Ints), Doubles)
-                     + 2147483648.0;
+    const auto halves = [] (Longs y) TEP_LANES_LAMBDA { return __builtin_convertvector (__builtin_convertvector (y, Ints), Doubles); };
+    const auto high = halves (x >> 32) * 4294967296.0;
+    const auto low = halves ((x & int64_t { 0xffffffff }) - int64_t { 0x80000000 }) + 2147483648.0;
     return high + low;
 }
 
@@ -93,8 +93,10 @@ TEP_LANES_INLINE void rampLanes (float* gains, int m, int64_t r, int64_t distanc
     auto i = 0;
     for (; i + numLanes <= m; i += numLanes)
     {
-        const auto x = toDoubles ((r + (int64_t) i * distance) + offsets) * framesPerUnit * (double) rate;
-        const auto ramp = shape (clampToUnit (__builtin_convertvector (fadesOut ? 1.0 - x : x, Floats)), exponent);
+        auto x = toDoubles ((r + (int64_t) i * distance) + offsets) * framesPerUnit * (double) rate;
+        if (fadesOut)
+            x = 1.0 - x;
+        const auto ramp = shape (clampToUnit (__builtin_convertvector (x, Floats)), exponent);
         const auto g = lanes::load (gains + i);
         lanes::store (gains + i, lanes::select (ramp < g, ramp, g));
     }
