@@ -173,7 +173,7 @@ constexpr int64_t maxFetched = 512;
 constexpr int maxGroups = 4;
 
 TEP_LANES_INLINE float mixLanes (const float* const* voices, float* outputs, int numOutputs, float gain,
-                                 float gainIncrement, float* channelGains, const float* channelSteps) noexcept
+                                 float gainIncrement, float* channelGains, const float* channelSteps, float* rows) noexcept
 {
     // A gain that stays put is one sum away from where it stands: adding a zero again changes
     // nothing.
@@ -213,12 +213,12 @@ TEP_LANES_INLINE float mixLanes (const float* const* voices, float* outputs, int
                 moving[numMoving++] = g;
         }
 
-        // The moving groups' running sums, sample by sample: rows[m][i] holds sample i of the
-        // eight outputs of moving group m.
-        Floats rows[maxGroups][blockSize];
+        // The moving groups' running sums, sample by sample: row m holds, for each sample, the
+        // channel gains of the eight outputs of moving group m.
+        const auto row = [rows] (int m, int i) TEP_LANES_LAMBDA { return rows + numLanes * (blockSize * m + i); };
         for (int i = 0; i < blockSize; ++i)
             for (int m = 0; m < numMoving; ++m)
-                rows[m][i] = current[moving[m]] += steps[moving[m]];
+                lanes::store (row (m, i), current[moving[m]] += steps[moving[m]]);
 
         for (int g = 0; g < numGroups; ++g)
             for (int k = 0; k < numLanes && inPass (g, k); ++k)
@@ -238,7 +238,8 @@ TEP_LANES_INLINE float mixLanes (const float* const* voices, float* outputs, int
                 for (int i = 0; i < blockSize; i += numLanes)
                 {
                     Floats block[numLanes];
-                    std::copy_n (rows[m] + i, numLanes, block);
+                    for (int j = 0; j < numLanes; ++j)
+                        block[j] = lanes::load (row (m, i + j));
                     lanes::transpose (block);
                     for (int k = 0; k < numLanes && inPass (g, k); ++k)
                         add (first + numLanes * g + k, i, block[k]);
@@ -281,9 +282,9 @@ TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN void addReadsClones (const Reads& reads, co
 
 TEP_VECTOR_CLONES TEP_VECTOR_FLATTEN float mixClones (const float* const* voices, float* outputs, int numOutputs,
                                                       float gain, float gainIncrement, float* channelGains,
-                                                      const float* channelSteps) noexcept
+                                                      const float* channelSteps, float* rows) noexcept
 {
-    return mixLanes (voices, outputs, numOutputs, gain, gainIncrement, channelGains, channelSteps);
+    return mixLanes (voices, outputs, numOutputs, gain, gainIncrement, channelGains, channelSteps, rows);
 }
 
 } // namespace
@@ -389,10 +390,15 @@ void addCubicReads (Player::Source& source, int offset, int64_t position, int64_
     }
 }
 
-float mixPlayhead (const float* const* voices, float* outputs, int numOutputs, float gain, float gainIncrement,
-                   float* channelGains, const float* channelSteps) noexcept
+int mixRowsSize (int numOutputs) noexcept
 {
-    return mixClones (voices, outputs, numOutputs, gain, gainIncrement, channelGains, channelSteps);
+    return std::min ((std::max (numOutputs, 0) + numLanes - 1) / numLanes, maxGroups) * numLanes * blockSize;
+}
+
+float mixPlayhead (const float* const* voices, float* outputs, int numOutputs, float gain, float gainIncrement,
+                   float* channelGains, const float* channelSteps, float* rows) noexcept
+{
+    return mixClones (voices, outputs, numOutputs, gain, gainIncrement, channelGains, channelSteps, rows);
 }
 
 } // namespace tep::play

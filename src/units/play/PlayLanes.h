@@ -36,8 +36,12 @@ void addCubicReads (Player::Source& source, int offset, int64_t position, int64_
 // output o gets c(o, i) × g(i) × voices[o][i], where the gain g and output o's channel gain
 // c(o) move by gainIncrement and channelSteps[o] per sample, each a running sum from gain and
 // channelGains[o] as a per-sample loop makes it. Leaves the channel gains where they end;
-// returns where the gain ends.
+// returns where the gain ends. rows is room for mixRowsSize (numOutputs) floats, which the
+// moving channel gains pass through (made resident beforehand, off the audio thread).
 float mixPlayhead (const float* const* voices, float* outputs, int numOutputs, float gain, float gainIncrement,
-                   float* channelGains, const float* channelSteps) noexcept;
+                   float* channelGains, const float* channelSteps, float* rows) noexcept;
+
+// How many floats mixPlayhead's rows need for the outputs.
+int mixRowsSize (int numOutputs) noexcept;
 
 } // namespace tep::play

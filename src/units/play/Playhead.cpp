@@ -47,7 +47,8 @@ Playhead::Playhead (Player& playerToUse, ProcessorSettings settingsToUse, Docume
       targetChannelGains (std::max (settingsToUse.numOutputs, 0)),
       channelGains (std::max (settingsToUse.numOutputs, 0)),
       channelGainSteps (std::max (settingsToUse.numOutputs, 0)),
-      mixSources (std::max (settingsToUse.numOutputs, 0))
+      mixSources (std::max (settingsToUse.numOutputs, 0)),
+      mixRows (mixRowsSize (settingsToUse.numOutputs))
 {
     // A playhead's readers count, and modulate, only while it is active.
     setParametersActive (false);
@@ -413,7 +414,7 @@ void Playhead::mix (Player::Source& source, IOBuffers<Float, 64>& block, float t
         channelGainSteps[o] = (targetChannelGains[o] - channelGains[o]) / 256.0f;
 
     gain = mixPlayhead (mixSources.data(), block.outputs.samples, numOutputs, gain, gainIncrement, channelGains.data(),
-                        channelGainSteps.data());
+                        channelGainSteps.data(), mixRows.data());
 }
 
 void Playhead::startVoice (int offset, bool random) noexcept

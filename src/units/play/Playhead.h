@@ -264,6 +264,8 @@ private:
     DynArray<float> targetChannelGains, channelGains, channelGainSteps;
     // Per output: the render block, or the sum in mixBuffer, that the mix reads.
     DynArray<const Float*> mixSources;
+    // Where the mix runs the moving channel gains.
+    DynArray<float> mixRows;
     // What the target channel gains were computed for; they change only with these.
     int weightsRank = -1, weightsCount = 0, weightsOutputs = 0;
     float weightsSpread = 0.0f;

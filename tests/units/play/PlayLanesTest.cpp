@@ -285,8 +285,9 @@ TEST (PlayLanes, MixMatchesThePlainRecipe)
 
             const auto expectedGain = plainMix (voices.data(), expectedOutputs.data(), numOutputs, c.gain, c.gainIncrement,
                                                 expectedChannelGains.data(), steps.data());
+            std::vector<float> rows ((size_t) play::mixRowsSize (numOutputs));
             const auto gain = play::mixPlayhead (voices.data(), outputs.data(), numOutputs, c.gain, c.gainIncrement,
-                                                 channelGains.data(), steps.data());
+                                                 channelGains.data(), steps.data(), rows.data());
 
             EXPECT_PRED2 (near, gain, expectedGain);
             for (int o = 0; o < numOutputs; ++o)
