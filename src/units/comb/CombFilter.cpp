@@ -224,8 +224,14 @@ FilterParameters readFilterParameters (CombFilter& filter)
 {
     using R = CombFilter::Reader;
 
-    // The switch is read as set: modulation and smoothing do not reach it.
-    const auto on = filter.active->convertFrom0to1 (filter.active->getValue()) > 0.0f;
+    // The switch is read as set: modulation and smoothing do not reach it. Converted only when
+    // its value moved.
+    if (const auto normalised = filter.active->getValue(); normalised != filter.activeNormalised)
+    {
+        filter.activeNormalised = normalised;
+        filter.activeOn = filter.active->convertFrom0to1 (normalised) > 0.0f;
+    }
+    const auto on = filter.activeOn;
     if (on != filter.wasActive)
     {
         filter.wasActive = on;

@@ -205,6 +205,8 @@ private:
     uint32_t channelCount;
     std::array<ModulatedValueReader, numReaders> readers;
     ActiveParameter* active;
+    float activeNormalised = -1.0f; // no value a switch has: the first read converts
+    bool activeOn = false;
     bool wasActive = false;
     ShownValues shown;
     // The last block's readings and what they gave: most blocks read the same values again.
