@@ -234,20 +234,17 @@ void Processor::ChannelState::runPaths (float* x, float q) noexcept
     const auto last = (uint32_t) echoWriteIndex; // where x[63] went
     const auto* line = echoLine.data();
 
-    // In three passes over the block: the ramps, one step per sample; the reads of the echo line,
-    // which carry nothing from sample to sample, so the compiler can run several side by side;
-    // and the filters, sample by sample. The states live in locals meanwhile: as members, every
+    // In three passes over the block: the delays' ramps, one step per sample; the reads of the
+    // echo line, which carry nothing from sample to sample, so the compiler can run several side
+    // by side; and the filters with their ramps, sample by sample. The states live in locals meanwhile: as members, every
     // store into the lines or x could overwrite them as far as the compiler knows, and each
     // sample would wait on stores and reloads of them.
-    auto dDelay = directDelay, rDelay = reflectionDelay, pole = lowpass, dShape = directShape, lvl = level;
-    std::array<float, blockSize> directDelays, reflectionDelays, poles, shapes, levels;
+    auto dDelay = directDelay, rDelay = reflectionDelay;
+    std::array<float, blockSize> directDelays, reflectionDelays;
     for (int i = 0; i < blockSize; ++i)
     {
         directDelays[(size_t) i] = dDelay += directDelayStep;
         reflectionDelays[(size_t) i] = rDelay += reflectionDelayStep;
-        poles[(size_t) i] = pole += lowpassStep;
-        shapes[(size_t) i] = dShape += directShapeStep;
-        levels[(size_t) i] = lvl += levelStep;
     }
 
     // The direct path (3 samples late at a delay of 0) and the reflection, at 0.618 R and at R.
@@ -264,14 +261,18 @@ void Processor::ChannelState::runPaths (float* x, float q) noexcept
     readLinear (line, last, reflectionFixedA.data(), tapsA.data());
     readLinear (line, last, reflectionFixedB.data(), tapsB.data());
 
+    auto pole = lowpass, dShape = directShape, lvl = level;
     auto dState = directState, dPrevious = directPrevious, send = sendState;
     auto hpInput = highpassLastInput, hpOutput = highpassLastOutput;
     const auto hpFeedback = highpassFeedback, hpGain = highpassGain;
     for (int i = 0; i < blockSize; ++i)
     {
-        const auto c = poles[(size_t) i];
+        pole += lowpassStep;
+        dShape += directShapeStep;
+        lvl += levelStep;
+        const auto c = pole;
         const auto direct = directs[(size_t) i];
-        dState += c * (0.5f * (direct + dPrevious) - dState) + shapes[(size_t) i] * (direct - dPrevious);
+        dState += c * (0.5f * (direct + dPrevious) - dState) + dShape * (direct - dPrevious);
         dPrevious = direct;
 
         // The reflection's low-pass opens with the distance.
@@ -284,7 +285,7 @@ void Processor::ChannelState::runPaths (float* x, float q) noexcept
         const auto r = allpass2.process (allpass1.process (h, i), i);
         reverbBlock[(size_t) i] = r;
 
-        x[i] = (r + dState) * levels[(size_t) i];
+        x[i] = (r + dState) * lvl;
     }
 
     directDelay = dDelay;
