@@ -130,6 +130,12 @@ public:
     {
     public:
         explicit ScopedBorrow (CopyOnWriteList& owner) noexcept : list (owner), borrowed (owner.borrow()) {}
+
+        // Borrows only when asked to; otherwise holds nothing (get() is null).
+        ScopedBorrow (CopyOnWriteList& owner, bool shouldBorrow) noexcept
+            : list (owner), borrowed (shouldBorrow ? owner.borrow() : nullptr)
+        {
+        }
         ~ScopedBorrow() { list.giveBack (borrowed); }
 
         ScopedBorrow (const ScopedBorrow&) = delete;

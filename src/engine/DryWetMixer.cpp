@@ -51,8 +51,17 @@ void DryWetMixer::process (IOBuffers<Float, 64>& block, const WetProcess& wet)
     {
         const auto* d = dry[(size_t) c].data();
         auto* out = block.outputs[c];
-        auto x = position;
 
+        if (step == 0.0f)
+        {
+            // A settled mix: the same weights for every sample, which lets the loop run in lanes.
+            const auto w = smoothstep (position);
+            for (int i = 0; i < blockSize; ++i)
+                out[i] = out[i] * w * (2.0f - w) + d[i] * (1.0f - w * w);
+            continue;
+        }
+
+        auto x = position;
         for (int i = 0; i < blockSize; ++i)
         {
             x += step;

@@ -61,6 +61,8 @@ ModulatedValueReader::ModulatedValueReader (ModulatedValueReader&& other)
         auto& theirs = other.instances.beginWrite();
         auto& mine = instances.beginWrite();
         mine.swap (theirs);
+        hasInstances.store (! mine.empty());
+        other.hasInstances.store (! theirs.empty());
         instances.endWrite();
         other.instances.endWrite();
     }
@@ -103,6 +105,8 @@ void ModulatedValueReader::connect (ModulationSource::ParameterLink& link)
     try
     {
         list.push_back (std::move (instance));
+        // Set under the writers' lock, so that the last write's flag is the one that stays.
+        hasInstances.store (true);
     }
     catch (...)
     {
@@ -116,15 +120,18 @@ void ModulatedValueReader::disconnect (ModulationSource::ParameterLink& link)
 {
     auto& list = instances.beginWrite();
     std::erase_if (list, [&link] (const auto& instance) { return &instance->link == &link; });
+    hasInstances.store (! list.empty());
     // The removed instances go with the old list, here on the message thread.
     instances.endWrite();
 }
 
 float ModulatedValueReader::getValue (float blockRate)
 {
-    // Held to the end: giving the list back is the last touch of this reader, which the
-    // destructor waits for.
-    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
+    // Without connections there is no list to borrow: borrowing costs a locked exchange, which
+    // for the many unmodulated readers of a block adds up. Otherwise held to the end: giving the
+    // list back is the last touch of this reader, which the destructor waits for.
+    const auto modulated = hasInstances.load (std::memory_order_acquire);
+    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances, modulated);
 
     const auto base = parameter->getSmoothedValue();
     const auto sum = modulationSum (list.get(), blockRate);
@@ -146,7 +153,7 @@ float ModulatedValueReader::getValue (float blockRate)
 
 bool ModulatedValueReader::getBoolValue (float blockRate)
 {
-    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances);
+    const CopyOnWriteList<InstanceList>::ScopedBorrow list (instances, hasInstances.load (std::memory_order_acquire));
 
     const auto on = parameter->convertFrom0to1 (parameter->getValue()) > 0.0f;
     const auto sum = modulationSum (list.get(), blockRate);

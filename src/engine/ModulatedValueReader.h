@@ -32,7 +32,8 @@ public:
     // Takes over the other reader's instances and its place among the parameter's readers.
     ModulatedValueReader (ModulatedValueReader&& other);
     // Waits for a read in progress to give the list back (a read touches nothing of the reader
-    // after that); the instances go here.
+    // after that; a read without connections borrows nothing, and the owner destroys its readers
+    // only while none of them is read); the instances go here.
     ~ModulatedValueReader();
 
     ModulatedValueReader (const ModulatedValueReader&) = delete;
@@ -68,6 +69,8 @@ private:
     const bool readsSwitch;
     std::atomic<bool> active { true };
     CopyOnWriteList<InstanceList> instances;
+    // Whether the list holds an instance: a read without any borrows nothing.
+    std::atomic<bool> hasInstances { false };
     std::atomic<float> last;
 };
 

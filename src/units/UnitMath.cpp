@@ -7,13 +7,20 @@ namespace tep
 
 void computeChannelWeights (int k, int M, float spread, int N, float* weights) noexcept
 {
+    if (N <= 0)
+        return;
+
     const auto other = spread * spread;
+    const auto own = k % N;
     float sum = 0.0f;
 
-    for (int c = 0; c < N; ++c)
+    // c % M counted along rather than divided for every channel.
+    for (int c = 0, m = 0; c < N; ++c)
     {
-        weights[c] = (k % N) == (c % M) ? 1.0f : other;
+        weights[c] = own == m ? 1.0f : other;
         sum += weights[c] * weights[c];
+        if (++m == M)
+            m = 0;
     }
 
     // Every voice owns at least one channel, so the sum is at least 1.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -240,10 +241,10 @@ FilterParameters readFilterParameters (CombFilter& filter)
     auto spread = 0.0f;
     auto preDelaySeconds = 0.0f;
 
+    std::array<float, R::numReaders> v {};
     if (on)
     {
         const auto blockRate = filter.sampleRate / 64.0f;
-        std::array<float, R::numReaders> v;
         for (size_t r = 0; r < v.size(); ++r)
             v[r] = filter.readers[r].getValue (blockRate);
 
@@ -268,7 +269,15 @@ FilterParameters readFilterParameters (CombFilter& filter)
     if (decibels <= -120.0f)
         return {};
 
-    FilterParameters p;
+    // The same readings give the same parameters (compared bit for bit, so NaN never matches):
+    // most blocks read what the last one read.
+    if (filter.hasLastParameters && std::memcmp (v.data(), filter.lastReadings.data(), sizeof v) == 0)
+        return filter.lastParameters;
+
+    filter.lastReadings = v;
+    filter.hasLastParameters = true;
+    auto& p = filter.lastParameters;
+    p = {};
     p.gain = std::exp2 (decibels * 0.1660964f);
     if (p.gain < 1.5258789e-5f)
         p.gain = 0.0f;

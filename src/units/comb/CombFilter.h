@@ -207,6 +207,10 @@ private:
     ActiveParameter* active;
     bool wasActive = false;
     ShownValues shown;
+    // The last block's readings and what they gave: most blocks read the same values again.
+    std::array<float, numReaders> lastReadings;
+    FilterParameters lastParameters;
+    bool hasLastParameters = false;
     Channels channels;
 };
 

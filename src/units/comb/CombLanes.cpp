@@ -27,8 +27,8 @@ constexpr uint32_t guard = LineLengths::guard;
 
 // The passes for each instruction set, the widest the processor has chosen at run time: AVX-512
 // brings twice the vector registers (nothing goes to the stack), AVX2 fused multiply-adds. The
-// lanes round every other product as the plain recipe does (the file is built without
-// contraction), so that they sound the same on every processor.
+// file is built with contraction: where the set fuses a product and a sum, the lanes round once
+// where the plain recipe rounds twice, which differs only in the last bits of each step.
 namespace plain
 {
 #define TEP_LANES_LEVEL 0

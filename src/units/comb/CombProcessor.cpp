@@ -1,6 +1,5 @@
 #include "units/comb/CombProcessor.h"
 
-#include "model/FiniteGuard.h"
 #include "units/ProcessorFactory.h"
 #include "units/comb/CombDescription.h"
 
@@ -27,11 +26,11 @@ void Processor::process (IOBuffers<Float, 64> buffers, juce::MidiBuffer&)
 
 void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
 {
-    // Inputs and outputs may share memory: keep the input before the outputs are cleared. A
-    // sample that is no finite number never enters the filters' loops.
+    // Inputs and outputs may share memory: keep the input before the outputs are cleared. The
+    // mixer has already screened it: no sample that is no finite number reaches the filters.
     const auto numInputs = std::min ((int) block.inputs.numChannels, scratch.size());
     for (int c = 0; c < numInputs; ++c)
-        copyFinite (block.inputs[c], scratch[c].data(), 64);
+        std::copy_n (block.inputs[c], 64, scratch[c].data());
 
     for (int c = 0; c < block.outputs.numChannels; ++c)
         std::fill_n (block.outputs[c], 64, 0.0f);

@@ -33,12 +33,37 @@ public:
     // taken as -120 dB at least. A state left non-finite by an earlier input is cleared first.
     void process (const float* x, float* gains, const RenderParameters& p) noexcept;
 
+    // One follower's block among several: what process takes.
+    struct Job
+    {
+        EnvelopeFollower* follower = nullptr;
+        const float* x = nullptr;
+        float* gains = nullptr;
+        const RenderParameters* p = nullptr;
+    };
+
+    // Does what process does for each of count followers (each at most once), eight side by side
+    // in vector lanes; the result is each follower's own, whichever others share its pass. The
+    // widest vector unit the processor has is chosen when the program loads. Never allocates.
+    static void processAll (const Job* jobs, int count) noexcept;
+
     // The smoothed envelope (linear) after the last sample processed.
     float getEnvelope() const noexcept { return envelope2; }
     // The amount applied at the last sample processed.
     float getAmount() const noexcept { return amount.current; }
 
 private:
+    // What a block runs with, for this follower: the filters' coefficients and the smoothing's,
+    // the envelope's scale and the amount's step.
+    struct Block
+    {
+        float normalisation;
+        Coefficients smoothing;
+        bool duck;
+    };
+    // Clears a non-finite state, tunes the stages and sets the amount's step towards p.follow.
+    Block begin (const RenderParameters& p) noexcept;
+
     StateVariableFilter stage1, stage2;
     float envelope1 = 0.0f;
     float envelope2 = 0.0f;

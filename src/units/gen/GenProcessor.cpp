@@ -39,8 +39,20 @@ void Processor::processWet (IOBuffers<Float, 64>& block) noexcept
         if (generators[(size_t) i].prepare())
             sounding[(size_t) numSounding++] = i;
 
+    // Each step for every sounding generator before the next, so that the followers and the
+    // oscillators run side by side.
+    std::array<EnvelopeFollower::Job, numGenerators> follows;
     for (int k = 0; k < numSounding; ++k)
-        generators[(size_t) sounding[(size_t) k]].render (k, numSounding, inputCopy.data(), numInputs, block);
+        follows[(size_t) k] = generators[(size_t) sounding[(size_t) k]].beginRender (k, numSounding, inputCopy.data(), numInputs);
+    EnvelopeFollower::processAll (follows.data(), numSounding);
+
+    std::array<RenderJob, numGenerators> renders;
+    for (int k = 0; k < numSounding; ++k)
+        renders[(size_t) k] = generators[(size_t) sounding[(size_t) k]].shapeGains();
+    renderAll (renders.data(), numSounding);
+
+    for (int k = 0; k < numSounding; ++k)
+        generators[(size_t) sounding[(size_t) k]].finishRender (block);
 }
 
 std::unique_ptr<ModuleProcessor> makeProcessor (ProcessorSettings settings, Document& document, const juce::File&)

@@ -3,6 +3,7 @@
 #include "engine/ModulatedParameter.h"
 #include "model/BoolParameter.h"
 #include "model/RandomSeed.h"
+#include "model/VectorClones.h"
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"
 #include "units/gen/GenDescription.h"
@@ -36,6 +37,37 @@ namespace
 int rampLengthFor (float sampleRate) noexcept
 {
     return std::max ((int) (sampleRate * 0.02f), 64);
+}
+
+// The follower's input: the input channels, each times its weight, summed in channel order.
+TEP_VECTOR_CLONES void weighInputs (const Buffer<Float, 64>* input, const float* weights, int numChannels,
+                                    float* __restrict x) noexcept
+{
+    std::fill_n (x, 64, 0.0f);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto w = weights[c];
+        const auto* __restrict in = input[c].data();
+        for (int i = 0; i < 64; ++i)
+            x[i] += w * in[i];
+    }
+}
+
+// Adds the gains to each output channel (at 64 c from outputs) by its weight, ramped towards its
+// target by a share of the distance per block.
+TEP_VECTOR_CLONES void addWeighted (const float* __restrict gains, Ramp* weights, const float* targets,
+                                    float inverseRampLength, int numChannels, float* __restrict outputs) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& weight = weights[c];
+        weight.step = (targets[c] - weight.current) * inverseRampLength;
+        const auto from = weight.current, step = weight.step;
+        auto* __restrict out = outputs + 64 * c;
+        for (int i = 0; i < 64; ++i)
+            out[i] += gains[i] * (from + (float) (i + 1) * step);
+        weight.current += 64.0f * step;
+    }
 }
 } // namespace
 
@@ -140,31 +172,22 @@ bool Generator::prepare() noexcept
     return true;
 }
 
-void Generator::render (int k, int numSounding, const Buffer<Float, 64>* input, int numInputs,
-                        IOBuffers<Float, 64>& block) noexcept
+EnvelopeFollower::Job Generator::beginRender (int k, int numSounding, const Buffer<Float, 64>* input,
+                                               int numInputs) noexcept
 {
     const auto n = numChannels;
     computeChannelWeights (k, numSounding, parameters.spread, n, targetWeights.data());
 
     // The follower hears input channel c through output channel c's weight; without inputs, silence.
-    std::array<float, 64> gains;
-    if (parameters.follow != 0.0f)
-    {
-        std::array<float, 64> x {};
-        for (int c = 0; c < std::min (numInputs, n); ++c)
-        {
-            const auto w = targetWeights[c];
-            const auto* in = input[c].data();
-            for (int i = 0; i < 64; ++i)
-                x[(size_t) i] += w * in[i];
-        }
-        follower.process (x.data(), gains.data(), parameters);
-    }
-    else
-    {
-        follower.process (nullptr, gains.data(), parameters);
-    }
+    if (parameters.follow == 0.0f)
+        return { &follower, nullptr, gains.data(), &parameters };
 
+    weighInputs (input, targetWeights.data(), std::min (numInputs, n), followerInput.data());
+    return { &follower, followerInput.data(), gains.data(), &parameters };
+}
+
+RenderJob Generator::shapeGains() noexcept
+{
     if (std::abs (gains[0] - level.load (std::memory_order_relaxed)) >= 0.001f)
     {
         level.store (gains[0], std::memory_order_relaxed);
@@ -177,17 +200,13 @@ void Generator::render (int k, int numSounding, const Buffer<Float, 64>* input, 
     previousFade = fade;
 
     oscillator.noiseState.filter.clearIfNotFinite();
-    renderKernels[oscillator.mask (parameters)](oscillator, gains.data(), parameters);
+    return { &oscillator, gains.data(), &parameters };
+}
 
-    for (int c = 0; c < std::min (n, (int) block.outputs.numChannels); ++c)
-    {
-        auto& weight = currentWeights[c];
-        weight.step = (targetWeights[c] - weight.current) * inverseRampLength;
-        auto* out = block.outputs[c];
-        for (int i = 0; i < 64; ++i)
-            out[i] += gains[(size_t) i] * (weight.current + (float) (i + 1) * weight.step);
-        weight.current += 64.0f * weight.step;
-    }
+void Generator::finishRender (IOBuffers<Float, 64>& block) noexcept
+{
+    addWeighted (gains.data(), currentWeights.data(), targetWeights.data(), inverseRampLength,
+                 std::min (numChannels, (int) block.outputs.numChannels), block.outputs[0]);
 }
 
 } // namespace tep::gen

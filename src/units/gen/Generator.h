@@ -71,11 +71,20 @@ public:
     // block in which the fade reaches exactly 0. Audio thread.
     bool prepare() noexcept;
 
-    // Adds this block of the generator to the output channels: rank k among numSounding sounding
-    // generators decides the channels it owns; input holds numInputs channels of the block's
-    // input, which the follower hears through the output weights of the same channels. Call only
-    // after prepare returned true. Audio thread; never allocates.
-    void render (int k, int numSounding, const Buffer<Float, 64>* input, int numInputs, IOBuffers<Float, 64>& block) noexcept;
+    // A block of the generator in three steps, between which the processor runs the followers
+    // (EnvelopeFollower::processAll) and then the oscillators (renderAll) of all sounding
+    // generators side by side. Call only after prepare returned true, the steps in this order.
+    // Audio thread; they never allocate.
+    //
+    // beginRender: rank k among numSounding sounding generators decides the channels it owns;
+    // input holds numInputs channels of the block's input, which the follower hears through the
+    // output weights of the same channels. Returns the follower's job, whose gains it fills.
+    EnvelopeFollower::Job beginRender (int k, int numSounding, const Buffer<Float, 64>* input, int numInputs) noexcept;
+    // Publishes the level and applies the fade to the follower's gains; returns the oscillator's
+    // job, which multiplies them by the waveforms.
+    RenderJob shapeGains() noexcept;
+    // Adds the rendered block to the output channels, each by its weight.
+    void finishRender (IOBuffers<Float, 64>& block) noexcept;
 
     // Switches all seventeen readers; an inactive reader publishes minus infinity. Audio thread
     // (or before the processor runs).
@@ -118,6 +127,10 @@ private:
     ActiveParameter* activeParameter;
     bool active = false;
     RenderParameters parameters;
+    // The block between the steps of rendering: the follower's input, then the gains (at last
+    // times the waveforms).
+    std::array<float, 64> followerInput;
+    std::array<float, 64> gains;
 };
 
 } // namespace gen

@@ -66,6 +66,20 @@ using Kernel = void (*) (Oscillator& oscillator, float* buffer, const RenderPara
 // One kernel per mask, 0 .. 15, each compiled for its components only.
 extern const std::array<Kernel, 16> renderKernels;
 
+// One oscillator's block among several: what a kernel takes.
+struct RenderJob
+{
+    Oscillator* oscillator = nullptr;
+    float* buffer = nullptr;
+    const RenderParameters* p = nullptr;
+};
+
+// Does what the kernel of each oscillator's mask does, for count oscillators (each at most once),
+// eight side by side in vector lanes; oscillators of the same mask share passes. The result is
+// each oscillator's own, whichever others share its pass. The widest vector unit the processor
+// has is chosen when the program loads. Never allocates; the thread that owns the oscillators.
+void renderAll (const RenderJob* jobs, int count) noexcept;
+
 // Prepares the noise of an oscillator at frequency f (cycles per sample): the filter tuned to f
 // with damping 1, its states run in on ten samples of the sequence started from seed.
 void initNoiseFilter (NoiseState& state, uint32_t seed, float f) noexcept;

@@ -8,6 +8,7 @@
 #include "units/UnitMath.h"
 #include "units/UnitParameters.h"
 #include "units/play/PlayDescription.h"
+#include "units/play/PlayLanes.h"
 #include "units/play/PlayerSource.h"
 
 #include <algorithm>
@@ -45,7 +46,9 @@ Playhead::Playhead (Player& playerToUse, ProcessorSettings settingsToUse, Docume
       mixBuffer (std::max (settingsToUse.numOutputs, 0), blockSize),
       targetChannelGains (std::max (settingsToUse.numOutputs, 0)),
       channelGains (std::max (settingsToUse.numOutputs, 0)),
-      channelGainSteps (std::max (settingsToUse.numOutputs, 0))
+      channelGainSteps (std::max (settingsToUse.numOutputs, 0)),
+      mixSources (std::max (settingsToUse.numOutputs, 0)),
+      mixRows (mixRowsSize (settingsToUse.numOutputs))
 {
     // A playhead's readers count, and modulate, only while it is active.
     setParametersActive (false);
@@ -233,8 +236,15 @@ void Playhead::process (Player::Source& source, int rank, int numRendered, IOBuf
 
     // 5. This playhead's share of the outputs.
     const auto numOutputs = block.outputs.numChannels;
-    if (numOutputs > 0)
+    if (numOutputs > 0
+        && (rank != weightsRank || numRendered != weightsCount || spread != weightsSpread || numOutputs != weightsOutputs))
+    {
         computeChannelWeights (rank, numRendered, spread, numOutputs, targetChannelGains.data());
+        weightsRank = rank;
+        weightsCount = numRendered;
+        weightsSpread = spread;
+        weightsOutputs = numOutputs;
+    }
 
     // 6. Play and pause.
     const auto shouldPlay = active && ! sourceChanged.load() && playing;
@@ -377,47 +387,34 @@ void Playhead::mix (Player::Source& source, IOBuffers<Float, 64>& block, float t
         return;
 
     // Source channel s goes to every output o with s mod outputs == o mod sources: a mono source
-    // feeds every output.
+    // feeds every output. With no more sources than outputs that is source o mod sources alone;
+    // with more, sources o, o + outputs, ... add up.
     for (int o = 0; o < numOutputs; ++o)
     {
+        if (numSources <= numOutputs || o + numOutputs >= numSources)
+        {
+            mixSources[o] = source.getScratch (numSources <= numOutputs ? o % numSources : o);
+            continue;
+        }
+
         auto* m = mixBuffer[o];
         std::fill_n (m, blockSize, 0.0f);
-        for (int s = 0; s < numSources; ++s)
+        for (int s = o; s < numSources; s += numOutputs)
         {
-            if (s % numOutputs != o % numSources)
-                continue;
-
             const auto* scratch = source.getScratch (s);
             for (int i = 0; i < blockSize; ++i)
                 m[i] += scratch[i];
         }
+        mixSources[o] = m;
     }
 
-    float gains[blockSize];
+    // The channel gain covers 1/256 of its way per sample, the step fixed for the block.
     gainIncrement = (targetGain - gain) / (float) blockSize;
-    for (int i = 0; i < blockSize; ++i)
-    {
-        gain += gainIncrement;
-        gains[i] = gain;
-    }
-
     for (int o = 0; o < numOutputs; ++o)
-    {
-        // The channel gain covers 1/256 of its way per sample, the step fixed for the block.
-        auto channelGain = channelGains[o];
-        const auto channelStep = (targetChannelGains[o] - channelGain) / 256.0f;
-        channelGainSteps[o] = channelStep;
-        const auto* m = mixBuffer[o];
-        auto* out = block.outputs[o];
+        channelGainSteps[o] = (targetChannelGains[o] - channelGains[o]) / 256.0f;
 
-        for (int i = 0; i < blockSize; ++i)
-        {
-            channelGain += channelStep;
-            out[i] += channelGain * gains[i] * m[i];
-        }
-
-        channelGains[o] = channelGain;
-    }
+    gain = mixPlayhead (mixSources.data(), block.outputs.samples, numOutputs, gain, gainIncrement, channelGains.data(),
+                        channelGainSteps.data(), mixRows.data());
 }
 
 void Playhead::startVoice (int offset, bool random) noexcept

@@ -52,6 +52,10 @@ public:
         // The gain at t (from the region's start): 0 outside [0, E]; inside, the lesser of the
         // rise and the fall, eased by the exponent, then shaped as (2 - x) x.
         float gainAt (int64_t t) const noexcept;
+        // Its two fades at t, each clamped to 0..1: the rise (1 without a fade-in) and the fall
+        // (1 without a fade-out).
+        float riseAt (int64_t t) const noexcept;
+        float fallAt (int64_t t) const noexcept;
 
         // What makes the voices take a new envelope.
         bool sameShape (const Envelope& other) const noexcept
@@ -121,7 +125,6 @@ public:
         // of that length (none when absent or 0).
         void begin (int64_t start, int64_t newRegionStart, int64_t newRegionEnd, const Envelope& newEnvelope, int blockOffset,
                     std::optional<int64_t> fadeInRamp) noexcept;
-        float rampGain (int64_t r) const noexcept;
 
         Playhead& playhead;
         int64_t regionStart = 0, regionEnd = 0;
@@ -259,6 +262,13 @@ private:
 
     DynBuffer<Float> mixBuffer;
     DynArray<float> targetChannelGains, channelGains, channelGainSteps;
+    // Per output: the render block, or the sum in mixBuffer, that the mix reads.
+    DynArray<const Float*> mixSources;
+    // Where the mix runs the moving channel gains.
+    DynArray<float> mixRows;
+    // What the target channel gains were computed for; they change only with these.
+    int weightsRank = -1, weightsCount = 0, weightsOutputs = 0;
+    float weightsSpread = 0.0f;
 
     int64_t previousEnvelopeStart = 0, previousEnvelopeEnd = 0;
     Envelope envelope;

@@ -1,6 +1,7 @@
 #include "units/play/Playhead.h"
 
 #include "units/UnitMath.h"
+#include "units/play/PlayLanes.h"
 #include "units/play/PlayerSource.h"
 #include "units/play/RegionMath.h"
 
@@ -45,21 +46,21 @@ float Playhead::Envelope::gainAt (int64_t t) const noexcept
     if (t < 0 || t > length)
         return 0.0f;
 
-    const auto rise = fadeIn == 0 ? 1.0f : std::clamp ((float) ((double) t * framesPerUnit * fadeInRate), 0.0f, 1.0f);
-    const auto fall = fadeOut == 0
-                          ? 1.0f
-                          : std::clamp ((float) (1.0 - (double) (t - fadeOutStart) * framesPerUnit * fadeOutRate), 0.0f, 1.0f);
-    return envelopeShape (std::min (rise, fall), exponent);
+    return envelopeShape (std::min (riseAt (t), fallAt (t)), exponent);
+}
+
+float Playhead::Envelope::riseAt (int64_t t) const noexcept
+{
+    return fadeIn == 0 ? 1.0f : std::clamp ((float) ((double) t * framesPerUnit * fadeInRate), 0.0f, 1.0f);
+}
+
+float Playhead::Envelope::fallAt (int64_t t) const noexcept
+{
+    return fadeOut == 0 ? 1.0f
+                        : std::clamp ((float) (1.0 - (double) (t - fadeOutStart) * framesPerUnit * fadeOutRate), 0.0f, 1.0f);
 }
 
 //==============================================================================
-float Playhead::Voice::rampGain (int64_t r) const noexcept
-{
-    // The envelope's curve over [0, ramp length] with only a rise or only a fall.
-    const auto x = (double) r * framesPerUnit * ratePerFrame (*rampLength);
-    return envelopeShape (std::clamp ((float) (rampFadesOut ? 1.0 - x : x), 0.0f, 1.0f), envelope.exponent);
-}
-
 void Playhead::Voice::begin (int64_t start, int64_t newRegionStart, int64_t newRegionEnd, const Envelope& newEnvelope,
                              int blockOffset, std::optional<int64_t> fadeInRamp) noexcept
 {
@@ -222,46 +223,23 @@ int Playhead::Voice::render (Player::Source& source, float speed, float targetGa
         still = false;
     }
 
-    // The positions and gains of the block's frames, then every channel through them.
-    int64_t positions[blockSize];
+    // The gains of the block's frames: the envelope's, moved towards a jump's old gain, then
+    // limited by the ramp while it runs (the ramp position only grows).
     float gains[blockSize];
-    auto x = position;
-    auto r = rampPosition;
-    auto lastGain = 0.0f;
+    envelopeGains (envelope, position - regionStart, step, n, gains);
 
-    for (int i = 0; i < n; ++i)
-    {
-        auto g = envelope.gainAt (x - regionStart);
-        if (jumpPending)
-            g += ((float) i / (float) n - 1.0f) * (g - jumpGain);
-        if (rampLength.has_value() && r < *rampLength)
-            g = std::min (g, rampGain (r));
-
-        positions[i] = x;
-        gains[i] = g;
-        lastGain = g;
-        x += step;
-        r += distance;
-    }
-
-    // Closer than four frames to the end there is no room for the interpolation: silence.
-    const auto lastReadable = ((int64_t) source.getNumFrames() - 4) * oneFrame;
-    for (int c = 0; c < source.getNumChannels(); ++c)
-    {
-        const auto* samples = source.getChannel (c);
-        auto* out = source.getScratch (c) + offset;
-
+    if (jumpPending)
         for (int i = 0; i < n; ++i)
-        {
-            const auto p = positions[i];
-            if (p < 0 || p > lastReadable)
-                continue;
+            gains[i] += ((float) i / (float) n - 1.0f) * (gains[i] - jumpGain);
 
-            const auto* s = samples + (p >> 32);
-            const auto t = (float) (uint32_t) p * 2.3283064e-10f;
-            out[i] += interpolateCubic (s[0], s[1], s[2], s[3], t) * gains[i];
-        }
-    }
+    if (rampLength.has_value())
+        limitByRamp (gains, n, rampPosition, distance, *rampLength, ratePerFrame (*rampLength), rampFadesOut,
+                     envelope.exponent);
+    const auto r = rampPosition + distance * n;
+    const auto lastGain = n > 0 ? gains[n - 1] : 0.0f;
+
+    // Every channel through them.
+    addCubicReads (source, offset, position, step, n, gains);
 
     if (rampLength.has_value() && r >= *rampLength)
         rampLength.reset();

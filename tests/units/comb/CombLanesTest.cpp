@@ -100,7 +100,8 @@ bool someGroupDiverged (std::vector<CombFilter::Channels>& filters)
 }
 
 // The lanes against the filters run one channel state at a time: the same output within 1e-5 of
-// each block's peak, at the channel counts that fill the lanes in every way (one group of one,
+// each block's peak (5e-4 where the instruction set fuses multiply-adds, whose single rounding the
+// filters' loops carry on from block to block), at the channel counts that fill the lanes in every way (one group of one,
 // two, groups of two and one, one and two groups of eight) and at every rate a device may run.
 // Spread 0 with filters switching leaves channels still while their neighbours go on, so that
 // groups split and some lanes only ride along; a filter memory that overflows must be cleared on
@@ -124,6 +125,13 @@ TEST (CombLanes, MatchTheOneStateRecipe)
     {
         if (! CombLanes::supports (set))
             continue;
+
+#if defined(__x86_64__)
+        const auto fuses = set != CombLanes::InstructionSet::plain;
+#else
+        const auto fuses = true;
+#endif
+        const auto tolerance = fuses ? 5.0e-4f : 1.0e-5f;
 
         for (const auto& scenario : scenarios)
         {
@@ -196,7 +204,7 @@ TEST (CombLanes, MatchTheOneStateRecipe)
                                 peak = std::max (peak, std::abs (expected));
                                 difference = std::max (difference, std::abs (lanesOut.outputs[c][i] - expected));
                             }
-                            ASSERT_LE (difference, 1.0e-5f * peak) << "block " << b << ", channel " << c;
+                            ASSERT_LE (difference, tolerance * peak) << "block " << b << ", channel " << c;
                             loudest = std::max (loudest, peak);
                         }
                     }
