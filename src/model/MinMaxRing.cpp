@@ -73,6 +73,7 @@ void MinMaxRing::clear() noexcept
             start = 0;
         }
         level.clearedPosition = level.writePosition;
+        level.newest = {};
     }
 }
 
@@ -87,110 +88,131 @@ void MinMaxRing::rewind() noexcept
     counter = 0;
 }
 
-inline void MinMaxRing::pushSample (float x) noexcept
+namespace
 {
-    const auto next = counter + 1;
-    const auto changed = (next ^ counter) & mask;
-    counter = next;
+// Samples taken in one go: every level's new pairs of such a run fit in a small local table.
+constexpr int runLength = 64;
 
-    // Moves a level on by one pair and returns where the new pair goes.
-    const auto advance = [] (Level& level) noexcept -> Pair& {
-        ++level.writePosition;
-        if (++level.writeIndex == level.pairs.size())
-            level.writeIndex = 0;
-        return level.pairs[level.writeIndex];
-    };
+// One level's pairs of a run as two columns (min, max): index 0 holds the level's newest pair
+// from before the run, then come the run's new pairs. The columns let the compiler combine
+// neighbouring pairs several at a time.
+struct RunPairs
+{
+    alignas (64) float min[runLength + 2];
+    alignas (64) float max[runLength + 2];
+};
 
-    auto* level = levels.data();
-    storePair (advance (*level), { x, x });
-
-    // Level k takes a pair every 2^k samples: exactly when bit k of the counter flips.
-    for (uint32_t bit = 2; (changed & bit) != 0; bit <<= 1)
+// Appends count pairs (the columns' first count entries) to the level's ring, in as many straight
+// stretches as its end cuts them into, one whole-pair store each.
+void appendPairs (MinMaxRing::Level& level, const float* mins, const float* maxs, int count) noexcept
+{
+    const auto size = level.pairs.size();
+    auto i = level.writeIndex + 1 == size ? 0 : level.writeIndex + 1;
+    for (int n = 0; n < count;)
     {
-        const auto& below = *level;
-        const auto i = below.writeIndex;
-        const auto a = below.pairs[i];
-        const auto b = below.pairs[i == 0 ? below.pairs.size() - 1 : i - 1];
+        const auto stretch = std::min (count - n, size - i);
+        auto* pairs = level.pairs.data() + i;
+        for (int j = 0; j < stretch; ++j)
+            MinMaxRing::storePair (pairs[j], { mins[n + j], maxs[n + j] });
+        n += stretch;
+        i += stretch;
+        if (i == size)
+            i = 0;
+    }
+    level.writeIndex = (i == 0 ? size : i) - 1;
+    level.writePosition += count;
+    level.newest = { mins[count - 1], maxs[count - 1] };
+}
 
-        ++level;
-        storePair (advance (*level), { a.min < b.min ? a.min : b.min, a.max < b.max ? b.max : a.max });
+// Asks for the cache lines of the count pairs after the level's newest, for writing.
+void prefetchPairs (const MinMaxRing::Level& level, int count) noexcept
+{
+    const auto size = level.pairs.size();
+    const auto* data = level.pairs.data();
+    // A pair in every line: the first, every eighth after it, and the last.
+    for (int n = 1;; n = std::min (n + 8, count))
+    {
+        auto i = level.writeIndex + n;
+        while (i >= size)
+            i -= size;
+        __builtin_prefetch (data + i, 1, 3);
+        if (n == count)
+            break;
     }
 }
+} // namespace
 
 void MinMaxRing::push (int numSamples, const float* samples) noexcept
 {
-    if (numSamples <= 0)
-        return;
+    for (int done = 0; done < numSamples; done += runLength)
+        pushRun (std::min (runLength, numSamples - done), samples + done);
+}
 
-    // Level by level, each level's pairs for the whole run at once, where every pair a level
-    // combines is still in its ring when the level above reads it; else sample by sample.
+void MinMaxRing::pushRun (int numSamples, const float* samples) noexcept
+{
+    // Level k takes a pair at every multiple of 2^k the counter passes (modulo 2^32, a multiple
+    // of each), from the two newest pairs of level k - 1 at that moment. Each level's pairs are
+    // made in the local table from the level below's, then stored: the levels never read back
+    // from their rings but the one newest pair from before the run.
     const auto start = (uint64_t) counter;
     const auto end = start + (uint64_t) numSamples;
-    for (int k = 0; k + 1 < levels.size(); ++k)
-        if ((end >> k) - (start >> k) + 1 > (uint64_t) levels[k].pairs.size())
-        {
-            for (int i = 0; i < numSamples; ++i)
-                pushSample (samples[i]);
-            return;
-        }
-
     counter = (uint32_t) end;
 
-    auto* level = levels.data();
-    auto below = level->writeIndex; // the newest pair of the level below before the run
+    // Each level stores into its own far part of memory, whose lines the rest of the audio work
+    // has evicted since the last run: asked for all at once first, they arrive side by side
+    // instead of each holding up the stores one miss after another.
+    for (int k = 0; k < levels.size(); ++k)
     {
-        auto i = below;
-        for (int n = 0; n < numSamples; ++n)
-        {
-            if (++i == level->pairs.size())
-                i = 0;
-            storePair (level->pairs[i], { samples[n], samples[n] });
-        }
-        level->writeIndex = i;
-        level->writePosition += numSamples;
+        const auto taken = (int) ((end >> k) - (start >> k));
+        if (taken == 0)
+            break;
+        prefetchPairs (levels[k], taken);
     }
 
-    // Level k takes a pair at every multiple of 2^k the counter passes (modulo 2^32, a multiple
-    // of each), from the two newest pairs of level k - 1 at that moment.
+    RunPairs tables[2];
+    auto* lower = &tables[0];
+    auto* upper = &tables[1];
+
+    {
+        auto& level = levels[0];
+        lower->min[0] = level.newest.min;
+        lower->max[0] = level.newest.max;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            lower->min[n + 1] = samples[n];
+            lower->max[n + 1] = samples[n];
+        }
+        appendPairs (level, samples, samples, numSamples);
+    }
+
     for (int k = 1; k < levels.size(); ++k)
     {
-        const auto& lower = level[0];
-        auto& upper = level[1];
-        ++level;
-
+        // None here means none above either: their multiples are multiples of 2^k too.
         const auto taken = (int) ((end >> k) - (start >> k));
-        const auto previousWriteIndex = upper.writeIndex;
-        if (taken > 0)
-        {
-            // Among the lower level's pairs of this run (the first at below + 1), the first that
-            // falls on a multiple of 2^k.
-            const auto firstLower = ((start >> (k - 1)) + 1) << (k - 1);
-            const auto firstUpper = ((start >> k) + 1) << k;
-            const auto offset = (int) ((firstUpper - firstLower) >> (k - 1));
+        if (taken == 0)
+            break;
 
-            const auto lowerSize = lower.pairs.size();
-            auto b = below + offset; // the older of the two, one before the newer
-            if (b >= lowerSize)
-                b -= lowerSize;
-            auto i = upper.writeIndex;
-            for (int j = 0; j < taken; ++j)
-            {
-                auto a = b + 1;
-                if (a >= lowerSize)
-                    a -= lowerSize;
-                const auto pa = lower.pairs[a];
-                const auto pb = lower.pairs[b];
-                if (++i == upper.pairs.size())
-                    i = 0;
-                storePair (upper.pairs[i], { pa.min < pb.min ? pa.min : pb.min, pa.max < pb.max ? pb.max : pa.max });
-                b = a + 1;
-                if (b >= lowerSize)
-                    b -= lowerSize;
-            }
-            upper.writeIndex = i;
-            upper.writePosition += taken;
+        // The lower level's first new pair (index 1) falls on the first multiple of 2^(k - 1)
+        // after the start; the first pair taken here combines the one at offset + 1 with the one
+        // before it, where offset is 1 when that multiple is not one of 2^k, else 0.
+        const auto firstLower = ((start >> (k - 1)) + 1) << (k - 1);
+        const auto firstUpper = ((start >> k) + 1) << k;
+        const auto offset = (int) ((firstUpper - firstLower) >> (k - 1));
+        const auto* olderMin = lower->min + offset;
+        const auto* olderMax = lower->max + offset;
+
+        auto& level = levels[k];
+        upper->min[0] = level.newest.min;
+        upper->max[0] = level.newest.max;
+        for (int j = 0; j < taken; ++j)
+        {
+            const auto bMin = olderMin[2 * j], aMin = olderMin[2 * j + 1];
+            const auto bMax = olderMax[2 * j], aMax = olderMax[2 * j + 1];
+            upper->min[j + 1] = aMin < bMin ? aMin : bMin;
+            upper->max[j + 1] = aMax < bMax ? bMax : aMax;
         }
-        below = previousWriteIndex;
+        appendPairs (level, upper->min + 1, upper->max + 1, taken);
+        std::swap (lower, upper);
     }
 }
 

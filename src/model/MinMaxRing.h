@@ -47,6 +47,9 @@ public:
         int64_t clearedPosition = 0;
         // writePosition mod size, kept alongside so that a push needs no division.
         int32_t writeIndex = 0;
+        // The writer's copy of the pair at writeIndex: a push starts from it without reading the
+        // ring, whose lines are long out of the cache by then.
+        Pair newest;
     };
 
     // A reader's copy of a level's write state, viewing the level's storage.
@@ -111,7 +114,8 @@ public:
 private:
     static_assert (std::atomic_ref<Pair>::is_always_lock_free);
 
-    void pushSample (float sample) noexcept;
+    // At most 64 samples.
+    void pushRun (int numSamples, const float* samples) noexcept;
 };
 
 } // namespace tep

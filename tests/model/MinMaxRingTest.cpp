@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tep
@@ -195,6 +197,121 @@ TEST (MinMaxRing, ARunPushedAtOnceMatchesItsSamplesOneByOne)
             {
                 ASSERT_EQ (a.pairs[i].min, b.pairs[i].min) << "level " << k << ", pair " << i;
                 ASSERT_EQ (a.pairs[i].max, b.pairs[i].max) << "level " << k << ", pair " << i;
+            }
+        }
+    }
+}
+
+// The plain recipe, one sample at a time: level k takes a pair whenever bit k of the counter
+// flips, from the two newest pairs of level k - 1 at that moment.
+struct ReferenceRing
+{
+    std::vector<std::vector<Pair>> levels;
+    std::vector<int> newest;
+    uint32_t counter = 0;
+    uint32_t mask = 0;
+
+    ReferenceRing (int capacity, int numLevels, uint32_t startCounter)
+        : counter (startCounter), mask ((uint32_t) ((1ull << numLevels) - 1))
+    {
+        for (int k = 0; k < numLevels; ++k)
+        {
+            levels.emplace_back ((size_t) (capacity >> k));
+            newest.push_back ((capacity >> k) - 1);
+        }
+    }
+
+    void store (size_t k, Pair pair)
+    {
+        newest[k] = (newest[k] + 1) % (int) levels[k].size();
+        levels[k][(size_t) newest[k]] = pair;
+    }
+
+    void push (float x)
+    {
+        const auto changed = ((counter + 1) ^ counter) & mask;
+        ++counter;
+        store (0, { x, x });
+        for (size_t k = 1; (changed & (1u << k)) != 0; ++k)
+        {
+            const auto& below = levels[k - 1];
+            const auto size = (int) below.size();
+            const auto a = below[(size_t) newest[k - 1]];
+            const auto b = below[(size_t) ((newest[k - 1] + size - 1) % size)];
+            store (k, { a.min < b.min ? a.min : b.min, a.max < b.max ? b.max : a.max });
+        }
+    }
+
+    void clear()
+    {
+        for (auto& level : levels)
+            std::fill (level.begin(), level.end(), Pair {});
+    }
+};
+
+uint32_t bitsOf (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Pushes of any length, at any counter, leave every level as the plain recipe does, bit for bit
+// (also where a sample is not a number), and a clear between pushes starts the levels from zero.
+TEST (MinMaxRing, PushesMatchThePlainRecipe)
+{
+    struct Case { int capacity; int levels; uint32_t startCounter; std::vector<int> pieces; int clearAfter; };
+    const Case cases[] = {
+        { 16384, 14, 0u, { 64 }, -1 },                  // a scope fed in blocks
+        { 480, 6, 0u, { 64 }, 40 },
+        { 100, 4, 5u, { 1, 70, 3, 64, 65, 13 }, 7 },     // sizes that are not powers of two
+        { 64, 6, 0xFFFFFFC3u, { 200, 7, 33 }, -1 },     // longer than the ring, across the wrap
+        { 8, 3, 3u, { 40, 1, 2 }, 5 },                  // longer than every level
+        { 16, 5, 9u, { 9, 64, 130 }, -1 },              // the top level holds one pair
+        { 4096, 12, 0x7FFu, { 63, 65, 64, 1 }, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "capacity " << c.capacity << ", levels " << c.levels << ", start "
+                                         << c.startCounter);
+
+        MinMaxRing ring (c.capacity, c.levels);
+        ring.counter = c.startCounter;
+        ReferenceRing reference (c.capacity, c.levels, c.startCounter);
+
+        auto signal = testSignal (4000);
+        signal[77] = std::nanf ("");
+        signal[78] = -std::numeric_limits<float>::infinity();
+        signal[301] = -0.0f;
+        signal[302] = 0.0f;
+
+        size_t done = 0;
+        for (int p = 0; done < signal.size(); ++p)
+        {
+            const auto n = std::min ((size_t) c.pieces[(size_t) p % c.pieces.size()], signal.size() - done);
+            ring.push ((int) n, signal.data() + done);
+            for (size_t i = 0; i < n; ++i)
+                reference.push (signal[done + i]);
+            done += n;
+
+            if (p == c.clearAfter)
+            {
+                ring.clear();
+                reference.clear();
+            }
+        }
+
+        ASSERT_EQ (ring.counter, reference.counter);
+        for (int k = 0; k < c.levels; ++k)
+        {
+            const auto& level = ring.levels[k];
+            const auto& expected = reference.levels[(size_t) k];
+            ASSERT_EQ (level.writeIndex, reference.newest[(size_t) k]) << "level " << k;
+            for (int i = 0; i < level.pairs.size(); ++i)
+            {
+                ASSERT_EQ (bitsOf (level.pairs[i].min), bitsOf (expected[(size_t) i].min)) << "level " << k << ", pair " << i;
+                ASSERT_EQ (bitsOf (level.pairs[i].max), bitsOf (expected[(size_t) i].max)) << "level " << k << ", pair " << i;
             }
         }
     }

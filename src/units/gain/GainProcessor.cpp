@@ -52,7 +52,10 @@ float matchedShape (float c, float pole, float cutoffHertz, float openHertz, flo
 
 } // namespace
 
-float interpolateSixPoints (const float* s, float t) noexcept
+namespace
+{
+// interpolateSixPoints, inlined where the blocks run.
+inline float sixPoints (const float* s, float t) noexcept
 {
     const auto s1 = s[2] + s[3], s2 = s[1] + s[4], s3 = s[0] + s[5];
     const auto d1 = s[2] - s[3], d2 = s[1] - s[4], d3 = s[0] - s[5];
@@ -65,6 +68,79 @@ float interpolateSixPoints (const float* s, float t) noexcept
     const auto c5 = -0.41666666f * d1 + 0.20833333f * d2 - 0.041666668f * d3;
 
     return c0 + t * (c1 + t * (c2 + t * (c3 + t * (c4 + t * c5))));
+}
+
+// Sample i of a block reads the echo line at its own 12-bit fixed-point delay behind its base,
+// `last` - (64 - i). Where the whole samples of a block's delays agree (always, but while the
+// distance glides) and its reads do not wrap round the line, they make one straight run of the
+// line, which the loops read several samples at a time; else each sample finds its own.
+bool sameWholeSamples (const int32_t* delays) noexcept
+{
+    int32_t differ = 0;
+    for (int i = 1; i < blockSize; ++i)
+        differ |= (delays[i] >> 12) ^ (delays[0] >> 12);
+    return differ == 0;
+}
+
+// The direct path: six neighbours interpolated at each sample's delay.
+void readSixPoints (const float* line, uint32_t last, const int32_t* delays, float* out) noexcept
+{
+    const auto fraction = [delays] (int i) { return (float) (delays[i] & 0xFFF) * (1.0f / 4096.0f) - 0.5f; };
+
+    const auto lowest = (last - ((uint32_t) (delays[0] >> 12) + blockSize) - 5) & echoMask;
+    if (lowest + blockSize + 5 <= Processor::ChannelState::echoLineSize && sameWholeSamples (delays))
+    {
+        const auto* run = line + lowest + 5; // s[k] of sample i at run[i - k]
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float s[6];
+            for (int k = 0; k < 6; ++k)
+                s[k] = run[i - k];
+            out[i] = sixPoints (s, fraction (i));
+        }
+        return;
+    }
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const auto base = last - ((uint32_t) (delays[i] >> 12) + (uint32_t) (blockSize - i));
+        float s[6];
+        for (uint32_t k = 0; k < 6; ++k)
+            s[k] = line[(base - k) & echoMask];
+        out[i] = sixPoints (s, fraction (i));
+    }
+}
+
+// Linear reads between two neighbours at each sample's delay.
+void readLinear (const float* line, uint32_t last, const int32_t* delays, float* out) noexcept
+{
+    const auto fraction = [delays] (int i) { return (float) (delays[i] & 0xFFF) * (1.0f / 4096.0f); };
+
+    const auto lowest = (last - ((uint32_t) (delays[0] >> 12) + blockSize) - 1) & echoMask;
+    if (lowest + blockSize + 1 <= Processor::ChannelState::echoLineSize && sameWholeSamples (delays))
+    {
+        const auto* run = line + lowest; // sample i between run[i + 1] and run[i]
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto u = run[i + 1], v = run[i];
+            out[i] = u + fraction (i) * (v - u);
+        }
+        return;
+    }
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const auto n = (uint32_t) (delays[i] >> 12) + (uint32_t) (blockSize - i);
+        const auto u = line[(last - n) & echoMask];
+        const auto v = line[(last - 1 - n) & echoMask];
+        out[i] = u + fraction (i) * (v - u);
+    }
+}
+} // namespace
+
+float interpolateSixPoints (const float* s, float t) noexcept
+{
+    return sixPoints (s, t);
 }
 
 //==============================================================================
@@ -145,59 +221,86 @@ void Processor::ChannelState::process (float* x) noexcept
         echoWriteIndex = (uint16_t) (echoWriteIndex + blockSize);
     }
 
+    runPaths (x, q);
+
+    // Exactly at the target, so that a level of 0 gives exact silence from the next block on.
+    level = targetLevel;
+
+    clearIfNotFinite();
+}
+
+void Processor::ChannelState::runPaths (float* x, float q) noexcept
+{
     const auto last = (uint32_t) echoWriteIndex; // where x[63] went
     const auto* line = echoLine.data();
 
-    // Linear read between two neighbours at a 12-bit fixed-point delay behind sample i's base.
-    const auto readLinear = [line, last] (int32_t position, uint32_t back) noexcept {
-        const auto n = (uint32_t) (position >> 12) + back;
-        const auto f = (float) (position & 0xFFF) * (1.0f / 4096.0f);
-        const auto u = line[(last - n) & echoMask];
-        const auto v = line[(last - 1 - n) & echoMask];
-        return u + f * (v - u);
-    };
-
+    // In three passes over the block: the delays' ramps, one step per sample; the reads of the
+    // echo line, which carry nothing from sample to sample, so the compiler can run several side
+    // by side; and the filters with their ramps, sample by sample. The states live in locals meanwhile: as members, every
+    // store into the lines or x could overwrite them as far as the compiler knows, and each
+    // sample would wait on stores and reloads of them.
+    auto dDelay = directDelay, rDelay = reflectionDelay;
+    std::array<float, blockSize> directDelays, reflectionDelays;
     for (int i = 0; i < blockSize; ++i)
     {
-        directDelay += directDelayStep;
-        reflectionDelay += reflectionDelayStep;
-        lowpass += lowpassStep;
-        directShape += directShapeStep;
-        level += levelStep;
-        const auto c = lowpass;
-        const auto back = (uint32_t) (blockSize - i);
+        directDelays[(size_t) i] = dDelay += directDelayStep;
+        reflectionDelays[(size_t) i] = rDelay += reflectionDelayStep;
+    }
 
-        // The direct path: 3 samples late at a delay of 0.
-        const auto fixedDelay = (int32_t) (directDelay * 4096.0f);
-        const auto base = last - ((uint32_t) (fixedDelay >> 12) + back);
-        float s[6];
-        for (uint32_t k = 0; k < 6; ++k)
-            s[k] = line[(base - k) & echoMask];
-        const auto direct = interpolateSixPoints (s, (float) (fixedDelay & 0xFFF) * (1.0f / 4096.0f) - 0.5f);
-        directState += c * (0.5f * (direct + directPrevious) - directState) + directShape * (direct - directPrevious);
-        directPrevious = direct;
+    // The direct path (3 samples late at a delay of 0) and the reflection, at 0.618 R and at R.
+    std::array<int32_t, blockSize> directFixed, reflectionFixedA, reflectionFixedB;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        directFixed[(size_t) i] = (int32_t) (directDelays[(size_t) i] * 4096.0f);
+        reflectionFixedA[(size_t) i] = (int32_t) (reflectionDelays[(size_t) i] * 2531.4673f);
+        reflectionFixedB[(size_t) i] = (int32_t) (reflectionDelays[(size_t) i] * 4096.0f);
+    }
 
-        // The reflection, at 0.618 R and at R; its low-pass opens with the distance.
-        const auto tapA = readLinear ((int32_t) (reflectionDelay * 2531.4673f), back);
-        const auto tapB = readLinear ((int32_t) (reflectionDelay * 4096.0f), back);
-        sendState += (q * c) * ((tapB + 2.0f * tapA) - sendState);
+    std::array<float, blockSize> directs, tapsA, tapsB;
+    readSixPoints (line, last, directFixed.data(), directs.data());
+    readLinear (line, last, reflectionFixedA.data(), tapsA.data());
+    readLinear (line, last, reflectionFixedB.data(), tapsB.data());
 
-        const auto h = highpassFeedback * highpassLastOutput + highpassGain * (sendState - highpassLastInput);
-        highpassLastInput = sendState;
-        highpassLastOutput = h;
+    auto pole = lowpass, dShape = directShape, lvl = level;
+    auto dState = directState, dPrevious = directPrevious, send = sendState;
+    auto hpInput = highpassLastInput, hpOutput = highpassLastOutput;
+    const auto hpFeedback = highpassFeedback, hpGain = highpassGain;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        pole += lowpassStep;
+        dShape += directShapeStep;
+        lvl += levelStep;
+        const auto c = pole;
+        const auto direct = directs[(size_t) i];
+        dState += c * (0.5f * (direct + dPrevious) - dState) + dShape * (direct - dPrevious);
+        dPrevious = direct;
+
+        // The reflection's low-pass opens with the distance.
+        send += (q * c) * ((tapsB[(size_t) i] + 2.0f * tapsA[(size_t) i]) - send);
+
+        const auto h = hpFeedback * hpOutput + hpGain * (send - hpInput);
+        hpInput = send;
+        hpOutput = h;
 
         const auto r = allpass2.process (allpass1.process (h, i), i);
         reverbBlock[(size_t) i] = r;
 
-        x[i] = (r + directState) * level;
+        x[i] = (r + dState) * lvl;
     }
 
-    // Exactly at the target, so that a level of 0 gives exact silence from the next block on.
-    level = targetLevel;
+    directDelay = dDelay;
+    reflectionDelay = rDelay;
+    lowpass = pole;
+    directShape = dShape;
+    directState = dState;
+    directPrevious = dPrevious;
+    sendState = send;
+    highpassLastInput = hpInput;
+    highpassLastOutput = hpOutput;
+    level = lvl;
+
     allpass1.counter += blockSize;
     allpass2.counter += blockSize;
-
-    clearIfNotFinite();
 }
 
 bool Processor::ChannelState::clearIfNotFinite() noexcept

@@ -71,6 +71,11 @@ public:
         // never allocates or locks.
         void process (float* samples) noexcept;
 
+        // The per-sample part of process, once the block's samples are in the echo line: moves
+        // the ramps by their steps, reads the direct path and the reflection (whose share is q)
+        // and runs the filters and the reverberation, into samples. Audio thread.
+        void runPaths (float* samples, float q) noexcept;
+
         // Once per block: a state that is no longer finite (a NaN or infinity came in, or a
         // parameter read as one) starts again from silence. Returns whether it did. Audio thread.
         bool clearIfNotFinite() noexcept;

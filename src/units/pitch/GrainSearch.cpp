@@ -1,6 +1,7 @@
 #include "units/pitch/GrainSearch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tep::pitch
 {
@@ -13,21 +14,46 @@ int64_t wrap (int64_t count, int64_t size) noexcept
     return r < 0 ? r + size : r;
 }
 
-// Four running sums, so that the loop does not wait on one addition at a time.
-float dot (const float* a, const float* b, int n) noexcept
+// Four lanes of floats: GCC's and Clang's vector extension, one SSE or NEON register.
+using Lanes = float __attribute__ ((vector_size (16)));
+
+inline Lanes loadLanes (const float* p) noexcept
 {
-    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+// count inner products of the runs at a[j] with the one run at b, each kept as four running sums
+// (lane m takes the products at i = m mod 4, the leftover ones go to lane 0), so that a sum does
+// not wait on one addition at a time. The runs of several candidates side by side share the
+// loads of b and keep the adder busy; every result is the same, bit for bit, as it is alone.
+template <int count>
+void dots (const float* const* a, const float* b, int n, float* out) noexcept
+{
+    Lanes sums[count] = {};
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+        const auto y = loadLanes (b + i);
+        for (int j = 0; j < count; ++j)
+            sums[j] += loadLanes (a[j] + i) * y;
     }
-    for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+
+    for (int j = 0; j < count; ++j)
+    {
+        auto s0 = sums[j][0];
+        for (int t = i; t < n; ++t)
+            s0 += a[j][t] * b[t];
+        out[j] = (s0 + sums[j][1]) + (sums[j][2] + sums[j][3]);
+    }
+}
+
+float dot (const float* a, const float* b, int n) noexcept
+{
+    float result;
+    dots<1> (&a, b, n, &result);
+    return result;
 }
 
 // Walks candidates in order and keeps the best local peak.
@@ -74,22 +100,65 @@ float correlateHistory (const float* ring, int64_t size, int64_t newest, int64_t
 
     // A run crosses the end of the ring.
     float sum = 0.0f;
+    auto i = firstA, j = firstB;
     for (int t = 0; t < length; ++t)
-        sum += ring[wrap (firstA + t, size)] * ring[wrap (firstB + t, size)];
+    {
+        sum += ring[i] * ring[j];
+        if (++i == size)
+            i = 0;
+        if (++j == size)
+            j = 0;
+    }
     return sum;
+}
+
+void correlateHistories (const float* ring, int64_t size, int64_t newest, int64_t firstA, int64_t step, int count, int64_t b,
+                         int length, float* out) noexcept
+{
+    constexpr int group = 8;
+    const auto firstB = wrap (newest - b - (length - 1), size);
+    int done = 0;
+    if (length > 0 && firstB + length <= size)
+    {
+        for (; done + group <= count; done += group)
+        {
+            const float* runs[group];
+            auto straight = true;
+            for (int j = 0; j < group; ++j)
+            {
+                const auto first = wrap (newest - (firstA + (done + j) * step) - (length - 1), size);
+                straight = straight && first + length <= size;
+                runs[j] = ring + first;
+            }
+            if (! straight)
+                break;
+            dots<group> (runs, ring + firstB, length, out + done);
+        }
+    }
+
+    for (; done < count; ++done)
+        out[done] = correlateHistory (ring, size, newest, firstA + done * step, b, length);
 }
 
 int64_t findGrainStart (const float* ring, int64_t size, int64_t newest, int64_t start, int searchLength, int64_t reference,
                         int windowLength) noexcept
 {
     const auto end = start + searchLength;
-    const auto correlation = [&] (int64_t delay) {
-        return correlateHistory (ring, size, newest, delay, reference, windowLength);
+    // Candidates go through in groups, each group's correlations made side by side.
+    constexpr int group = 32;
+    float values[group];
+    const auto search = [&] (PeakFinder& finder, int64_t from, int64_t to, int64_t step) {
+        for (auto c = from; c < to; c += group * step)
+        {
+            const auto count = (int) std::min ((int64_t) group, (to - c + step - 1) / step);
+            correlateHistories (ring, size, newest, c, step, count, reference, windowLength, values);
+            for (int j = 0; j < count; ++j)
+                finder.add (c + j * step, values[j]);
+        }
     };
 
     PeakFinder coarse;
-    for (auto c = start; c < end; c += 16)
-        coarse.add (c, correlation (c));
+    search (coarse, start, end, 16);
     const auto choice = coarse.found ? coarse.choice : start;
 
     // Within 16 samples of it, kept inside the searched range.
@@ -108,8 +177,7 @@ int64_t findGrainStart (const float* ring, int64_t size, int64_t newest, int64_t
     }
 
     PeakFinder fine;
-    for (auto c = from; c < to; ++c)
-        fine.add (c, correlation (c));
+    search (fine, from, to, 1);
     return fine.found ? fine.choice : from;
 }
 

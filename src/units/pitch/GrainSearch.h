@@ -16,6 +16,12 @@ namespace tep::pitch
 // ending `b` samples back: the sum over t = 0 .. length-1 of x[newest - a - t] x[newest - b - t].
 float correlateHistory (const float* ring, int64_t size, int64_t newest, int64_t a, int64_t b, int length) noexcept;
 
+// correlateHistory of count runs with the one ending b samples back, the runs ending firstA,
+// firstA + step, firstA + 2 step, ... samples back, into out[0 .. count): the same values as one
+// call each, made several side by side.
+void correlateHistories (const float* ring, int64_t size, int64_t newest, int64_t firstA, int64_t step, int count, int64_t b,
+                         int length, float* out) noexcept;
+
 // The delay, in whole samples, at which a grain should start so that it continues the grain now
 // fading out at delay `reference`. Candidates lie in [start, start + searchLength): first every
 // 16th, then every one within 16 of the coarse choice. A candidate is chosen when its correlation

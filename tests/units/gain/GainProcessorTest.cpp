@@ -339,6 +339,136 @@ TEST_F (GainProcessorTest, AStepOfGainAtFullDistanceGlidesTheDirectDelayHalfwayE
     }
 }
 
+// The plain recipe of ChannelState::runPaths: every ramp, read and filter of one sample before the
+// next sample's.
+void plainPaths (gain::Processor::ChannelState& st, float* x, float q)
+{
+    constexpr uint32_t mask = gain::Processor::ChannelState::echoLineSize - 1;
+    const auto last = (uint32_t) st.echoWriteIndex;
+    const auto* line = st.echoLine.data();
+    const auto readLinear = [&] (int32_t position, uint32_t back) {
+        const auto n = (uint32_t) (position >> 12) + back;
+        const auto f = (float) (position & 0xFFF) * (1.0f / 4096.0f);
+        const auto u = line[(last - n) & mask];
+        const auto v = line[(last - 1 - n) & mask];
+        return u + f * (v - u);
+    };
+
+    for (int i = 0; i < 64; ++i)
+    {
+        st.directDelay += st.directDelayStep;
+        st.reflectionDelay += st.reflectionDelayStep;
+        st.lowpass += st.lowpassStep;
+        st.directShape += st.directShapeStep;
+        st.level += st.levelStep;
+        const auto c = st.lowpass;
+        const auto back = (uint32_t) (64 - i);
+
+        const auto fixedDelay = (int32_t) (st.directDelay * 4096.0f);
+        const auto base = last - ((uint32_t) (fixedDelay >> 12) + back);
+        float s[6];
+        for (uint32_t k = 0; k < 6; ++k)
+            s[k] = line[(base - k) & mask];
+        const auto direct = gain::interpolateSixPoints (s, (float) (fixedDelay & 0xFFF) * (1.0f / 4096.0f) - 0.5f);
+        st.directState += c * (0.5f * (direct + st.directPrevious) - st.directState) + st.directShape * (direct - st.directPrevious);
+        st.directPrevious = direct;
+
+        const auto tapA = readLinear ((int32_t) (st.reflectionDelay * 2531.4673f), back);
+        const auto tapB = readLinear ((int32_t) (st.reflectionDelay * 4096.0f), back);
+        st.sendState += (q * c) * ((tapB + 2.0f * tapA) - st.sendState);
+
+        const auto h = st.highpassFeedback * st.highpassLastOutput + st.highpassGain * (st.sendState - st.highpassLastInput);
+        st.highpassLastInput = st.sendState;
+        st.highpassLastOutput = h;
+
+        const auto r = st.allpass2.process (st.allpass1.process (h, i), i);
+        st.reverbBlock[(size_t) i] = r;
+        x[i] = (r + st.directState) * st.level;
+    }
+    st.allpass1.counter += 64;
+    st.allpass2.counter += 64;
+}
+
+// The paths read the echo line several samples at a time where a block's delays keep their whole
+// samples and its reads do not wrap round the line, else sample by sample: both give the plain
+// recipe's samples and states, bit for bit.
+TEST (GainPaths, BlocksMatchThePlainRecipe)
+{
+    GainHost host { gain::description };
+    const ProcessorSettings settings { 48000.0f, 1, 1 };
+
+    struct Case
+    {
+        const char* what;
+        float directDelay, directDelayStep, reflectionDelay, reflectionDelayStep;
+        uint16_t echoWriteIndex;
+    };
+
+    const Case cases[] = {
+        { "at rest", 0.0f, 0.0f, 0.0f, 0.0f, 30000 },
+        { "far away, at rest", 1234.567f, 0.0f, 3456.789f, 0.0f, 20000 },
+        { "a glide within whole samples", 100.1f, 0.003f, 700.2f, 0.004f, 40000 },
+        { "a glide across whole samples", 100.9f, 0.25f, 700.95f, -0.3f, 12345 },
+        { "a fast glide", 2000.0f, 9.5f, 4000.0f, -7.25f, 5000 },
+        { "reads that wrap round the line", 10.5f, 0.0f, 20.25f, 0.0f, 40 },
+        { "the reflection's reads wrap", 1.5f, 0.0f, 200.0f, 0.0f, 230 },
+        { "the newest sample at the line's end", 3.0f, 0.001f, 5.0f, 0.0f, 65535 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gain::Processor::ChannelState paths (settings, host.document), plain (settings, host.document);
+        for (auto* st : { &paths, &plain })
+        {
+            for (size_t i = 0; i < st->echoLine.size(); ++i)
+                st->echoLine[i] = test::noise (1, (int) i);
+            for (int i = 0; i < st->allpass1.line.size(); ++i)
+                st->allpass1.line[i] = test::noise (2, i);
+            for (int i = 0; i < st->allpass2.line.size(); ++i)
+                st->allpass2.line[i] = test::noise (3, i);
+            st->echoWriteIndex = c.echoWriteIndex;
+            st->directDelay = c.directDelay;
+            st->directDelayStep = c.directDelayStep;
+            st->reflectionDelay = c.reflectionDelay;
+            st->reflectionDelayStep = c.reflectionDelayStep;
+            st->lowpass = 0.3f;
+            st->lowpassStep = 0.001f;
+            st->directShape = 0.2f;
+            st->directShapeStep = -0.0005f;
+            st->level = 0.5f;
+            st->levelStep = 0.002f;
+            st->directState = 0.1f;
+            st->directPrevious = -0.2f;
+            st->sendState = 0.05f;
+        }
+
+        for (int b = 0; b < 3; ++b)
+        {
+            float x[64], y[64];
+            for (int i = 0; i < 64; ++i)
+                x[i] = y[i] = test::noise (4, 64 * b + i);
+            paths.runPaths (x, 0.7f);
+            plainPaths (plain, y, 0.7f);
+
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_EQ (x[i], y[i]) << "block " << b << ", sample " << i;
+                ASSERT_EQ (paths.reverbBlock[(size_t) i], plain.reverbBlock[(size_t) i]) << "block " << b << ", sample " << i;
+            }
+            for (const auto member : { &gain::Processor::ChannelState::directDelay, &gain::Processor::ChannelState::reflectionDelay,
+                                       &gain::Processor::ChannelState::lowpass, &gain::Processor::ChannelState::directShape,
+                                       &gain::Processor::ChannelState::level, &gain::Processor::ChannelState::directState,
+                                       &gain::Processor::ChannelState::directPrevious, &gain::Processor::ChannelState::sendState,
+                                       &gain::Processor::ChannelState::highpassLastInput,
+                                       &gain::Processor::ChannelState::highpassLastOutput })
+                ASSERT_EQ (paths.*member, plain.*member) << "block " << b;
+            ASSERT_EQ (paths.allpass1.counter, plain.allpass1.counter);
+            ASSERT_EQ (paths.allpass2.counter, plain.allpass2.counter);
+        }
+    }
+}
+
 TEST (GainInterpolation, SixPointKernelReproducesPolynomialsUpToTheFourthDegree)
 {
     using Polynomial = float (*) (float);
