@@ -87,7 +87,9 @@ inline juce::File writeAudioFile (const juce::File& file, juce::AudioFormat& for
     // An empty file is the header alone. JUCE's WAV writer offsets each channel into its empty
     // conversion block when asked to write no frames: undefined behaviour on a null pointer.
     if (numFrames > 0)
+    {
         EXPECT_TRUE (writer->write (pointers.data(), numFrames));
+    }
     return file;
 }
 
