@@ -19,6 +19,7 @@ constexpr int width = 8;
 
 typedef float Floats __attribute__ ((vector_size (width * sizeof (float))));
 typedef int32_t Ints __attribute__ ((vector_size (width * sizeof (int32_t))));
+typedef uint32_t Uints __attribute__ ((vector_size (width * sizeof (uint32_t))));
 
 // Eight floats at any float's address.
 TEP_LANES_INLINE Floats load (const float* at) noexcept

@@ -115,7 +115,7 @@ namespace
 
 using lanes::Floats;
 using lanes::Ints;
-typedef uint32_t Uints __attribute__ ((vector_size (lanes::width * sizeof (uint32_t))));
+using lanes::Uints;
 constexpr int numLanes = lanes::width;
 
 // Eight followers' block side by side, lane l holding follower l's values (as process has them

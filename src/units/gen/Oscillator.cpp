@@ -205,7 +205,7 @@ namespace
 
 using lanes::Floats;
 using lanes::Ints;
-typedef uint32_t Uints __attribute__ ((vector_size (lanes::width * sizeof (uint32_t))));
+using lanes::Uints;
 constexpr int numLanes = lanes::width;
 
 // Eight oscillators' block side by side, lane l holding oscillator l's state (as a kernel has it
