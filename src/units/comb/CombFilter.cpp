@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace tep::comb
@@ -38,6 +39,15 @@ inline float onePoleCoefficient (float x) noexcept
 {
     const auto u = (uint32_t) (-76040384.0f * x + 1065353216.0f);
     return 1.0f - std::bit_cast<float> ((u & 0xFF800000u) | (exp2Table[(u >> 10) & 8191u] & 0x7FFFFFu));
+}
+
+// Floats of all channels' lines; more than an array holds cannot be had.
+int lineFloats (int numChannels, const LineLengths& lengths)
+{
+    const auto floats = (uint64_t) std::max (numChannels, 0) * lengths.total();
+    if (floats > (uint64_t) std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    return (int) floats;
 }
 
 } // namespace
@@ -148,11 +158,11 @@ bool CombFilter::ChannelState::clearIfNotFinite() noexcept
 CombFilter::Channels::Channels (int numChannels, const LineLengths& lengthsToUse)
     : lengths (lengthsToUse),
       // All channels' lines in one zeroed block, touched here rather than on the audio thread.
-      lines (std::make_unique<float[]> ((std::size_t) std::max (numChannels, 0) * lengths.total())),
+      lines (lineFloats (numChannels, lengths)),
       states (std::max (numChannels, 0)),
       weights (std::max (numChannels, 0))
 {
-    auto* group = lines.get();
+    auto* group = lines.data();
     for (int c = 0; c < numChannels;)
     {
         // The widest group of 8, 4, 2 or 1 channels that the channels left fill.

@@ -149,7 +149,7 @@ public:
 
     private:
         LineLengths lengths;
-        std::unique_ptr<float[]> lines;
+        DynArray<float> lines;
         DynArray<ChannelState> states;
         DynArray<float> weights;
     };
