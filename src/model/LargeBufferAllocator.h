@@ -11,7 +11,9 @@ namespace tep
 // boundary and are marked for the system's transparent huge pages before anything touches them:
 // the long sample buffers of the delay units (hundreds of megabytes at high rates and channel
 // counts) are then made and zeroed in a fraction of the time, and their random reads miss the
-// address cache less often. Smaller arrays are plain allocations. Off the audio thread.
+// address cache less often. Smaller arrays are plain allocations. From 64 KiB on, the pages are
+// mapped in one call before DynArray builds the elements, instead of a fault per page. Off the
+// audio thread.
 namespace largeBuffers
 {
     inline constexpr std::size_t hugePageSize = std::size_t (2) << 20;

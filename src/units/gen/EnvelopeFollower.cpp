@@ -116,6 +116,7 @@ namespace
 using lanes::Floats;
 using lanes::Ints;
 using lanes::Uints;
+using lanes::select;
 constexpr int numLanes = lanes::width;
 
 // Eight followers' block side by side, lane l holding follower l's values (as process has them
@@ -149,11 +150,6 @@ TEP_LANES_INLINE Floats exp2Lanes (Floats y) noexcept
     const auto index = (u >> 10) & 0x1FFFu;
     const auto table = lanes::make<Uints> ([&] (int l) TEP_LANES_LAMBDA { return exp2Table[(size_t) index[l]]; });
     return (Floats) ((u & 0xFF800000u) | (table & 0x7FFFFFu));
-}
-
-TEP_LANES_INLINE Floats select (Ints mask, Floats a, Floats b) noexcept
-{
-    return lanes::select (mask, a, b);
 }
 
 // process's loops, for eight followers at once.

@@ -206,6 +206,7 @@ namespace
 using lanes::Floats;
 using lanes::Ints;
 using lanes::Uints;
+using lanes::select;
 constexpr int numLanes = lanes::width;
 
 // Eight oscillators' block side by side, lane l holding oscillator l's state (as a kernel has it
@@ -223,11 +224,6 @@ struct Pass
     std::array<float*, numLanes> buffer {};
     unsigned mask = 0; // the union of the lanes' masks
 };
-
-TEP_LANES_INLINE Floats select (Ints mask, Floats a, Floats b) noexcept
-{
-    return lanes::select (mask, a, b);
-}
 
 TEP_LANES_INLINE Floats masked (Ints mask, Floats a) noexcept
 {
